@@ -1,0 +1,104 @@
+// The core's only way to the window system, the clock, sound and files.
+//
+// Two implementations exist: the Qt program's (src/app) for people, and the headless
+// runner's (src/sim) with a virtual clock for tests, benchmarks and scripted scenarios.
+// Texts passed through here are Windows-1250 bytes, like every text of the core.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvor {
+
+// The local clock as the main loop reads it once per pass.
+struct LocalTime {
+    int year = 2000;
+    int month = 1;      // 1..12
+    int day = 1;        // 1..31
+    int dayOfWeek = 1;  // 1 = Monday .. 7 = Sunday
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int millisecond = 0;
+};
+
+// The result of asking for a display mode.
+struct DisplayModeResult {
+    bool switched = false;  // the mode was accepted
+    int bitsPerPixel = 0;   // colour depth after the switch
+};
+
+struct ScreenSize {
+    int width = 0;
+    int height = 0;
+};
+
+struct PointerPosition {
+    int x = 0;
+    int y = 0;
+};
+
+// Which settings panel form is shown: before a run, or while running.
+enum class PanelForm : std::uint8_t { Start = 1, Running = 2 };
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Let the window system deliver pending events once; handlers run before it returns.
+    virtual void PumpEvents() = 0;
+    // Returns once the next hundredth of a second of the local clock is due (or at once if
+    // it already is), pumping events meanwhile. Keeps an idle simulator off the processor.
+    virtual void WaitForNextHundredth() = 0;
+    virtual LocalTime Now() = 0;
+    virtual void Sleep(int milliseconds) = 0;
+
+    // A modal message box with one OK button.
+    virtual void MessageBox(std::string_view caption, std::string_view text) = 0;
+    virtual void SetWindowTitle(std::string_view title) = 0;
+    virtual bool MousePresent() = 0;
+    virtual PointerPosition Pointer() = 0;
+    virtual void MovePointer(int x, int y) = 0;
+
+    // Display mode: on Linux a switch sizes the window (full screen where asked) and
+    // reports success with the desktop's depth.
+    virtual ScreenSize DesktopSize() = 0;
+    virtual DisplayModeResult SwitchDisplayMode(int width, int height) = 0;
+    virtual void RestoreDisplayMode(int width, int height) = 0;
+    virtual ScreenSize CurrentScreenSize() = 0;
+    virtual void FitWindow(int width, int height) = 0;
+    virtual void Minimise() = 0;
+    virtual void RestoreFromMinimised() = 0;
+    virtual bool HasKeyboardFocus() = 0;
+    virtual void Terminate() = 0;
+    virtual bool Terminating() = 0;
+
+    // Fonts for the running process; false when the file cannot be installed.
+    virtual bool InstallFont(const std::filesystem::path& file) = 0;
+    virtual void RemoveFont(const std::filesystem::path& file) = 0;
+
+    // Plays a WAV file asynchronously.
+    virtual void PlaySoundFile(const std::filesystem::path& file) = 0;
+
+    // Files.
+    virtual bool FileExists(const std::filesystem::path& file) = 0;
+    virtual std::optional<LocalTime> FileTime(const std::filesystem::path& file) = 0;
+
+    // The panels and windows over the surface. The core keeps their model (control
+    // values); these only show and hide what the user sees.
+    virtual void ShowSettingsPanel(PanelForm form) = 0;
+    virtual void HideSettingsPanel() = 0;
+    virtual void ShowRenumberPanel() = 0;
+    virtual void HideRenumberPanel() = 0;
+    virtual void ShowTextWindow(std::string_view title, std::span<const std::string> lines) = 0;
+
+    // The surface as 0xFFRRGGBB pixels, `width` per row, after a pass that may have drawn.
+    virtual void Present(std::span<const std::uint32_t> pixels, int width, int height) = 0;
+};
+
+}  // namespace kelvor

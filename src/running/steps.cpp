@@ -1,0 +1,15 @@
+#include "running/steps.h"
+
+// Steps of parts of this subsystem that are not built yet do nothing.
+
+#include "shell/sim.h"
+
+namespace kelvor {
+
+void RunTrainRoutes(Sim& sim) { (void)sim; }
+
+void RunSignalShuntingRoutes(Sim& sim) { (void)sim; }
+
+void RunShuntSignalRoutes(Sim& sim) { (void)sim; }
+
+}  // namespace kelvor

@@ -1,0 +1,161 @@
+#include "shell/diary.h"
+
+#include <array>
+#include <sstream>
+
+#include "shell/sim.h"
+#include "shell/text.h"
+
+namespace kelvor {
+
+namespace {
+
+const std::string kStarLine(40, '*');
+
+void WriteRaw(Diary& diary, std::string_view line) {
+    if (!diary.DiaryOpen) return;
+    diary.file << line << "\r\n";
+    diary.file.flush();
+    // Write errors are ignored: the diary never stops a run.
+    diary.file.clear();
+}
+
+void WriteBanner(Sim& sim, std::string_view word) {
+    // "*       START PROGRAMU " + "KELVOR " filled to 9 + "       *" is 40 characters.
+    WriteRaw(sim.diary, kStarLine);
+    WriteRaw(sim.diary, std::string("*       ") + std::string(word) + " PROGRAMU " +
+                            PadLeft("KELVOR ", ' ', 9) + "       *");
+    WriteRaw(sim.diary, DiaryStamp(sim));
+    WriteRaw(sim.diary, kStarLine);
+}
+
+struct SettingsKey {
+    std::string_view key;
+    Setting byte;
+};
+
+// In the order the file is written.
+constexpr std::array<SettingsKey, 9> kSettingsKeys = {{
+    {"ry=", Setting::Speed},
+    {"fr=", Setting::ExtraTrainFrequency},
+    {"zv=", Setting::Sound},
+    {"di=", Setting::SignalDisplay},
+    {"pv=", Setting::PointFailures},
+    {"vh=", Setting::WarningMessages},
+    {"pr=", Setting::LevelCrossings},
+    {"pj=", Setting::LocomotiveFailures},
+    {"np=", Setting::MaxMovingPoints},
+}};
+
+std::filesystem::path SettingsFilePath(const Sim& sim) { return sim.File("Nast" + sim.area + ".txt"); }
+
+// One character as the topology's number rule reads it: a digit is its value, anything
+// else is not a number (0).
+int CharacterValue(char c) { return (c >= '0' && c <= '9') ? c - '0' : 0; }
+
+}  // namespace
+
+std::string DiaryLine(std::string_view timeText, std::string_view text, bool timePrefix) {
+    std::string line;
+    if (timePrefix) line = std::string(timeText) + ">";
+    line.append(text.substr(0, kDiaryLineLength));
+    if (line.size() > kDiaryLineLength) line.resize(kDiaryLineLength);
+    return line;
+}
+
+void WriteDiary(Sim& sim, std::string_view text, bool timePrefix) {
+    WriteRaw(sim.diary, DiaryLine(sim.run.TimeText, text, timePrefix));
+}
+
+std::string DiaryStamp(Sim& sim) {
+    const LocalTime t = sim.platform.Now();
+    const std::string stamp = ZeroPadNumber(t.day, 2) + "." + ZeroPadNumber(t.month, 2) + "." +
+                              ZeroPadNumber(t.year, 4) + "," + ZeroPadNumber(t.hour, 2) + ":" +
+                              ZeroPadNumber(t.minute, 2) + ":" + ZeroPadNumber(t.second, 2);
+    return "*       " + stamp + std::string(" SEČ        *"_w);
+}
+
+void OpenDiary(Sim& sim) {
+    Diary& diary = sim.diary;
+    diary.file.close();
+    diary.file.clear();
+    diary.file.open(sim.File("denik.txt"), std::ios::binary | std::ios::trunc);
+    diary.DiaryOpen = diary.file.is_open();
+    WriteBanner(sim, "START");
+
+    diary.companion.close();
+    diary.companion.clear();
+    diary.companion.open(sim.File("splng" + sim.area + ".txt"), std::ios::binary | std::ios::trunc);
+
+    diary.settingsFileExists = sim.platform.FileExists(SettingsFilePath(sim));
+
+    // The run variables that a new diary starts with; those of subsystems that are not
+    // built yet join them there.
+    sim.run.LastHundredths = 0;
+    sim.run.TickDue = false;
+    sim.run.SecondArmed = false;
+}
+
+void CloseDiary(Sim& sim) {
+    Diary& diary = sim.diary;
+    WriteBanner(sim, "KONEC");
+    WriteRaw(diary, " ");
+    diary.file.close();
+    diary.companion.close();
+    diary.DiaryOpen = false;
+}
+
+void ApplySettingsLines(SettingsVector& settings, std::istream& lines) {
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        line = line.substr(0, 8);
+        if (line.size() < 4) continue;
+        for (const SettingsKey& key : kSettingsKeys) {
+            if (std::string_view(line).substr(0, 3) == key.key) {
+                settings[key.byte] = static_cast<std::uint8_t>(CharacterValue(line[3]));
+            }
+        }
+    }
+    auto& s = settings;
+    if (s[Setting::Speed] < 1 || s[Setting::Speed] > 3) s[Setting::Speed] = 1;
+    if (s[Setting::ExtraTrainFrequency] < 1 || s[Setting::ExtraTrainFrequency] > 8) {
+        s[Setting::ExtraTrainFrequency] = 3;
+    }
+    for (const Setting flag : {Setting::Sound, Setting::SignalDisplay, Setting::PointFailures,
+                               Setting::WarningMessages, Setting::LevelCrossings,
+                               Setting::LocomotiveFailures}) {
+        if (s[flag] != 1) s[flag] = 0;
+    }
+    if (s[Setting::MaxMovingPoints] == 0 || s[Setting::MaxMovingPoints] > 5) {
+        s[Setting::MaxMovingPoints] = 5;
+    }
+}
+
+void ReadSettingsFile(Sim& sim) {
+    if (!sim.diary.settingsFileExists) return;
+    std::ifstream in(SettingsFilePath(sim), std::ios::binary);
+    if (!in) return;
+    ApplySettingsLines(sim.settings, in);
+}
+
+void WriteSettingsFile(Sim& sim) {
+    std::ostringstream out;
+    for (const SettingsKey& key : kSettingsKeys) {
+        out << key.key << NumberToText(sim.settings[key.byte]) << "\r\n";
+    }
+    // Written to a temporary name and renamed, so a crash never leaves half a file.
+    const auto path = SettingsFilePath(sim);
+    auto temporary = path;
+    temporary += ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file) return;
+        file << out.str();
+        if (!file) return;
+    }
+    std::error_code ignored;
+    std::filesystem::rename(temporary, path, ignored);
+}
+
+}  // namespace kelvor

@@ -1,0 +1,220 @@
+#include "shell/driver.h"
+
+#include <array>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "display/screen_mode.h"
+#include "display/status.h"
+#include "layout/data_check.h"
+#include "records/situation.h"
+#include "shell/sim.h"
+#include "shell/text.h"
+#include "shell/tick.h"
+
+namespace kelvor {
+
+namespace {
+
+constexpr std::array<const char*, 4> kFontFiles = {"spec8.fon", "spec5.fon", "vga850.fon",
+                                                   "8514fix.fon"};
+
+std::uint32_t ClockSeed(Sim& sim) {
+    const LocalTime t = sim.platform.Now();
+    const auto wall = std::chrono::steady_clock::now().time_since_epoch().count();
+    return static_cast<std::uint32_t>(wall) ^
+           static_cast<std::uint32_t>(((t.hour * 60 + t.minute) * 60 + t.second) * 1000 +
+                                      t.millisecond);
+}
+
+void TakeRealTimeSnapshot(Sim& sim) {
+    const LocalTime t = sim.platform.Now();
+    sim.run.realTime = {t.hour, t.minute, t.second, t.millisecond};
+}
+
+void WaitForStart(Sim& sim) {
+    sim.settings[Setting::StartFlag] = 0;
+    PumpMessages(sim);
+    PumpMessages(sim);
+    ShowSettingsPanel(sim, PanelForm::Start);
+    while (sim.settings[Setting::StartFlag] == 0 && !sim.platform.Terminating()) {
+        PumpMessages(sim);
+        sim.platform.Sleep(20);
+        PumpMessages(sim);
+    }
+    PumpMessages(sim);
+    // Closing again with reading: the press of Start has hidden the panel already, and a
+    // second hide must not run the handlers twice.
+    if (sim.panel.shown) HideSettingsPanel(sim, true);
+}
+
+void MainLoop(Sim& sim) {
+    do {
+        if (sim.platform.HasKeyboardFocus() && sim.driver.returningFromDesktop) {
+            sim.driver.returningFromDesktop = false;
+            ReturnFromDesktop(sim);
+        }
+        PumpMessages(sim);
+        TakeRealTimeSnapshot(sim);
+        ClockStep(sim.run, sim.settings);
+        if (sim.run.TickDue) SimulationTick(sim);
+        PumpMessages(sim);
+        sim.platform.Present(sim.surface.Pixels(), sim.surface.width, sim.surface.height);
+        // An idle simulator must not burn a core: nothing happens until the next hundredth.
+        if (!sim.run.StopRun) sim.platform.WaitForNextHundredth();
+        if (sim.platform.Terminating()) sim.run.StopRun = sim.run.EndProgram = true;
+    } while (!sim.run.StopRun);
+}
+
+}  // namespace
+
+void PumpMessages(Sim& sim) {
+    for (int i = 0; i < 5; ++i) sim.platform.PumpEvents();
+}
+
+void WaitPumping(Sim& sim, int n) {
+    for (int i = 0; i <= n; ++i) {
+        sim.platform.Sleep(40);
+        PumpMessages(sim);
+    }
+}
+
+void SetGeometry(Sim& sim, bool wide) {
+    DriverState& d = sim.driver;
+    d.ScreenWidth = wide ? 960 : 800;
+    d.InfoPanelLeft = wide ? 427 : 400;
+    d.InfoPanelColumns = wide ? 4 : 3;
+    SetScreenMode(sim, d.ScreenWidth, kSurfaceHeight);
+    FitWindow(sim);
+    BoxFilled(sim.surface, 0, 0, d.ScreenWidth - 1, kSurfaceHeight - 1, 0);
+    // The front end centres the settings panel over the surface it shows.
+}
+
+void PerformRun(Sim& sim) {
+    RunState& run = sim.run;
+    ++sim.driver.runsStarted;
+
+    // 1. Opening.
+    run.FirstStart = true;
+    sim.random.Seed(sim.driver.fixedSeed ? sim.driver.seed : ClockSeed(sim));
+    ClearSurface(sim.surface);
+    PumpMessages(sim);
+
+    // 2. Fonts.
+    // The diary is not open yet at this point of a run, so a font that cannot be installed
+    // is told in the new diary as soon as it is.
+    std::vector<std::string> fontsNotInstalled;
+    for (const char* font : kFontFiles) {
+        const auto file = sim.File(font);
+        if (sim.platform.FileExists(file) && !sim.platform.InstallFont(file)) {
+            fontsNotInstalled.push_back(file.string());
+        }
+    }
+    PumpMessages(sim);
+
+    // 3. Diary and settings file.
+    OpenDiary(sim);
+    for (const std::string& file : fontsNotInstalled) WriteDiary(sim, "Nezaveden font " + file, false);
+    PumpMessages(sim);
+
+    // 4. Settings and data.
+    const LocalTime now = sim.platform.Now();
+    ResetRunState(run);
+    SetSettingsDefaults(sim.settings, static_cast<std::uint8_t>(now.dayOfWeek));
+    ReadSettingsFile(sim);
+    sim.settings[Setting::WideScreen] = run.WideCapable ? 1 : 0;
+    LoadTopology(sim);
+    run.ExtraTrainInterval = ComputeExtraTrainInterval(sim.settings[Setting::ExtraTrainFrequency]);
+    PumpMessages(sim);
+
+    // 5. The start time and the day of week preset from the real clock.
+    run.startHour = now.hour;
+    run.startMinute = now.minute;
+    sim.settings[Setting::DayOfWeek] = FoldDayOfWeek(now.dayOfWeek);
+
+    // 6.
+    run.StopRun = false;
+    run.EndProgram = false;
+    PumpMessages(sim);
+    run.RestoreRequested = false;
+
+    // 7. The settings panel until Start.
+    WaitForStart(sim);
+    if (sim.platform.Terminating()) {
+        run.StopRun = run.EndProgram = true;
+    }
+
+    // 8.-10. Geometry and the screen layout.
+    const bool wide = run.WideCapable && sim.settings[Setting::WideScreen] == 1;
+    SetGeometry(sim, wide);
+    run.NextDay = DayAfter(sim.settings[Setting::DayOfWeek]);
+    SetGeometry(sim, wide);
+    run.FirstStart = false;
+
+    // 11.-12. Timetable and the starting situation.
+    if (run.TimeText.empty()) SetStartTime(run, run.startHour, run.startMinute);
+    run.TimeText = run.TimeHHMM.substr(0, 2) + ":" + run.TimeHHMM.substr(2, 2) + ":00";
+
+    // 13.
+    sim.settings[Setting::RestoreRecord] = 0;
+    run.RestoreLetter = '@';
+    run.LatestRecordLetter = '@';
+    run.RestoreRequested = false;
+    run.TimetableLine = ComputeTimetableLine(sim.timetable, run.Hours, run.Minutes);
+    DrawClockField(sim, "");
+    DrawScorePanel(sim);
+
+    // 15. The main loop.
+    if (!run.StopRun) MainLoop(sim);
+
+    // 16.-17. Closing.
+    if (run.Paused) TogglePause(sim);
+    PumpMessages(sim);
+    if (sim.settings[Setting::SaveAtEnd] == 1) SaveSituation(sim, SaveKind::Newest);
+    PumpMessages(sim);
+    WriteSettingsFile(sim);
+    FreeTopology(sim);
+    CloseDiary(sim);
+    for (const char* font : kFontFiles) {
+        sim.platform.RemoveFont(sim.File(font));
+    }
+    PumpMessages(sim);
+}
+
+void MainDriver(Sim& sim) {
+    if (sim.run.MainActive) {
+        PumpMessages(sim);
+        return;
+    }
+    DriverState& d = sim.driver;
+    d.MouseOk = true;
+    sim.run.MainActive = true;
+    const ScreenSize desktop = sim.platform.DesktopSize();
+    if (!sim.platform.MousePresent()) {
+        sim.platform.MessageBox("Kelvor", "Chyba instalace myši, program nelze spustit."_w);
+        d.MouseOk = false;
+        if (!sim.platform.Terminating()) sim.platform.Terminate();
+        return;
+    }
+    d.ScreenWidth = 800;
+    d.DesktopWidth = desktop.width;
+    d.DesktopHeight = desktop.height;
+    ProbeWideMode(sim, 960, kSurfaceHeight);
+    SetScreenMode(sim, d.ScreenWidth, kSurfaceHeight);
+    FitWindow(sim);
+    WaitPumping(sim, 10);
+    d.DataOk = RunDataCheck(sim);
+
+    if (d.DataOk && d.MouseOk && d.ModeOk) {
+        do {
+            PerformRun(sim);
+        } while (!sim.run.EndProgram && !sim.platform.Terminating());
+    }
+    sim.platform.RestoreDisplayMode(d.DesktopWidth, d.DesktopHeight);
+    PumpMessages(sim);
+    if (!sim.platform.Terminating()) sim.platform.Terminate();
+    PumpMessages(sim);
+}
+
+}  // namespace kelvor

@@ -1,0 +1,59 @@
+// The simulation object: every table and run variable of one program instance. Tests and
+// the runner create as many as they like; nothing lives outside it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "display/surface.h"
+#include "layout/track_model.h"
+#include "platform/platform.h"
+#include "shell/diary.h"
+#include "shell/random.h"
+#include "shell/run_state.h"
+#include "shell/settings_panel.h"
+#include "traffic/timetable.h"
+
+namespace kelvor {
+
+// The results of the start checks and the screen geometry of the main driver.
+struct DriverState {
+    bool MouseOk = false;
+    bool ModeOk = false;
+    bool DataOk = false;
+    int DesktopWidth = 0;
+    int DesktopHeight = 0;
+    int ScreenWidth = 800;
+    int InfoPanelLeft = 400;
+    int InfoPanelColumns = 3;
+    int colourDepth = 0;
+    bool returningFromDesktop = false;
+    // A seed for the next run instead of the clock (the runner's --seed).
+    bool fixedSeed = false;
+    std::uint32_t seed = 0;
+    int runsStarted = 0;
+};
+
+struct Sim {
+    Sim(Platform& platform, std::filesystem::path programDirectory, std::string areaName);
+
+    Platform& platform;
+    std::filesystem::path dir;  // the program directory: every file is read and written here
+    std::string area;           // the area name, "04" in the delivered data set
+
+    RunState run;
+    SettingsVector settings;
+    DriverState driver;
+    Diary diary;
+    Random random;
+    SettingsPanel panel;
+
+    TrackModel track;
+    Surface surface;
+    Timetable timetable;
+
+    // A file of the program directory.
+    std::filesystem::path File(std::string_view name) const { return dir / std::string(name); }
+};
+
+}  // namespace kelvor

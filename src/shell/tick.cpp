@@ -1,0 +1,97 @@
+#include "shell/tick.h"
+
+#include <array>
+
+#include "display/steps.h"
+#include "interlocking/steps.h"
+#include "records/steps.h"
+#include "running/steps.h"
+#include "shell/sim.h"
+#include "traffic/steps.h"
+#include "trains/steps.h"
+
+namespace kelvor {
+
+namespace {
+
+using enum StepGate;
+
+constexpr std::array<TickStep, 46> kTickSteps = {{
+    {1, "TimeOfDayStep", TimeOfDayStep, Always},
+    {2, "TurnoutTick", TurnoutTick, Always},
+    {3, "LineBlockStep", LineBlockStep, Always},
+    {4, "BlinkSignalViewSlow", BlinkSignalViewSlow, BlinkDue},
+    {5, "BlinkSignalViewFast", BlinkSignalViewFast, FastBlinkDue},
+    {6, "CrossingViewBlink", CrossingViewBlink, BlinkDue},
+    {7, "ProcessStationStacks", ProcessStationStacks, Always},
+    {8, "ApproachStep", ApproachStep, Always},
+    {9, "LineSignalStep", [](Sim& sim) {
+         LineSignalStep(sim);
+         WaitingRouteChecks(sim);
+     }, Always},
+    {10, "RouteStartStep", RouteStartStep, Always},
+    {11, "RunTrainRoutes", RunTrainRoutes, Always},
+    {12, "ResumeAutomaticRoutes", ResumeAutomaticRoutes, Always},
+    {13, "RunSignalShuntingRoutes", RunSignalShuntingRoutes, Always},
+    {14, "RunShuntSignalRoutes", RunShuntSignalRoutes, Always},
+    {15, "ExpireStatusLine", ExpireStatusLine, Always},
+    {16, "ExpireSignalView", ExpireSignalView, Always},
+    {17, "ExpireSelectionLine", ExpireSelectionLine, Always},
+    {18, "ExpireInfoBox", ExpireInfoBox, Always},
+    {19, "ForgetPointFailure", ForgetPointFailure, Always},
+    {20, "CouplingSteps", CouplingSteps, Always},
+    {21, "ReleaseTrains", ReleaseTrains, Always},
+    {22, "HoverStep", HoverStep, Always},
+    {23, "NeighbourStep", NeighbourStep, Always},
+    {24, "DrawNeighbourOffersStep", DrawNeighbourOffersStep, SecondPulse},
+    {25, "DepartureCountdown", DepartureCountdown, Always},
+    {26, "CrossingBlink", CrossingBlink, BlinkDue},
+    {27, "NoRouteCheck", NoRouteCheck, SecondPulse},
+    {28, "LineDirectionStep", LineDirectionStep, SecondPulse},
+    {29, "ArrivalStep", ArrivalStep, SecondPulse},
+    {30, "ClosureStep", ClosureStep, SecondPulse},
+    {31, "AnnounceDelays", AnnounceDelays, SecondPulse},
+    {32, "StationTrackHousekeeping", StationTrackHousekeeping, SecondPulse},
+    {33, "ReplanLineClosure", ReplanLineClosure, SecondPulse},
+    {34, "CrossingTicks", CrossingTicks, SecondPulse},
+    {35, "RecheckWaitingSignals", RecheckWaitingSignals, SecondPulse},
+    {36, "RecountCrossingHolds", RecountCrossingHolds, SecondPulse},
+    {37, "AspectStep", AspectStep, SecondPulse},
+    {38, "SidingArrivalStep", SidingArrivalStep, SecondPulse},
+    {39, "LocalPostTimer", LocalPostTimer, SecondPulse},
+    {40, "LocalPostStep", LocalPostStep, SecondPulse},
+    {41, "AnnounceLocomotives", AnnounceLocomotives, SecondPulse},
+    {42, "SetNoticeStep", SetNoticeStep, SecondPulse},
+    {43, "BankerStep", BankerStep, SecondPulse},
+    {44, "PeriodicSaveStep", PeriodicSaveStep, SecondPulse},
+    {45, "PurgeTrainEvents", PurgeTrainEvents, SecondPulse},
+    {46, "OccupancyHousekeeping", OccupancyHousekeeping, Always},
+}};
+
+bool GateOpen(const Sim& sim, StepGate gate) {
+    switch (gate) {
+        case Always:
+            return true;
+        case BlinkDue:
+            return sim.run.BlinkDue;
+        case FastBlinkDue:
+            return sim.run.FastBlinkDue;
+        case SecondPulse:
+            return sim.run.SecondPulse;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::span<const TickStep> SimulationTickSteps() { return kTickSteps; }
+
+void RunTickSteps(Sim& sim, std::span<const TickStep> steps) {
+    for (const TickStep& step : steps) {
+        if (GateOpen(sim, step.gate)) step.run(sim);
+    }
+}
+
+void SimulationTick(Sim& sim) { RunTickSteps(sim, kTickSteps); }
+
+}  // namespace kelvor

@@ -1,0 +1,3 @@
+#include "sim/runner.h"
+
+int main(int argc, char** argv) { return kelvor::RunnerMain(argc, argv); }

@@ -1,0 +1,2 @@
+#pragma once
+namespace kelvor { int RunnerMain(int argc, char** argv); }
