@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "display/display_state.h"
 #include "display/surface.h"
 #include "layout/track_model.h"
 #include "platform/platform.h"
@@ -50,6 +51,7 @@ struct Sim {
 
     TrackModel track;
     Surface surface;
+    DisplayState display;
     Timetable timetable;
 
     // A file of the program directory.
