@@ -47,7 +47,7 @@ struct PointerPosition {
 enum class PanelForm : std::uint8_t { Start = 1, Running = 2 };
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
 
     // Let the window system deliver pending events once; handlers run before it returns.

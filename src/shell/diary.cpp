@@ -47,11 +47,15 @@ constexpr std::array<SettingsKey, 9> kSettingsKeys = {{
     {"np=", Setting::MaxMovingPoints},
 }};
 
-std::filesystem::path SettingsFilePath(const Sim& sim) { return sim.File("Nast" + sim.area + ".txt"); }
+std::filesystem::path SettingsFilePath(const Sim& sim) {
+    return sim.File("Nast" + sim.area + ".txt");
+}
 
 // One character as the topology's number rule reads it: a digit is its value, anything
 // else is not a number (0).
-int CharacterValue(char c) { return (c >= '0' && c <= '9') ? c - '0' : 0; }
+int CharacterValue(char c) {
+    return (c >= '0' && c <= '9') ? c - '0' : 0;
+}
 
 }  // namespace
 
@@ -122,9 +126,9 @@ void ApplySettingsLines(SettingsVector& settings, std::istream& lines) {
     if (s[Setting::ExtraTrainFrequency] < 1 || s[Setting::ExtraTrainFrequency] > 8) {
         s[Setting::ExtraTrainFrequency] = 3;
     }
-    for (const Setting flag : {Setting::Sound, Setting::SignalDisplay, Setting::PointFailures,
-                               Setting::WarningMessages, Setting::LevelCrossings,
-                               Setting::LocomotiveFailures}) {
+    for (const Setting flag :
+         {Setting::Sound, Setting::SignalDisplay, Setting::PointFailures, Setting::WarningMessages,
+          Setting::LevelCrossings, Setting::LocomotiveFailures}) {
         if (s[flag] != 1) s[flag] = 0;
     }
     if (s[Setting::MaxMovingPoints] == 0 || s[Setting::MaxMovingPoints] > 5) {

@@ -58,7 +58,10 @@ void MainLoop(Sim& sim) {
         PumpMessages(sim);
         TakeRealTimeSnapshot(sim);
         ClockStep(sim.run, sim.settings);
-        if (sim.run.TickDue) SimulationTick(sim);
+        if (sim.run.TickDue) {
+            SimulationTick(sim);
+            ++sim.driver.ticksRun;
+        }
         PumpMessages(sim);
         sim.platform.Present(sim.surface.Pixels(), sim.surface.width, sim.surface.height);
         // An idle simulator must not burn a core: nothing happens until the next hundredth.
@@ -70,7 +73,8 @@ void MainLoop(Sim& sim) {
 }  // namespace
 
 void PumpMessages(Sim& sim) {
-    for (int i = 0; i < 5; ++i) sim.platform.PumpEvents();
+    for (int i = 0; i < 5; ++i)
+        sim.platform.PumpEvents();
 }
 
 void WaitPumping(Sim& sim, int n) {
@@ -94,6 +98,7 @@ void SetGeometry(Sim& sim, bool wide) {
 void PerformRun(Sim& sim) {
     RunState& run = sim.run;
     ++sim.driver.runsStarted;
+    sim.driver.ticksRun = 0;
 
     // 1. Opening.
     run.FirstStart = true;
@@ -115,7 +120,8 @@ void PerformRun(Sim& sim) {
 
     // 3. Diary and settings file.
     OpenDiary(sim);
-    for (const std::string& file : fontsNotInstalled) WriteDiary(sim, "Nezaveden font " + file, false);
+    for (const std::string& file : fontsNotInstalled)
+        WriteDiary(sim, "Nezaveden font " + file, false);
     PumpMessages(sim);
 
     // 4. Settings and data.
@@ -124,7 +130,10 @@ void PerformRun(Sim& sim) {
     SetSettingsDefaults(sim.settings, static_cast<std::uint8_t>(now.dayOfWeek));
     ReadSettingsFile(sim);
     sim.settings[Setting::WideScreen] = run.WideCapable ? 1 : 0;
-    LoadTopology(sim);
+    if (!LoadTopology(sim)) {
+        // Never a run on a partly loaded model: the reason has been shown, the program ends.
+        sim.driver.loadFailed = true;
+    }
     run.ExtraTrainInterval = ComputeExtraTrainInterval(sim.settings[Setting::ExtraTrainFrequency]);
     PumpMessages(sim);
 
@@ -140,8 +149,8 @@ void PerformRun(Sim& sim) {
     run.RestoreRequested = false;
 
     // 7. The settings panel until Start.
-    WaitForStart(sim);
-    if (sim.platform.Terminating()) {
+    if (!sim.driver.loadFailed) WaitForStart(sim);
+    if (sim.platform.Terminating() || sim.driver.loadFailed) {
         run.StopRun = run.EndProgram = true;
     }
 
@@ -204,7 +213,7 @@ void MainDriver(Sim& sim) {
     SetScreenMode(sim, d.ScreenWidth, kSurfaceHeight);
     FitWindow(sim);
     WaitPumping(sim, 10);
-    d.DataOk = RunDataCheck(sim);
+    d.DataOk = d.skipDataCheck || RunDataCheck(sim);
 
     if (d.DataOk && d.MouseOk && d.ModeOk) {
         do {

@@ -7,7 +7,7 @@
 namespace kelvor {
 
 class Random {
-public:
+  public:
     void Seed(std::uint32_t seed) { engine_.seed(seed); }
 
     // A uniform draw from 0..n - 1 (0 when n is 0). Computed without the standard
@@ -18,7 +18,7 @@ public:
         return static_cast<std::uint32_t>((static_cast<std::uint64_t>(engine_()) * n) >> 32);
     }
 
-private:
+  private:
     std::mt19937 engine_{1};
 };
 

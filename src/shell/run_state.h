@@ -66,8 +66,8 @@ struct RunState {
     std::string TimeText;  // hh:mm:ss; empty until a time is first set
     std::int32_t SecondMark = 0;
     std::uint16_t MinuteCount = 0;
-    std::uint8_t NextDay = 1;   // the day of week after the current one
-    int TimetableLine = 0;      // first timetable line not earlier than the time of day
+    std::uint8_t NextDay = 1;  // the day of week after the current one
+    int TimetableLine = 0;     // first timetable line not earlier than the time of day
 
     // The start time chosen in the settings panel (SpinEdit4, SpinEdit5).
     int startHour = 0;

@@ -19,18 +19,15 @@ struct ControlSpec {
 // Every control of the two panels with its range; check boxes are 0..1, combo boxes
 // give the item index, -1 for none.
 constexpr std::array<ControlSpec, 34> kControls = {{
-    {"SpinEdit1", 0, 8},    {"SpinEdit2", 1, 3},    {"SpinEdit3", 0, 8},
-    {"SpinEdit4", 0, 24},   {"SpinEdit5", 0, 60},   {"SpinEdit6", 0, 99},
-    {"SpinEdit7", 1, 5},    {"CheckBox1", 0, 1},    {"CheckBox2", 0, 1},
-    {"CheckBox3", 0, 1},    {"CheckBox4", 0, 1},    {"CheckBox5", 0, 1},
-    {"CheckBox6", 0, 1},    {"CheckBox7", 0, 1},    {"CheckBox8", 0, 1},
-    {"CheckBox9", 0, 1},    {"CheckBox10", 0, 1},   {"CheckBox11", 0, 1},
-    {"CheckBox12", 0, 1},   {"ComboBox1", -1, 26},  {"ComboBox2", 0, 2},
-    {"ComboBox3", 0, 2},    {"ComboBox4", 0, 2},    {"ComboBox5", -1, 0},
-    {"ComboBox6", -1, 11},  {"Button1", 0, 0},      {"Button2", 0, 0},
-    {"Button3", 0, 0},      {"Button4", 0, 0},      {"Button5", 0, 0},
-    {"Button6", 0, 0},      {"Button7", 0, 0},      {"Edit1", 0, 0},
-    {"Label28", 0, 0},
+    {"SpinEdit1", 0, 8},   {"SpinEdit2", 1, 3},  {"SpinEdit3", 0, 8},  {"SpinEdit4", 0, 24},
+    {"SpinEdit5", 0, 60},  {"SpinEdit6", 0, 99}, {"SpinEdit7", 1, 5},  {"CheckBox1", 0, 1},
+    {"CheckBox2", 0, 1},   {"CheckBox3", 0, 1},  {"CheckBox4", 0, 1},  {"CheckBox5", 0, 1},
+    {"CheckBox6", 0, 1},   {"CheckBox7", 0, 1},  {"CheckBox8", 0, 1},  {"CheckBox9", 0, 1},
+    {"CheckBox10", 0, 1},  {"CheckBox11", 0, 1}, {"CheckBox12", 0, 1}, {"ComboBox1", -1, 26},
+    {"ComboBox2", 0, 2},   {"ComboBox3", 0, 2},  {"ComboBox4", 0, 2},  {"ComboBox5", -1, 0},
+    {"ComboBox6", -1, 11}, {"Button1", 0, 0},    {"Button2", 0, 0},    {"Button3", 0, 0},
+    {"Button4", 0, 0},     {"Button5", 0, 0},    {"Button6", 0, 0},    {"Button7", 0, 0},
+    {"Edit1", 0, 0},       {"Label28", 0, 0},
 }};
 
 bool Checked(const SettingsPanel& p, std::string_view name) {
@@ -43,7 +40,9 @@ int Value(const SettingsPanel& p, std::string_view name) {
     return c == nullptr ? 0 : c->value;
 }
 
-std::uint8_t Byte(int v) { return static_cast<std::uint8_t>(v); }
+std::uint8_t Byte(int v) {
+    return static_cast<std::uint8_t>(v);
+}
 
 }  // namespace
 
@@ -198,7 +197,9 @@ bool ChangePanelControl(Sim& sim, std::string_view name, int value) {
     return true;
 }
 
-void TogglePause(Sim& sim) { sim.run.Paused = !sim.run.Paused; }
+void TogglePause(Sim& sim) {
+    sim.run.Paused = !sim.run.Paused;
+}
 
 bool PressPanelButton(Sim& sim, std::string_view captionUtf8) {
     const auto is = [&](std::string_view button) { return captionUtf8 == button; };

@@ -33,6 +33,17 @@ struct DriverState {
     bool fixedSeed = false;
     std::uint32_t seed = 0;
     int runsStarted = 0;
+    std::uint64_t ticksRun = 0;  // simulation ticks of the current run
+    bool skipDataCheck = false;  // the runner's --no-data-check, for fixture areas
+    bool loadFailed = false;     // a data file of the run could not be loaded
+};
+
+// Where the mouse is and where it was last pressed on the surface.
+struct MouseState {
+    int x = -15;
+    int y = -15;
+    int lastClickX = 0;
+    int lastClickY = 0;
 };
 
 struct Sim {
@@ -48,6 +59,7 @@ struct Sim {
     Diary diary;
     Random random;
     SettingsPanel panel;
+    MouseState mouse;
 
     TrackModel track;
     Surface surface;

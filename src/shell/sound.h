@@ -20,6 +20,8 @@ enum class Sound : int {
 // Plays the sound asynchronously, only when sound is on (settings byte 5), the settings
 // panel is hidden and the file exists.
 void PlaySound(Sim& sim, int n);
-inline void PlaySound(Sim& sim, Sound s) { PlaySound(sim, static_cast<int>(s)); }
+inline void PlaySound(Sim& sim, Sound s) {
+    PlaySound(sim, static_cast<int>(s));
+}
 
 }  // namespace kelvor

@@ -72,9 +72,13 @@ std::string TrimRight(std::string_view text) {
     return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
 }
 
-std::string Trim(std::string_view text) { return TrimLeft(TrimRight(text)); }
+std::string Trim(std::string_view text) {
+    return TrimLeft(TrimRight(text));
+}
 
-std::string NumberToText(long long number) { return std::to_string(number); }
+std::string NumberToText(long long number) {
+    return std::to_string(number);
+}
 
 std::string ZeroPadNumber(long long number, std::size_t width) {
     return PadLeft(NumberToText(number), '0', width);

@@ -84,7 +84,8 @@ template <std::size_t N>
 struct Utf8Literal {
     char bytes[N]{};
     consteval Utf8Literal(const char (&s)[N]) {  // NOLINT(google-explicit-constructor)
-        for (std::size_t i = 0; i < N; ++i) bytes[i] = s[i];
+        for (std::size_t i = 0; i < N; ++i)
+            bytes[i] = s[i];
     }
     constexpr std::string_view view() const { return {bytes, N - 1}; }
 };

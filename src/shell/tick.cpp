@@ -25,10 +25,12 @@ constexpr std::array<TickStep, 46> kTickSteps = {{
     {6, "CrossingViewBlink", CrossingViewBlink, BlinkDue},
     {7, "ProcessStationStacks", ProcessStationStacks, Always},
     {8, "ApproachStep", ApproachStep, Always},
-    {9, "LineSignalStep", [](Sim& sim) {
+    {9, "LineSignalStep",
+     [](Sim& sim) {
          LineSignalStep(sim);
          WaitingRouteChecks(sim);
-     }, Always},
+     },
+     Always},
     {10, "RouteStartStep", RouteStartStep, Always},
     {11, "RunTrainRoutes", RunTrainRoutes, Always},
     {12, "ResumeAutomaticRoutes", ResumeAutomaticRoutes, Always},
@@ -84,7 +86,9 @@ bool GateOpen(const Sim& sim, StepGate gate) {
 
 }  // namespace
 
-std::span<const TickStep> SimulationTickSteps() { return kTickSteps; }
+std::span<const TickStep> SimulationTickSteps() {
+    return kTickSteps;
+}
 
 void RunTickSteps(Sim& sim, std::span<const TickStep> steps) {
     for (const TickStep& step : steps) {
@@ -92,6 +96,8 @@ void RunTickSteps(Sim& sim, std::span<const TickStep> steps) {
     }
 }
 
-void SimulationTick(Sim& sim) { RunTickSteps(sim, kTickSteps); }
+void SimulationTick(Sim& sim) {
+    RunTickSteps(sim, kTickSteps);
+}
 
 }  // namespace kelvor

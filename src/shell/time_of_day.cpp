@@ -43,7 +43,8 @@ void TimeOfDayStep(Sim& sim) {
     if (run.TimeText != previous) {
         DrawClockField(sim, previous);
         sim.platform.SetWindowTitle("KELVOR  " + run.TimeText);
-        const bool firstTime = previous.empty() || !std::isdigit(static_cast<unsigned char>(previous[0]));
+        const bool firstTime =
+            previous.empty() || !std::isdigit(static_cast<unsigned char>(previous[0]));
         if (firstTime || minuteCompleted) {
             run.TimetableLine = ComputeTimetableLine(sim.timetable, run.Hours, run.Minutes);
         }

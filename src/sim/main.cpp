@@ -1,3 +1,5 @@
 #include "sim/runner.h"
 
-int main(int argc, char** argv) { return kelvor::RunnerMain(argc, argv); }
+int main(int argc, char** argv) {
+    return kelvor::RunnerMain(argc, argv);
+}

@@ -1,2 +1,47 @@
+// kelvor-sim: the headless runner. It drives the same code the window does, with a virtual
+// clock that advances in steps of 10 ms, so a run with a given seed repeats exactly.
 #pragma once
-namespace kelvor { int RunnerMain(int argc, char** argv); }
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kelvor {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitBadArguments = 2;
+inline constexpr int kExitDataNotLoaded = 3;
+
+struct RunnerOptions {
+    std::optional<std::filesystem::path> dir;
+    std::string area = "04";
+    std::optional<std::uint32_t> seed;
+    std::optional<int> day;
+    std::optional<std::pair<int, int>> start;
+    std::vector<std::pair<std::string, int>> sets;
+    std::optional<std::filesystem::path> script;
+    std::optional<int> untilSecondOfDay;
+    std::optional<std::uint64_t> ticks;
+    std::optional<std::filesystem::path> dump;
+    std::optional<std::filesystem::path> screenshot;
+    bool noDataCheck = false;
+    bool help = false;
+};
+
+// Parses the command line; false with the reason in error.
+bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions& options,
+                          std::string& error);
+
+// The text of --help.
+std::string RunnerUsage();
+
+// Runs the simulator as the options say; returns the exit status. Diagnostics go to
+// standard error.
+int RunSimulator(const RunnerOptions& options);
+
+int RunnerMain(int argc, char** argv);
+
+}  // namespace kelvor

@@ -1,0 +1,43 @@
+#include "shell/dump.h"
+
+#include "shell/sim.h"
+#include "shell/text.h"
+
+namespace kelvor {
+
+nlohmann::json DumpState(const Sim& sim) {
+    const RunState& r = sim.run;
+    nlohmann::json out;
+    out["area"] = sim.area;
+    out["run"] = {
+        {"SimClock", r.SimClock},
+        {"LastAutosave", r.LastAutosave},
+        {"Hours", r.Hours},
+        {"Minutes", r.Minutes},
+        {"Seconds", r.Seconds},
+        {"TimeHHMM", Utf8FromCp1250(r.TimeHHMM)},
+        {"TimeText", Utf8FromCp1250(r.TimeText)},
+        {"MinuteCount", r.MinuteCount},
+        {"NextDay", r.NextDay},
+        {"TimetableLine", r.TimetableLine},
+        {"ExtraTrainInterval", r.ExtraTrainInterval},
+        {"Paused", r.Paused},
+        {"PanelOpen", r.PanelOpen},
+        {"StopRun", r.StopRun},
+        {"EndProgram", r.EndProgram},
+        {"WideCapable", r.WideCapable},
+    };
+    out["settings"] = sim.settings.bytes;
+    out["driver"] = {
+        {"MouseOk", sim.driver.MouseOk},
+        {"ModeOk", sim.driver.ModeOk},
+        {"DataOk", sim.driver.DataOk},
+        {"screenWidth", sim.driver.ScreenWidth},
+        {"InfoPanelLeft", sim.driver.InfoPanelLeft},
+        {"InfoPanelColumns", sim.driver.InfoPanelColumns},
+    };
+    out["score"] = {{"achieved", 0}, {"possible", 0}};
+    return out;
+}
+
+}  // namespace kelvor

@@ -1,0 +1,38 @@
+// Keys as the keyboard commands receive them: virtual key codes and a modifier state.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace kelvor {
+
+// Modifier state: 1 Shift, 2 Alt, 4 Ctrl, 0 none.
+inline constexpr int kShift = 1;
+inline constexpr int kAlt = 2;
+inline constexpr int kCtrl = 4;
+
+// The virtual key codes the commands tell apart.
+namespace vk {
+inline constexpr int Back = 8;
+inline constexpr int Tab = 9;
+inline constexpr int Return = 13;
+inline constexpr int Escape = 27;
+inline constexpr int Space = 32;
+inline constexpr int Left = 37;
+inline constexpr int Up = 38;
+inline constexpr int Right = 39;
+inline constexpr int Down = 40;
+inline constexpr int Delete = 46;
+inline constexpr int Digit0 = 48;     // '0'..'9' are 48..57
+inline constexpr int LetterA = 65;    // 'A'..'Z' are 65..90
+inline constexpr int Numpad0 = 96;    // 96..105
+inline constexpr int Add = 107;       // keypad +
+inline constexpr int Subtract = 109;  // keypad -
+inline constexpr int F1 = 112;        // F1..F12 are 112..123
+}  // namespace vk
+
+// A key name of the runner's scripts ("F1".."F12", "Escape", "Space", "Up", "0".."9",
+// "KP0".."KP9", "KP+", "KP-", "A".."Z", ...) as its virtual key code.
+std::optional<int> VirtualKeyByName(std::string_view name);
+
+}  // namespace kelvor

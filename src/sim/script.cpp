@@ -1,0 +1,120 @@
+#include "sim/script.h"
+
+#include <charconv>
+#include <sstream>
+
+#include "shell/keys.h"
+#include "shell/main_window.h"
+
+namespace kelvor {
+
+namespace {
+
+bool ToInt(const std::string& s, int& value) {
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+bool ParseModifier(const std::string& word, int& modifiers) {
+    if (word == "shift")
+        modifiers |= kShift;
+    else if (word == "alt")
+        modifiers |= kAlt;
+    else if (word == "ctrl")
+        modifiers |= kCtrl;
+    else
+        return false;
+    return true;
+}
+
+}  // namespace
+
+int ParseTimeOfDay(const std::string& text) {
+    if (text.size() != 8 || text[2] != ':' || text[5] != ':') return -1;
+    int h = 0, m = 0, s = 0;
+    if (!ToInt(text.substr(0, 2), h) || !ToInt(text.substr(3, 2), m) ||
+        !ToInt(text.substr(6, 2), s)) {
+        return -1;
+    }
+    if (h > 23 || m > 59 || s > 59 || h < 0 || m < 0 || s < 0) return -1;
+    return (h * 60 + m) * 60 + s;
+}
+
+bool ParseScript(const std::string& fileName, const std::string& contents, Script& script,
+                 std::string& error) {
+    script.file = fileName;
+    script.commands.clear();
+    std::istringstream in(contents);
+    std::string raw;
+    int lineNumber = 0;
+    while (std::getline(in, raw)) {
+        ++lineNumber;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        if (const auto hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
+        std::istringstream words(raw);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;)
+            w.push_back(word);
+        if (w.empty()) continue;
+
+        const auto fail = [&](const std::string& reason) {
+            error = fileName + ":" + std::to_string(lineNumber) + ": " + reason;
+            return false;
+        };
+        ScriptCommand cmd;
+        cmd.line = lineNumber;
+        const std::string& op = w[0];
+        if (op == "wait") {
+            if (w.size() != 2 || !ToInt(w[1], cmd.a) || cmd.a < 0)
+                return fail("wait takes clock units");
+        } else if (op == "until") {
+            cmd.op = ScriptOp::Until;
+            if (w.size() != 2 || (cmd.a = ParseTimeOfDay(w[1])) < 0)
+                return fail("until takes HH:MM:SS");
+        } else if (op == "click") {
+            cmd.op = ScriptOp::Click;
+            if (w.size() < 4 || w.size() > 5)
+                return fail("click takes left|right|middle X Y [shift|ctrl|alt]");
+            if (w[1] == "left")
+                cmd.a = kButtonLeft;
+            else if (w[1] == "right")
+                cmd.a = kButtonRight;
+            else if (w[1] == "middle")
+                cmd.a = kButtonMiddle;
+            else
+                return fail("unknown mouse button '" + w[1] + "'");
+            if (!ToInt(w[2], cmd.b) || !ToInt(w[3], cmd.c)) return fail("click takes numbers X Y");
+            if (w.size() == 5 && !ParseModifier(w[4], cmd.modifiers))
+                return fail("unknown modifier '" + w[4] + "'");
+        } else if (op == "move") {
+            cmd.op = ScriptOp::Move;
+            if (w.size() != 3 || !ToInt(w[1], cmd.b) || !ToInt(w[2], cmd.c))
+                return fail("move takes X Y");
+        } else if (op == "key") {
+            cmd.op = ScriptOp::Key;
+            if (w.size() < 2 || w.size() > 3) return fail("key takes NAME [shift|ctrl|alt]");
+            const auto code = VirtualKeyByName(w[1]);
+            if (!code) return fail("unknown key '" + w[1] + "'");
+            cmd.a = *code;
+            if (w.size() == 3 && !ParseModifier(w[2], cmd.modifiers))
+                return fail("unknown modifier '" + w[2] + "'");
+        } else if (op == "press") {
+            cmd.op = ScriptOp::Press;
+            const auto start = raw.find("press") + 5;
+            cmd.text = raw.substr(start);
+            cmd.text.erase(0, cmd.text.find_first_not_of(" \t"));
+            cmd.text.erase(cmd.text.find_last_not_of(" \t") + 1);
+            if (cmd.text.empty()) return fail("press takes a button caption");
+        } else if (op == "shot" || op == "dump") {
+            cmd.op = op == "shot" ? ScriptOp::Shot : ScriptOp::Dump;
+            if (w.size() != 2) return fail(op + " takes a file name");
+            cmd.text = w[1];
+        } else {
+            return fail("unknown command '" + op + "'");
+        }
+        script.commands.push_back(cmd);
+    }
+    return true;
+}
+
+}  // namespace kelvor

@@ -1,0 +1,43 @@
+// The runner's scripts: one command a line, '#' starts a comment.
+//
+//   wait UNITS                      clock units of SimClock
+//   until HH:MM:SS                  simulated time of day
+//   click left|right|middle X Y [shift|ctrl|alt]
+//   move X Y
+//   key NAME [shift|ctrl|alt]       F1..F12, Escape, Space, Up, Down, 0..9, KP0..KP9, KP+, KP-
+//   press CAPTION                   a button of the settings or renumbering panel
+//   shot FILE                       a screenshot (.png or .bmp)
+//   dump FILE                       the JSON dump
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kelvor {
+
+enum class ScriptOp { Wait, Until, Click, Move, Key, Press, Shot, Dump };
+
+struct ScriptCommand {
+    ScriptOp op = ScriptOp::Wait;
+    int line = 0;
+    int a = 0;  // wait: units; until: seconds of the day; click: button; move/click: x; key: code
+    int b = 0;  // x or y
+    int c = 0;  // y
+    int modifiers = 0;
+    std::string text;  // press: caption (UTF-8); shot, dump: file
+};
+
+struct Script {
+    std::string file;
+    std::vector<ScriptCommand> commands;
+};
+
+// Parses a script; false with "FILE:LINE: reason" in error for the first bad line.
+bool ParseScript(const std::string& fileName, const std::string& contents, Script& script,
+                 std::string& error);
+
+// "HH:MM:SS" as seconds of the day, or -1.
+int ParseTimeOfDay(const std::string& text);
+
+}  // namespace kelvor
