@@ -14,7 +14,7 @@ enum class Sound : int {
     PointFailure = 5,
     Notice = 6,
     NewTrain = 7,
-    LocalPost = 8,
+    LocalPostActive = 8,
 };
 
 // Plays the sound asynchronously, only when sound is on (settings byte 5), the settings

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets everything up, builds Kelvor and runs the whole test suite, in the normal build and
+# under the address and undefined-behaviour sanitizers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+for preset in ${KELVOR_TEST_PRESETS:-dev asan}; do
+  echo "== $preset =="
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
+done

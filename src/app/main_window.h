@@ -1,0 +1,50 @@
+// The borderless black main window: shows the surface crisply at the largest integer
+// scale that fits, and hands mouse and keys to the core's handlers.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+namespace kelvor {
+
+struct Sim;
+class SettingsPanelWidget;
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+  public:
+    MainWindow();
+
+    void Attach(Sim* sim) { sim_ = sim; }
+    // A copy of the surface as it is now.
+    void ShowFrame(const std::uint32_t* pixels, int width, int height);
+    void SetSurfaceSize(int width, int height);
+    SettingsPanelWidget& settingsPanel() { return *settingsPanel_; }
+
+    // The surface position under a window position; false outside the surface.
+    bool MapToSurface(QPoint windowPos, int& x, int& y) const;
+    QSize surfaceSize() const { return surfaceSize_; }
+
+  signals:
+    void firstActivation();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    QRect SurfaceRect() const;
+
+    Sim* sim_ = nullptr;
+    QImage frame_;
+    QSize surfaceSize_{800, 600};
+    SettingsPanelWidget* settingsPanel_ = nullptr;
+    bool activated_ = false;
+};
+
+}  // namespace kelvor

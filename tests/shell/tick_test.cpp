@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "shell/sim.h"
+#include "shell/tick.h"
+#include "sim/headless_platform.h"
+#include "test_support.h"
+
+namespace kelvor {
+namespace {
+
+TEST(SimulationTick, HasItsFortySixStepsInOrder) {
+    const auto steps = SimulationTickSteps();
+    ASSERT_EQ(steps.size(), 46u);
+    std::set<std::string_view> names;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(steps[i].number, static_cast<int>(i) + 1);
+        names.insert(steps[i].name);
+    }
+    EXPECT_EQ(names.size(), 46u) << "every step has a name of its own";
+    // Anchors of the order that the subsystems rely on.
+    EXPECT_EQ(steps[0].name, "TimeOfDayStep");
+    EXPECT_EQ(steps[1].name, "TurnoutTick");
+    EXPECT_EQ(steps[6].name, "ProcessStationStacks");
+    EXPECT_EQ(steps[10].name, "RunTrainRoutes");
+    EXPECT_EQ(steps[43].name, "PeriodicSaveStep");
+    EXPECT_EQ(steps[45].name, "OccupancyHousekeeping");
+}
+
+TEST(SimulationTick, TheSecondHalfIsGatedBySecondPulse) {
+    const auto steps = SimulationTickSteps();
+    for (const TickStep& step : steps) {
+        const bool secondHalf = step.number == 24 || (step.number >= 27 && step.number <= 45);
+        EXPECT_EQ(step.gate == StepGate::SecondPulse, secondHalf) << step.name;
+    }
+    EXPECT_EQ(steps[3].gate, StepGate::BlinkDue);
+    EXPECT_EQ(steps[4].gate, StepGate::FastBlinkDue);
+}
+
+TEST(SimulationTick, RunTickStepsRunsOpenGatesInOrder) {
+    HeadlessPlatform platform;
+    test::TempDir dir;
+    Sim sim(platform, dir.path(), "04");
+    // Each step appends its digit to SimClock, so the clock reads the order they ran in.
+    const std::array<TickStep, 4> steps = {{
+        {1, "a", [](Sim& s) { s.run.SimClock = s.run.SimClock * 10 + 1; }, StepGate::Always},
+        {2, "b", [](Sim& s) { s.run.SimClock = s.run.SimClock * 10 + 2; }, StepGate::SecondPulse},
+        {3, "c", [](Sim& s) { s.run.SimClock = s.run.SimClock * 10 + 3; }, StepGate::BlinkDue},
+        {4, "d", [](Sim& s) { s.run.SimClock = s.run.SimClock * 10 + 4; }, StepGate::Always},
+    }};
+    sim.run.SimClock = 0;
+    sim.run.SecondPulse = false;
+    sim.run.BlinkDue = true;
+    RunTickSteps(sim, steps);
+    EXPECT_EQ(sim.run.SimClock, 134);
+    sim.run.SimClock = 0;
+    sim.run.SecondPulse = true;
+    sim.run.BlinkDue = false;
+    RunTickSteps(sim, steps);
+    EXPECT_EQ(sim.run.SimClock, 124);
+}
+
+TEST(SimulationTick, ThePeriodicSaveWaitsAWholeMinuteAfterTheStart) {
+    HeadlessPlatform platform;
+    test::TempDir dir;
+    Sim sim(platform, dir.path(), "04");
+    sim.run.SecondPulse = true;
+    sim.run.SimClock = kRunStartClock + 599;
+    SimulationTick(sim);
+    EXPECT_EQ(sim.run.LastAutosave, kRunStartClock);
+    sim.run.SimClock = kRunStartClock + 600;
+    SimulationTick(sim);
+    EXPECT_EQ(sim.run.LastAutosave, kRunStartClock + 600);
+}
+
+class TimeOfDay : public ::testing::Test {
+  protected:
+    HeadlessPlatform platform;
+    test::TempDir dir;
+    Sim sim{platform, dir.path(), "04"};
+
+    void OneSecond() {
+        sim.run.SimClock += 10;
+        TimeOfDayStep(sim);
+    }
+};
+
+TEST_F(TimeOfDay, MidnightAdvancesTheDayOfWeek) {
+    for (const auto& [day, next] : {std::pair{3, 4}, std::pair{7, 1}}) {
+        sim.settings[Setting::DayOfWeek] = static_cast<std::uint8_t>(day);
+        sim.run.Hours = 23;
+        sim.run.Minutes = 59;
+        sim.run.Seconds = 59;
+        sim.run.SecondMark = sim.run.SimClock;
+        OneSecond();
+        EXPECT_EQ(sim.run.TimeText, "00:00:00");
+        EXPECT_EQ(sim.settings[Setting::DayOfWeek], next);
+        EXPECT_EQ(sim.run.NextDay, DayAfter(static_cast<std::uint8_t>(next)));
+    }
+}
+
+TEST_F(TimeOfDay, CountsOneSecondPerTenUnitsAndTitlesTheWindow) {
+    SetStartTime(sim.run, 8, 0);
+    sim.run.SecondMark = sim.run.SimClock;
+    sim.run.SimClock += 9;
+    TimeOfDayStep(sim);
+    EXPECT_EQ(sim.run.TimeText, "08:00:00") << "nine units are not yet a second";
+    sim.run.SimClock += 1;
+    TimeOfDayStep(sim);
+    EXPECT_EQ(sim.run.TimeText, "08:00:01");
+    EXPECT_EQ(platform.windowTitle, "KELVOR  08:00:01");
+}
+
+TEST_F(TimeOfDay, AJumpOfTheClockCountsAsOneSecond) {
+    SetStartTime(sim.run, 8, 0);
+    sim.run.SecondMark = sim.run.SimClock;
+    sim.run.SimClock += 500;
+    TimeOfDayStep(sim);
+    EXPECT_EQ(sim.run.TimeText, "08:00:01");
+    EXPECT_EQ(sim.run.SecondMark, sim.run.SimClock);
+}
+
+TEST_F(TimeOfDay, MinuteCountNeverReadsZeroAgain) {
+    SetStartTime(sim.run, 10, 0);
+    sim.run.Seconds = 59;
+    sim.run.MinuteCount = 65535;
+    sim.run.SecondMark = sim.run.SimClock;
+    OneSecond();
+    EXPECT_EQ(sim.run.MinuteCount, 1);
+    EXPECT_EQ(sim.run.TimeText, "10:01:00");
+}
+
+TEST_F(TimeOfDay, EveryMinuteChimesWhenSoundIsOn) {
+    test::WriteFile(dir / "zv2.wav", "RIFF");
+    sim.settings[Setting::Sound] = 1;
+    SetStartTime(sim.run, 10, 0);
+    sim.run.Seconds = 59;
+    sim.run.SecondMark = sim.run.SimClock;
+    OneSecond();
+    EXPECT_EQ(platform.soundsPlayed, (std::vector<std::string>{"zv2.wav"}));
+    sim.settings[Setting::Sound] = 0;
+    sim.run.Seconds = 59;
+    OneSecond();
+    EXPECT_EQ(platform.soundsPlayed.size(), 1u) << "no sound with sound off";
+}
+
+TEST_F(TimeOfDay, TheTimetableLineFollowsTheMinute) {
+    // Positions 7-10 of a timetable line hold its time; "9..." ends the search.
+    sim.timetable.lines = {"00001 0750", "00002 0801", "00003 0803", "00004 9999", "00005 1200"};
+    SetStartTime(sim.run, 8, 0);
+    sim.run.TimeText.clear();  // as at the start of a run: no time shown yet
+    sim.run.SecondMark = sim.run.SimClock;
+    OneSecond();
+    EXPECT_EQ(sim.run.TimetableLine, 1);
+    sim.run.Minutes = 1;
+    sim.run.Seconds = 59;
+    OneSecond();  // 08:02:00
+    EXPECT_EQ(sim.run.TimetableLine, 2);
+    sim.run.Minutes = 10;
+    sim.run.Seconds = 59;
+    OneSecond();  // 08:11:00: nothing before the unscheduled line qualifies
+    EXPECT_EQ(sim.run.TimetableLine, 0);
+}
+
+}  // namespace
+}  // namespace kelvor
