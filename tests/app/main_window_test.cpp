@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "app/main_window.h"
+
+namespace kelvor {
+namespace {
+
+TEST(MainWindow, MapsWindowPositionsBackToSurfacePixelsExactly) {
+    MainWindow window;
+    window.SetSurfaceSize(800, 600);
+    window.resize(1700, 1300);  // scale 2, a border of 50 pixels all round
+    struct Case {
+        QPoint at;
+        bool inside;
+        int x;
+        int y;
+    };
+    const Case cases[] = {
+        {{50, 50}, true, 0, 0},         {{51, 51}, true, 0, 0},  {{52, 53}, true, 1, 1},
+        {{1649, 1249}, true, 799, 599}, {{49, 50}, false, 0, 0}, {{1650, 600}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int x = -1;
+        int y = -1;
+        EXPECT_EQ(window.MapToSurface(c.at, x, y), c.inside) << c.at.x() << "," << c.at.y();
+        if (c.inside) {
+            EXPECT_EQ(x, c.x);
+            EXPECT_EQ(y, c.y);
+        }
+    }
+}
+
+TEST(MainWindow, UsesTheLargestIntegerScaleThatFits) {
+    MainWindow window;
+    window.SetSurfaceSize(960, 600);
+    window.resize(2000, 1250);  // 2.08 across, 2.08 down: scale 2
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(window.MapToSurface(QPoint(40 + 1919, 25 + 1199), x, y));
+    EXPECT_EQ(x, 959);
+    EXPECT_EQ(y, 599);
+    window.resize(900, 600);  // smaller than the surface: scale 1, surface centred and cut
+    EXPECT_TRUE(window.MapToSurface(QPoint(0, 0), x, y));
+}
+
+}  // namespace
+}  // namespace kelvor
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

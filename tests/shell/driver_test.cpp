@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "shell/driver.h"
+#include "shell/settings_panel.h"
+#include "shell/sim.h"
+#include "shell/text.h"
+#include "sim/headless_platform.h"
+#include "test_support.h"
+
+namespace kelvor {
+namespace {
+
+class Driver : public ::testing::Test {
+  protected:
+    HeadlessPlatform platform;
+    test::TempDir dir;
+    Sim sim{platform, dir.path(), "04"};
+
+    // Presses Start as soon as the start panel is shown, and ends the run after `ticks`.
+    void RunFor(std::uint64_t ticks) {
+        platform.onPump = [this, ticks] {
+            if (sim.panel.shown) PressPanelButton(sim, kButtonStart);
+            if (sim.driver.ticksRun >= ticks) sim.run.StopRun = sim.run.EndProgram = true;
+        };
+        MainDriver(sim);
+    }
+};
+
+TEST_F(Driver, WithoutAMouseOnlyTheMessageBoxIsShown) {
+    platform.mousePresent = false;
+    MainDriver(sim);
+    ASSERT_EQ(platform.messageBoxes.size(), 1u);
+    EXPECT_EQ(platform.messageBoxes[0].text, "Chyba instalace myši, program nelze spustit."_w);
+    EXPECT_FALSE(sim.driver.MouseOk);
+    EXPECT_FALSE(std::filesystem::exists(dir / "denik.txt")) << "no run starts";
+    EXPECT_TRUE(platform.Terminating());
+}
+
+TEST_F(Driver, ARefusedScreenModeEndsTheProgramWithItsMessage) {
+    platform.displayAccepts = false;
+    MainDriver(sim);
+    ASSERT_EQ(platform.messageBoxes.size(), 1u) << "the probe of the wide mode shows no box";
+    EXPECT_EQ(platform.messageBoxes[0].caption, "Test grafiky");
+    EXPECT_EQ(platform.messageBoxes[0].text, "Chyba v nastavení obrazovky - nízký počet barev"_w);
+    EXPECT_FALSE(sim.driver.ModeOk);
+    EXPECT_FALSE(std::filesystem::exists(dir / "denik.txt"));
+}
+
+TEST_F(Driver, TooFewColoursAreRefusedToo) {
+    platform.bitsPerPixel = 8;
+    MainDriver(sim);
+    ASSERT_EQ(platform.messageBoxes.size(), 1u);
+    EXPECT_EQ(platform.messageBoxes[0].text, "Chyba v nastavení obrazovky"_w);
+}
+
+TEST_F(Driver, TheWideModeNeedsItsLayoutFile) {
+    platform.onPump = [this] {
+        if (sim.panel.shown) PressPanelButton(sim, kButtonEnd);
+    };
+    MainDriver(sim);
+    EXPECT_FALSE(sim.run.WideCapable);
+
+    HeadlessPlatform other;
+    Sim wide(other, dir.path(), "04");
+    test::WriteFile(dir / "SO960_04.DAT", "");
+    other.onPump = [&] {
+        if (wide.panel.shown) PressPanelButton(wide, kButtonEnd);
+    };
+    MainDriver(wide);
+    EXPECT_TRUE(wide.run.WideCapable);
+}
+
+TEST_F(Driver, ARunTicksOnlyAfterStartAndClosesItsDiary) {
+    RunFor(500);
+    EXPECT_EQ(sim.driver.runsStarted, 1);
+    EXPECT_GE(sim.driver.ticksRun, 500u);
+    const std::string diary = test::ReadFile(dir / "denik.txt");
+    EXPECT_NE(diary.find("START PROGRAMU"), std::string::npos);
+    EXPECT_NE(diary.find("KONEC PROGRAMU"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir / "Nast04.txt")) << "the settings are kept";
+    EXPECT_EQ(sim.surface.width, 800);
+}
+
+TEST_F(Driver, ASecondActivationOnlyPumps) {
+    RunFor(10);
+    const int runs = sim.driver.runsStarted;
+    int pumps = 0;
+    platform.onPump = [&] { ++pumps; };
+    MainDriver(sim);
+    EXPECT_EQ(sim.driver.runsStarted, runs);
+    EXPECT_EQ(pumps, 5);
+}
+
+TEST_F(Driver, AFixedSeedRepeatsTheDraws) {
+    sim.driver.fixedSeed = true;
+    sim.driver.seed = 7;
+    RunFor(1);
+    const std::uint32_t first = sim.random.Draw(1000000);
+
+    HeadlessPlatform other;
+    test::TempDir otherDir;
+    Sim again(other, otherDir.path(), "04");
+    again.driver.fixedSeed = true;
+    again.driver.seed = 7;
+    other.onPump = [&] {
+        if (again.panel.shown) PressPanelButton(again, kButtonStart);
+        if (again.driver.ticksRun >= 1) again.run.StopRun = again.run.EndProgram = true;
+    };
+    MainDriver(again);
+    EXPECT_EQ(again.random.Draw(1000000), first);
+}
+
+TEST(Random, DrawsStayBelowTheirBound) {
+    Random r;
+    r.Seed(3);
+    for (std::uint32_t n : {1u, 2u, 7u, 1000u, 4000000000u}) {
+        for (int i = 0; i < 200; ++i)
+            EXPECT_LT(r.Draw(n), n);
+    }
+    EXPECT_EQ(r.Draw(0), 0u);
+}
+
+}  // namespace
+}  // namespace kelvor
