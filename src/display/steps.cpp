@@ -1,17 +1,32 @@
 #include "display/steps.h"
 
-// Steps of parts of this subsystem that are not built yet do nothing.
-
+#include "display/messages.h"
 #include "shell/sim.h"
 
 namespace kelvor {
 
-void ExpireStatusLine(Sim& sim) { (void)sim; }
+void ExpireStatusLine(Sim& sim) {
+    if (sim.display.statusClearTime != kNever && sim.run.SimClock >= sim.display.statusClearTime) {
+        ClearStatusLine(sim);
+    }
+}
 
-void ExpireInfoBox(Sim& sim) { (void)sim; }
+void ExpireInfoBox(Sim& sim) {
+    if (sim.display.infoBoxClearTime != kNever &&
+        sim.run.SimClock >= sim.display.infoBoxClearTime) {
+        ClearInfoBox(sim);
+    }
+}
 
-void DrawNeighbourOffersStep(Sim& sim) { (void)sim; }
+// The neighbour stations' table belongs to the topology, which does not hold it yet; once
+// it does, this step passes its offers to DrawNeighbourOffers.
+void DrawNeighbourOffersStep(Sim& sim) {
+    (void)sim;
+}
 
-void PurgeTrainEvents(Sim& sim) { (void)sim; }
+// The train event list of the info panel is not built yet.
+void PurgeTrainEvents(Sim& sim) {
+    (void)sim;
+}
 
 }  // namespace kelvor

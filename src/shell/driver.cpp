@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "display/fonts.h"
 #include "display/screen_mode.h"
 #include "display/status.h"
 #include "layout/data_check.h"
@@ -112,16 +113,14 @@ void PerformRun(Sim& sim) {
     std::vector<std::string> fontsNotInstalled;
     for (const char* font : kFontFiles) {
         const auto file = sim.File(font);
-        if (sim.platform.FileExists(file) && !sim.platform.InstallFont(file)) {
-            fontsNotInstalled.push_back(file.string());
-        }
+        if (!InstallFont(sim, file)) fontsNotInstalled.push_back(file.string());
     }
     PumpMessages(sim);
 
     // 3. Diary and settings file.
     OpenDiary(sim);
     for (const std::string& file : fontsNotInstalled)
-        WriteDiary(sim, "Nezaveden font " + file, false);
+        WriteDiary(sim, FontNotInstalledLine(file), false);
     PumpMessages(sim);
 
     // 4. Settings and data.
@@ -186,7 +185,7 @@ void PerformRun(Sim& sim) {
     FreeTopology(sim);
     CloseDiary(sim);
     for (const char* font : kFontFiles) {
-        sim.platform.RemoveFont(sim.File(font));
+        RemoveFont(sim, sim.File(font));
     }
     PumpMessages(sim);
 }

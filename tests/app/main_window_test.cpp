@@ -49,6 +49,8 @@ TEST(MainWindow, UsesTheLargestIntegerScaleThatFits) {
 }  // namespace kelvor
 
 int main(int argc, char** argv) {
+    // Widget tests never need a display, also when the build lists them.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

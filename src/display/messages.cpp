@@ -1,0 +1,109 @@
+#include "display/messages.h"
+
+#include <algorithm>
+
+#include "display/fonts.h"
+#include "display/surface.h"
+#include "shell/sim.h"
+#include "shell/text.h"
+
+namespace kelvor {
+
+namespace {
+
+int Half(const Sim& sim) {
+    return sim.surface.width / 2;
+}
+
+}  // namespace
+
+void ShowMessage(Sim& sim, std::string_view text) {
+    Surface& s = sim.surface;
+    const int w = s.width;
+    const int h = Half(sim);
+    int& lines = sim.display.messageLines;
+    if (lines == 0 || PixelColourIndex(s, w - 1, kMessageTop) != kMessageBackground) {
+        BoxFilled(s, h, kMessageTop, w - 1, kSurfaceHeight - 1, kMessageBackground);
+    }
+    if (lines == 3) {
+        // Three strips of 10 rows move up by one line; what would come from below the
+        // surface is background.
+        CopyRows(s, h, w - 1, 578, 568, 30, kMessageBackground);
+        BoxFilled(s, h, 589, w - 2, 596, kMessageBackground);
+    }
+    lines = std::min(lines + 1, 3);
+    TextAt(sim, h + 10, 558 + 10 * lines, kMessageColour, false, kFaceSpec8, text);
+}
+
+void ClearMessages(Sim& sim) {
+    BoxFilled(sim.surface, Half(sim), kMessageTop, sim.surface.width - 1, kSurfaceHeight - 1, 0);
+    sim.display.messageLines = 0;
+}
+
+void ClearStatusLine(Sim& sim) {
+    BoxFilled(sim.surface, 0, kStatusTop, Half(sim) - 1, kStatusBottom, 0);
+    sim.display.statusClearTime = kNever;
+}
+
+void FillStatusLine(Sim& sim, int kind) {
+    BoxFilled(sim.surface, 0, kStatusTop, Half(sim) - 1, kStatusBottom, kind == 2 ? 21 : 1);
+}
+
+StatusRows SplitStatusText(std::string_view text, int kind) {
+    StatusRows rows;
+    if (kind == 2) {
+        rows.row1 = std::string(text.substr(0, 60));
+        if (text.size() > 60) {
+            const std::size_t comma = rows.row1.rfind(',');
+            if (comma != std::string::npos) {
+                rows.row2 = rows.row1.substr(comma + 1) + std::string(text.substr(60, 60));
+                rows.row1.resize(comma + 1);
+            }
+        }
+        return rows;
+    }
+    if (kind != 1) {
+        rows.row1 = std::string(text);
+        return rows;
+    }
+    std::string rest(text);
+    if (const std::size_t mark = rest.find(kSideTextMark); mark != std::string::npos) {
+        if (mark + 3 < rest.size())
+            rows.sideText = Trim(std::string_view(rest).substr(mark + 3, 20));
+        rest.erase(mark, 20);
+    }
+    if (rest.size() >= 56) {
+        const std::size_t end = rest.find_first_of(",/", 47);
+        if (end != std::string::npos) {
+            rows.row2 = rest.substr(end + 1);
+            rest.resize(end + 1);
+        }
+    }
+    if (rest.size() > 80) rest.resize(80);
+    rows.row1 = std::move(rest);
+    return rows;
+}
+
+void ShowStatusText(Sim& sim, std::string_view text, int kind) {
+    FillStatusLine(sim, kind == 2 ? 2 : 1);
+    const StatusRows rows = SplitStatusText(text, kind);
+    TextAt(sim, 5, 567, kStatusColour, false, kFaceSpec8, rows.row1);
+    if (!rows.row2.empty()) TextAt(sim, 5, 577, kStatusColour, false, kFaceSpec8, rows.row2);
+    if (!rows.sideText.empty()) {
+        const int x = Half(sim) - 6 * static_cast<int>(rows.sideText.size()) - 3;
+        TextAt(sim, x, 577, kStatusColour, false, kFaceSpec8, rows.sideText);
+    }
+    sim.display.statusClearTime = sim.run.SimClock + 600;
+}
+
+void ClearInfoBox(Sim& sim) {
+    BoxFilled(sim.surface, 186, 0, 318, 76, 0);
+    sim.display.infoBoxClearTime = kNever;
+}
+
+void FrameInfoBox(Sim& sim) {
+    BoxFilled(sim.surface, 186, 0, 318, 76, 1);
+    BoxFrame(sim.surface, 188, 2, 316, 74, 8);
+}
+
+}  // namespace kelvor

@@ -1,0 +1,29 @@
+// Pictures of the whole drawing surface: the dispatcher's screenshot key and the image
+// files of the headless runner. Files are written under a temporary name and renamed into
+// place, so an interrupted write never leaves a half file under the real name.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace kelvor {
+
+struct Sim;
+struct Surface;
+
+// "Obl_" + the area name, cut to 6 characters together, "_", ddmmyy, "-", hhmmss, ".bmp".
+std::string ScreenshotFileName(std::string_view area, const LocalTime& time);
+
+// Saves the surface under ScreenshotFileName in the program directory and tells the file
+// name in the status line. A file that cannot be written is not reported.
+void SaveScreenshot(Sim& sim);
+
+// A 24-bit uncompressed BMP of the whole surface.
+bool WriteSurfaceBmp(const Surface& surface, const std::filesystem::path& file);
+// An 8-bit RGB PNG of the whole surface.
+bool WriteSurfacePng(const Surface& surface, const std::filesystem::path& file);
+
+}  // namespace kelvor
