@@ -44,4 +44,12 @@ inline void WriteFile(const std::filesystem::path& file, const std::string& cont
     out << contents;
 }
 
+// Puts the small fixture area (tests/fixtures/mini) into a program directory under the
+// given area name, so that a run finds a topology file to load.
+inline void WriteFixtureArea(const std::filesystem::path& dir, const std::string& area = "04") {
+    std::filesystem::copy_file(std::filesystem::path(KELVOR_TEST_FIXTURES) / "mini" / "topo99.dat",
+                               dir / ("topo" + area + ".dat"),
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
 }  // namespace kelvor::test

@@ -187,7 +187,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 bool MainWindow::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && !activated_) {
         activated_ = true;
-        emit firstActivation();
+        Q_EMIT firstActivation();
     }
     return QWidget::event(event);
 }

@@ -25,7 +25,7 @@ class MainWindow : public QWidget {
     bool MapToSurface(QPoint windowPos, int& x, int& y) const;
     QSize surfaceSize() const { return surfaceSize_; }
 
-  signals:
+  Q_SIGNALS:
     void firstActivation();
 
   protected:

@@ -16,6 +16,8 @@ class Driver : public ::testing::Test {
     test::TempDir dir;
     Sim sim{platform, dir.path(), "04"};
 
+    void SetUp() override { test::WriteFixtureArea(dir.path()); }
+
     // Presses Start as soon as the start panel is shown, and ends the run after `ticks`.
     void RunFor(std::uint64_t ticks) {
         platform.onPump = [this, ticks] {

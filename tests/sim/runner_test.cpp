@@ -24,6 +24,7 @@ nlohmann::json ReadJson(const std::filesystem::path& file) {
 
 TEST(Runner, RunsToTheGivenTimeAndDumps) {
     test::TempDir dir;
+    test::WriteFixtureArea(dir.path());
     const auto dump = (dir / "state.json").string();
     ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--seed", "1", "--start", "08:00", "--until",
                       "08:01:00", "--dump", dump}),
@@ -40,6 +41,7 @@ TEST(Runner, RunsToTheGivenTimeAndDumps) {
 
 TEST(Runner, TheSettingsAndTheDayComeFromTheCommandLine) {
     test::TempDir dir;
+    test::WriteFixtureArea(dir.path());
     const auto dump = (dir / "state.json").string();
     ASSERT_EQ(
         RunSim({"--dir", dir.path().string(), "--day", "7", "--start", "23:59", "--set",
@@ -56,6 +58,7 @@ TEST(Runner, TheSettingsAndTheDayComeFromTheCommandLine) {
 
 TEST(Runner, PlaysAScriptEndToEnd) {
     test::TempDir dir;
+    test::WriteFixtureArea(dir.path());
     test::WriteFile(dir / "play.txt",
                     "# drive the panel ourselves\n"
                     "press Start / Pokračování\n"
@@ -109,6 +112,7 @@ TEST(Runner, BadArgumentsGiveStatusTwo) {
 
 TEST(Runner, TicksLimitTheRun) {
     test::TempDir dir;
+    test::WriteFixtureArea(dir.path());
     const auto dump = (dir / "state.json").string();
     ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--ticks", "250", "--dump", dump}), kExitOk);
     // 250 ticks are 2.5 real seconds: 25 tenths at speed 1.

@@ -1,0 +1,161 @@
+#include "records/record_layout.h"
+
+#include <bit>
+#include <cstring>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/text.h"
+
+namespace kelvor {
+
+namespace {
+
+std::size_t ElementOffset(const FieldSpec& f, std::size_t element) {
+    if (element >= f.count) {
+        throw std::out_of_range(std::string(f.name) + " element " + std::to_string(element) +
+                                " outside 0.." + std::to_string(f.count - 1));
+    }
+    return f.offset + element * f.ElementWidth();
+}
+
+std::uint64_t ReadLittle(std::span<const std::uint8_t> image, std::size_t at, std::size_t width) {
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < width; ++i)
+        v |= std::uint64_t{image[at + i]} << (8 * i);
+    return v;
+}
+
+void WriteLittle(std::span<std::uint8_t> image, std::size_t at, std::size_t width,
+                 std::uint64_t v) {
+    for (std::size_t i = 0; i < width; ++i)
+        image[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+const char* kHex = "0123456789abcdef";
+
+}  // namespace
+
+std::int64_t ReadNumber(std::span<const std::uint8_t> image, const FieldSpec& f,
+                        std::size_t element) {
+    const std::size_t element_width = f.type == FieldType::Links ? 2 : f.ElementWidth();
+    const std::size_t at =
+        f.type == FieldType::Links ? f.offset + 2 * element : ElementOffset(f, element);
+    if (f.type == FieldType::Links && element >= 4) throw std::out_of_range("link element");
+    const std::uint64_t raw = ReadLittle(image, at, element_width);
+    switch (f.type) {
+        case FieldType::I8:
+            return static_cast<std::int8_t>(raw);
+        case FieldType::I32:
+            return static_cast<std::int32_t>(raw);
+        case FieldType::U8:
+        case FieldType::Char:
+        case FieldType::U16:
+        case FieldType::Links:
+            return static_cast<std::int64_t>(raw);
+        default:
+            throw std::logic_error(std::string(f.name) + " is not a number field");
+    }
+}
+
+void WriteNumber(std::span<std::uint8_t> image, const FieldSpec& f, std::int64_t value,
+                 std::size_t element) {
+    switch (f.type) {
+        case FieldType::Links:
+            if (element >= 4) throw std::out_of_range("link element");
+            WriteLittle(image, f.offset + 2 * element, 2, static_cast<std::uint64_t>(value));
+            return;
+        case FieldType::U8:
+        case FieldType::I8:
+        case FieldType::Char:
+        case FieldType::U16:
+        case FieldType::I32:
+            WriteLittle(image, ElementOffset(f, element), f.ElementWidth(),
+                        static_cast<std::uint64_t>(value));
+            return;
+        default:
+            throw std::logic_error(std::string(f.name) + " is not a number field");
+    }
+}
+
+double ReadDouble(std::span<const std::uint8_t> image, const FieldSpec& f, std::size_t element) {
+    if (f.type != FieldType::F64) throw std::logic_error(std::string(f.name) + " is not F64");
+    return std::bit_cast<double>(ReadLittle(image, ElementOffset(f, element), 8));
+}
+
+void WriteDouble(std::span<std::uint8_t> image, const FieldSpec& f, double value,
+                 std::size_t element) {
+    if (f.type != FieldType::F64) throw std::logic_error(std::string(f.name) + " is not F64");
+    WriteLittle(image, ElementOffset(f, element), 8, std::bit_cast<std::uint64_t>(value));
+}
+
+std::string ReadText(std::span<const std::uint8_t> image, const FieldSpec& f, std::size_t element) {
+    if (f.type != FieldType::Str) throw std::logic_error(std::string(f.name) + " is not a text");
+    const std::size_t at = ElementOffset(f, element);
+    const std::size_t length = std::min<std::size_t>(image[at], f.size);
+    std::string out(length, '\0');
+    for (std::size_t i = 0; i < length; ++i)
+        out[i] = static_cast<char>(image[at + 1 + i]);
+    return out;
+}
+
+void WriteText(std::span<std::uint8_t> image, const FieldSpec& f, std::string_view text,
+               std::size_t element) {
+    if (f.type != FieldType::Str) throw std::logic_error(std::string(f.name) + " is not a text");
+    const std::size_t at = ElementOffset(f, element);
+    const std::size_t length = std::min<std::size_t>(text.size(), f.size);
+    image[at] = static_cast<std::uint8_t>(length);
+    for (std::size_t i = 0; i < f.size; ++i) {
+        image[at + 1 + i] = i < length ? static_cast<std::uint8_t>(text[i]) : 0;
+    }
+}
+
+void RecordToJson(std::span<const std::uint8_t> image, std::span<const FieldSpec> fields,
+                  nlohmann::json& out) {
+    for (const FieldSpec& f : fields) {
+        auto one = [&](std::size_t element) -> nlohmann::json {
+            switch (f.type) {
+                case FieldType::Str:
+                    return Utf8FromCp1250(ReadText(image, f, element));
+                case FieldType::Char: {
+                    const auto c = static_cast<char>(image[f.offset]);
+                    return c == '\0' ? std::string() : Utf8FromCp1250(std::string(1, c));
+                }
+                case FieldType::F64:
+                    return ReadDouble(image, f, element);
+                case FieldType::Links: {
+                    nlohmann::json links = nlohmann::json::array();
+                    for (std::size_t s = 0; s < 4; ++s)
+                        links.push_back(ReadNumber(image, f, s));
+                    return links;
+                }
+                case FieldType::Bytes: {
+                    const std::size_t at = f.offset + element * f.size;
+                    std::size_t used = f.size;
+                    while (used > 0 && image[at + used - 1] == 0)
+                        --used;
+                    std::string hex;
+                    hex.reserve(used * 2);
+                    for (std::size_t i = 0; i < used; ++i) {
+                        hex.push_back(kHex[image[at + i] >> 4]);
+                        hex.push_back(kHex[image[at + i] & 0x0F]);
+                    }
+                    return hex;
+                }
+                default:
+                    return ReadNumber(image, f, element);
+            }
+        };
+        const std::string key(f.name);
+        if (f.count == 1 || f.type == FieldType::Links) {
+            out[key] = one(0);
+        } else {
+            nlohmann::json list = nlohmann::json::array();
+            for (std::size_t e = 0; e < f.count; ++e)
+                list.push_back(one(e));
+            out[key] = std::move(list);
+        }
+    }
+}
+
+}  // namespace kelvor
