@@ -9,6 +9,7 @@
 #include "display/screen_mode.h"
 #include "display/status.h"
 #include "layout/data_check.h"
+#include "layout/layout_file.h"
 #include "records/situation.h"
 #include "shell/sim.h"
 #include "shell/text.h"
@@ -130,8 +131,9 @@ void PerformRun(Sim& sim) {
     ReadSettingsFile(sim);
     sim.settings[Setting::WideScreen] = run.WideCapable ? 1 : 0;
     if (!LoadTopology(sim)) {
-        // Never a run on a partly loaded model: the reason has been shown, the program ends.
+        // Never a run on a partly loaded model: the reason is shown, the program ends.
         sim.driver.loadFailed = true;
+        sim.platform.MessageBox("Kelvor", sim.track.loadError);
     }
     run.ExtraTrainInterval = ComputeExtraTrainInterval(sim.settings[Setting::ExtraTrainFrequency]);
     PumpMessages(sim);
@@ -154,8 +156,16 @@ void PerformRun(Sim& sim) {
     }
 
     // 8.-10. Geometry and the screen layout.
-    const bool wide = run.WideCapable && sim.settings[Setting::WideScreen] == 1;
+    bool wide = run.WideCapable && sim.settings[Setting::WideScreen] == 1;
     SetGeometry(sim, wide);
+    if (!run.StopRun && !ApplyScreenLayout(sim)) {
+        // A damaged wide-screen layout leaves the positions as they were, laid out for 800
+        // pixels: the run goes on in the normal mode (the reason is in the diary).
+        run.WideCapable = false;
+        sim.settings[Setting::WideScreen] = 0;
+        wide = false;
+        SetGeometry(sim, wide);
+    }
     run.NextDay = DayAfter(sim.settings[Setting::DayOfWeek]);
     SetGeometry(sim, wide);
     run.FirstStart = false;

@@ -1,5 +1,6 @@
 #include "shell/dump.h"
 
+#include "layout/track_dump.h"
 #include "shell/sim.h"
 #include "shell/text.h"
 
@@ -36,7 +37,9 @@ nlohmann::json DumpState(const Sim& sim) {
         {"InfoPanelLeft", sim.driver.InfoPanelLeft},
         {"InfoPanelColumns", sim.driver.InfoPanelColumns},
     };
-    out["score"] = {{"achieved", 0}, {"possible", 0}};
+    out["score"] = {{"achieved", sim.display.score.achieved},
+                    {"possible", sim.display.score.possible}};
+    DumpTrackModel(sim.track, out["track"]);
     return out;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "display/screenshot.h"
+#include "display/screenshot.h"
 #include "display/surface.h"
 
 namespace kelvor {
@@ -23,9 +25,12 @@ bool ScreenshotFormatKnown(const std::filesystem::path& file) {
 
 bool WriteScreenshot(const Surface& surface, const std::filesystem::path& file,
                      std::string& error) {
-    (void)surface;
-    error = "screenshots of " + file.string() + " cannot be written yet";
-    return false;
+    const std::string ext = Extension(file);
+    const bool written = ext == ".png"   ? WriteSurfacePng(surface, file)
+                         : ext == ".bmp" ? WriteSurfaceBmp(surface, file)
+                                         : false;
+    if (!written) error = "cannot write the screenshot " + file.string();
+    return written;
 }
 
 }  // namespace kelvor

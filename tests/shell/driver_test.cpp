@@ -16,7 +16,10 @@ class Driver : public ::testing::Test {
     test::TempDir dir;
     Sim sim{platform, dir.path(), "04"};
 
-    void SetUp() override { test::WriteFixtureArea(dir.path()); }
+    void SetUp() override {
+        test::WriteFixtureArea(dir.path());
+        sim.driver.skipDataCheck = true;  // the fixture is not the delivered data set
+    }
 
     // Presses Start as soon as the start panel is shown, and ends the run after `ticks`.
     void RunFor(std::uint64_t ticks) {

@@ -26,8 +26,8 @@ TEST(Runner, RunsToTheGivenTimeAndDumps) {
     test::TempDir dir;
     test::WriteFixtureArea(dir.path());
     const auto dump = (dir / "state.json").string();
-    ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--seed", "1", "--start", "08:00", "--until",
-                      "08:01:00", "--dump", dump}),
+    ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--no-data-check", "--seed", "1", "--start",
+                      "08:00", "--until", "08:01:00", "--dump", dump}),
               kExitOk);
     const auto state = ReadJson(dump);
     EXPECT_EQ(state["run"]["TimeText"], "08:01:00");
@@ -43,10 +43,10 @@ TEST(Runner, TheSettingsAndTheDayComeFromTheCommandLine) {
     test::TempDir dir;
     test::WriteFixtureArea(dir.path());
     const auto dump = (dir / "state.json").string();
-    ASSERT_EQ(
-        RunSim({"--dir", dir.path().string(), "--day", "7", "--start", "23:59", "--set",
-                "SpinEdit2=3", "--set", "SpinEdit3=8", "--until", "00:00:10", "--dump", dump}),
-        kExitOk);
+    ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--no-data-check", "--day", "7", "--start",
+                      "23:59", "--set", "SpinEdit2=3", "--set", "SpinEdit3=8", "--until",
+                      "00:00:10", "--dump", dump}),
+              kExitOk);
     const auto state = ReadJson(dump);
     EXPECT_EQ(state["settings"][1], 3);
     EXPECT_EQ(state["settings"][0], 1) << "Sunday is followed by Monday at midnight";
@@ -73,8 +73,8 @@ TEST(Runner, PlaysAScriptEndToEnd) {
                         (dir / "two.json").string() +
                         "\n"
                         "key F4 alt\n");
-    ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--start", "08:00", "--script",
-                      (dir / "play.txt").string()}),
+    ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--no-data-check", "--start", "08:00",
+                      "--script", (dir / "play.txt").string()}),
               kExitOk);
     const auto one = ReadJson(dir / "one.json");
     const auto two = ReadJson(dir / "two.json");
@@ -114,9 +114,45 @@ TEST(Runner, TicksLimitTheRun) {
     test::TempDir dir;
     test::WriteFixtureArea(dir.path());
     const auto dump = (dir / "state.json").string();
-    ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--ticks", "250", "--dump", dump}), kExitOk);
+    ASSERT_EQ(
+        RunSim({"--dir", dir.path().string(), "--no-data-check", "--ticks", "250", "--dump", dump}),
+        kExitOk);
     // 250 ticks are 2.5 real seconds: 25 tenths at speed 1.
     EXPECT_NEAR(ReadJson(dump)["run"]["SimClock"].get<int>(), kRunStartClock + 25, 1);
+}
+
+}  // namespace
+}  // namespace kelvor
+
+namespace kelvor {
+namespace {
+
+TEST(Runner, DumpsTheTrackModelAndTakesScreenshots) {
+    test::TempDir dir;
+    test::WriteFixtureArea(dir.path());
+    const auto dump = (dir / "state.json").string();
+    const auto png = (dir / "shot.png").string();
+    ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--no-data-check", "--ticks", "100", "--dump",
+                      dump, "--screenshot", png}),
+              kExitOk);
+    const auto state = ReadJson(dump);
+    EXPECT_TRUE(state["track"]["loaded"].get<bool>());
+    EXPECT_FALSE(state["track"]["Signal"].empty());
+    EXPECT_EQ(state["track"]["Signal"][0]["index"], 1);
+    const std::string image = test::ReadFile(png);
+    ASSERT_GT(image.size(), 8u);
+    EXPECT_EQ(image.substr(1, 3), "PNG");
+}
+
+TEST(Runner, ADamagedTopologyGivesStatusThreeWithTheReason) {
+    test::TempDir dir;
+    test::WriteFile(dir / "topo04.dat", "1001,100\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunSim({"--dir", dir.path().string(), "--no-data-check", "--ticks", "10"}),
+              kExitDataNotLoaded);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("topo04.dat"), std::string::npos) << err;
+    EXPECT_FALSE(test::ReadFile(dir / "denik.txt").empty()) << "the reason is in the diary";
 }
 
 }  // namespace
