@@ -34,6 +34,22 @@ struct ErrorContext {
     [[noreturn]] void Fail(std::string_view reason) const {
         throw DataErrorThrown{DataError{file, line, kind, index, std::string(reason)}};
     }
+
+    // The record `index` of a kind whose indices run 1..max, after checking that it lies
+    // in that range and that the file has that many records of the kind.
+    template <typename R>
+    R& Record(RecordArray<R>& array, std::int64_t recordIndex, int max) const {
+        if (recordIndex < 1 || recordIndex > max) {
+            Fail(std::string("index "_w) + std::to_string(recordIndex) +
+                 std::string(" mimo rozsah 1.."_w) + std::to_string(max));
+        }
+        if (!array.Has(recordIndex)) {
+            Fail(std::string("index "_w) + std::to_string(recordIndex) +
+                 std::string(" je větší než počet záznamů tohoto druhu ("_w) +
+                 std::to_string(array.Count()) + ")");
+        }
+        return array[recordIndex];
+    }
 };
 
 // One line in the middle of being parsed: its fields and where it is, for messages.

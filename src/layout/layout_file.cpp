@@ -299,16 +299,7 @@ class CoordinateReader {
     template <typename R>
     R& Target(RecordArray<R>& array, std::int64_t index, char kind, int max) {
         where_.At(where_.line, kind, index);
-        if (index < 1 || index > max) {
-            where_.Fail(std::string("index "_w) + std::to_string(index) +
-                        std::string(" mimo rozsah 1.."_w) + std::to_string(max));
-        }
-        if (!array.Has(index)) {
-            where_.Fail(std::string("index "_w) + std::to_string(index) +
-                        std::string(" je větší než počet záznamů tohoto druhu ("_w) +
-                        std::to_string(array.Count()) + ")");
-        }
-        return array[index];
+        return where_.Record(array, index, max);
     }
     template <typename R>
     static void XY(R& r, LineParser& p) {

@@ -521,16 +521,7 @@ class TopologyParser {
     template <typename R>
     R& Target(RecordArray<R>& array, std::int64_t index, char kind, std::uint32_t line) {
         where_.At(line, kind, index);
-        const int max = MaxIndex(kind);
-        if (index < 1 || index > max) {
-            where_.Fail(std::string("index "_w) + std::to_string(index) +
-                        std::string(" mimo rozsah 1.."_w) + std::to_string(max));
-        }
-        if (!array.Has(index)) {
-            where_.Fail(std::string("index "_w) + std::to_string(index) +
-                        std::string(" je větší než počet záznamů tohoto druhu ("_w) +
-                        std::to_string(array.Count()) + ")");
-        }
+        where_.Record(array, index, MaxIndex(kind));
         auto& lines = m_.sourceLines[static_cast<unsigned char>(kind)];
         if (static_cast<std::size_t>(index) <= lines.size()) {
             auto& filledBy = lines[static_cast<std::size_t>(index - 1)];
