@@ -33,10 +33,23 @@ void BM_SimulationTick(benchmark::State& state) {
 }
 BENCHMARK(BM_SimulationTick);
 
-// kelvor-sim from 00:00 to 23:59:59 at speed 3: 8 real hours, 2.88 million passes.
+// kelvor-sim from 00:00 to 23:59:59 at speed 3: 8 real hours, 2.88 million passes. On the
+// delivered area when it is there, else on the small fixture area.
 void BM_WholeDayAtSpeedThree(benchmark::State& state) {
     const auto dir = BenchDirectory("kelvor-bench-day");
     RunnerOptions options;
+    const std::filesystem::path delivered = std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04";
+    if (std::filesystem::exists(delivered / "topo04.dat")) {
+        for (const auto& entry : std::filesystem::directory_iterator(delivered)) {
+            if (!entry.is_regular_file()) continue;
+            std::filesystem::copy_file(entry.path(), dir / entry.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+    } else {
+        std::filesystem::copy_file(
+            std::filesystem::path(KELVOR_TEST_FIXTURES) / "mini" / "topo99.dat", dir / "topo04.dat",
+            std::filesystem::copy_options::overwrite_existing);
+    }
     options.dir = dir;
     options.noDataCheck = true;
     options.seed = 1;
