@@ -36,6 +36,12 @@ struct DriverState {
     std::uint64_t ticksRun = 0;  // simulation ticks of the current run
     bool skipDataCheck = false;  // the runner's --no-data-check, for fixture areas
     bool loadFailed = false;     // a data file of the run could not be loaded
+    // The data check at start: pauses between its lines while set (Space clears it).
+    bool CheckWaitActive = false;
+    // The service mode of the data check: the code the user gave (the first argument of
+    // the command line) and the access code it must equal (a setting, default "8153").
+    std::string serviceArgument;
+    std::string serviceAccessCode = "8153";
 };
 
 // Where the mouse is and where it was last pressed on the surface.

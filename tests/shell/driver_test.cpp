@@ -67,6 +67,7 @@ TEST_F(Driver, TheWideModeNeedsItsLayoutFile) {
 
     HeadlessPlatform other;
     Sim wide(other, dir.path(), "04");
+    wide.driver.skipDataCheck = true;  // the fixture is not the delivered data set
     test::WriteFile(dir / "SO960_04.DAT", "");
     other.onPump = [&] {
         if (wide.panel.shown) PressPanelButton(wide, kButtonEnd);
@@ -105,6 +106,7 @@ TEST_F(Driver, AFixedSeedRepeatsTheDraws) {
     HeadlessPlatform other;
     test::TempDir otherDir;
     Sim again(other, otherDir.path(), "04");
+    again.driver.skipDataCheck = true;  // the fixture is not the delivered data set
     again.driver.fixedSeed = true;
     again.driver.seed = 7;
     other.onPump = [&] {

@@ -1,0 +1,21 @@
+# Builds the area again into WORK and fails when any file differs from the delivered one.
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(
+  COMMAND "${BUILDER}" "${SOURCE}" --out "${WORK}" --routes "${WORK}/routes.json"
+  RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the area builder failed (${result})")
+endif()
+foreach(name topo04.dat SO960_04.DAT mapa_04.bmp)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${WORK}/${name}" "${DATA}/${name}"
+                  RESULT_VARIABLE differs)
+  if(NOT differs EQUAL 0)
+    message(FATAL_ERROR "${name} built again differs from data/04/${name}")
+  endif()
+endforeach()
+execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${WORK}/routes.json" "${ROUTES}"
+                RESULT_VARIABLE differs)
+if(NOT differs EQUAL 0)
+  message(FATAL_ERROR "routes.json built again differs from the one in the source tree")
+endif()
