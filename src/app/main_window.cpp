@@ -78,6 +78,7 @@ MainWindow::MainWindow() {
     frame_ = QImage(800, 600, QImage::Format_RGB32);
     frame_.fill(Qt::black);
     settingsPanel_ = new SettingsPanelWidget(this);
+    renumberPanel_ = new RenumberPanelWidget(this);
     resize(800, 600);
 }
 
@@ -87,6 +88,7 @@ void MainWindow::SetSurfaceSize(int width, int height) {
         frame_ = QImage(surfaceSize_, QImage::Format_RGB32);
         frame_.fill(Qt::black);
     }
+    PlacePanels();
     update();
 }
 
@@ -132,10 +134,16 @@ void MainWindow::paintEvent(QPaintEvent*) {
     painter.drawImage(SurfaceRect(), frame_);
 }
 
+void MainWindow::PlacePanels() {
+    const QRect r = SurfaceRect();
+    const int scale = r.width() / surfaceSize_.width();
+    settingsPanel_->move(r.left() + (r.width() - settingsPanel_->width()) / 2, r.top() + 8 * scale);
+    renumberPanel_->move(r.left() + 100 * scale, r.top());
+}
+
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const QRect r = SurfaceRect();
-    settingsPanel_->move(r.left() + (r.width() - settingsPanel_->width()) / 2, r.top() + 8);
+    PlacePanels();
 }
 
 void MainWindow::mousePressEvent(QMouseEvent* event) {

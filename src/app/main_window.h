@@ -9,6 +9,7 @@ namespace kelvor {
 
 struct Sim;
 class SettingsPanelWidget;
+class RenumberPanelWidget;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -20,6 +21,10 @@ class MainWindow : public QWidget {
     void ShowFrame(const std::uint32_t* pixels, int width, int height);
     void SetSurfaceSize(int width, int height);
     SettingsPanelWidget& settingsPanel() { return *settingsPanel_; }
+    RenumberPanelWidget& renumberPanel() { return *renumberPanel_; }
+    // The settings panel centred over the surface 8 pixels from its top, the renumbering
+    // panel at the surface's 100,0.
+    void PlacePanels();
 
     // The surface position under a window position; false outside the surface.
     bool MapToSurface(QPoint windowPos, int& x, int& y) const;
@@ -44,6 +49,7 @@ class MainWindow : public QWidget {
     QImage frame_;
     QSize surfaceSize_{800, 600};
     SettingsPanelWidget* settingsPanel_ = nullptr;
+    RenumberPanelWidget* renumberPanel_ = nullptr;
     bool activated_ = false;
 };
 

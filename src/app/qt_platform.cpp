@@ -10,7 +10,6 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSoundEffect>
-#include <QStringDecoder>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -18,6 +17,7 @@
 #include <cstring>
 
 #include "app/main_window.h"
+#include "app/qt_text.h"
 #include "app/settings_panel_widget.h"
 #include "shell/sim.h"
 
@@ -26,10 +26,7 @@ namespace kelvor {
 namespace {
 
 QString FromCp1250(std::string_view text) {
-    QStringDecoder decode("windows-1250");
-    if (!decode.isValid())
-        return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-    return decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    return QtText(text);
 }
 
 LocalTime FromDateTime(const QDateTime& dt) {
@@ -58,6 +55,7 @@ QtPlatform::~QtPlatform() = default;
 void QtPlatform::Attach(Sim* sim) {
     window_->Attach(sim);
     window_->settingsPanel().Attach(sim);
+    window_->renumberPanel().Attach(sim);
 }
 
 void QtPlatform::PumpEvents() {
@@ -201,18 +199,30 @@ std::optional<LocalTime> QtPlatform::FileTime(const std::filesystem::path& file)
 void QtPlatform::ShowSettingsPanel(PanelForm) {
     auto& panel = window_->settingsPanel();
     panel.LoadFromModel();
+    window_->PlacePanels();
     panel.show();
     panel.raise();
-    panel.setFocus();
+    panel.FocusStart();
 }
 
 void QtPlatform::HideSettingsPanel() {
     window_->settingsPanel().hide();
+    window_->setFocus();  // the keys go to the keyboard commands again
 }
 
-void QtPlatform::ShowRenumberPanel() {}
+void QtPlatform::ShowRenumberPanel() {
+    auto& panel = window_->renumberPanel();
+    panel.LoadFromModel();
+    window_->PlacePanels();
+    panel.show();
+    panel.raise();
+    panel.FocusNumber();
+}
 
-void QtPlatform::HideRenumberPanel() {}
+void QtPlatform::HideRenumberPanel() {
+    window_->renumberPanel().hide();
+    window_->setFocus();
+}
 
 void QtPlatform::ShowTextWindow(std::string_view title, std::span<const std::string> lines) {
     QDialog dialog(window_.get());

@@ -3,8 +3,10 @@
 // corner fields show.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "display/fonts.h"
 #include "platform/platform.h"
@@ -33,6 +35,36 @@ struct DisplayState {
     // The local date and time as last read for the daylight; the screenshot's name is made
     // from it. Empty until first read.
     std::optional<LocalTime> realClock;
+
+    // Set for the duration of a full redraw in the current state: drawing then changes no
+    // state bit of any element, so redrawing never alters the interlocking.
+    bool redrawInProgress = false;
+    // Set while a saved situation is being restored: white sections keep their bits.
+    bool restoringSituation = false;
+
+    // The halt marks of the line are shown (toggled by F4, kept from run to run).
+    bool HaltMarksShown = true;
+
+    // All route points are shown in teal until this clock value (kNever: not shown).
+    bool routePointsShown = false;
+    std::int32_t routePointsHideTime = kNever;
+
+    // Per turnout (index - 1): its blink block is inverted on the screen right now.
+    std::vector<std::uint8_t> turnoutBlinkInverted;
+
+    // The info panel: the selected tab (1..), and the element whose details it shows
+    // (object code, 0 = none).
+    int selectedTab = 1;
+    int infoPanelElement = 0;
+
+    // The full value of each of the three service slots' progress bars.
+    std::array<std::uint16_t, 3> serviceSlotFull{};
+
+    // Daylight: day of the year, summer time, the phase 0..4 and the weather value 1 or 2.
+    int dayOfYear = 1;
+    bool summerTime = false;
+    std::uint8_t daylightPhase = 4;
+    std::uint8_t weather = 1;
 };
 
 }  // namespace kelvor

@@ -1,5 +1,6 @@
 #include "display/screen_mode.h"
 
+#include "display/diagram.h"
 #include "shell/sim.h"
 #include "shell/text.h"
 
@@ -64,7 +65,7 @@ void ReturnFromDesktop(Sim& sim) {
     sim.platform.PumpEvents();
     fitScreen();
     sim.platform.PumpEvents();
-    // The diagram is redrawn in its current state once the diagram can be drawn.
+    RedrawAll(sim, 1);
 }
 
 }  // namespace kelvor

@@ -2,6 +2,7 @@
 
 // Steps of parts of this subsystem that are not built yet do nothing.
 
+#include "interlocking/selection.h"
 #include "shell/sim.h"
 
 namespace kelvor {
@@ -22,11 +23,11 @@ void ResumeAutomaticRoutes(Sim& sim) { (void)sim; }
 
 void ExpireSignalView(Sim& sim) { (void)sim; }
 
-void ExpireSelectionLine(Sim& sim) { (void)sim; }
+void ExpireSelectionLine(Sim& sim) { ExpireSelectionLineStep(sim); }
 
 void ForgetPointFailure(Sim& sim) { (void)sim; }
 
-void HoverStep(Sim& sim) { (void)sim; }
+void HoverStep(Sim& sim) { HoverSelectionStep(sim); }
 
 void CrossingBlink(Sim& sim) { (void)sim; }
 

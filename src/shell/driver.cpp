@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "display/diagram.h"
 #include "display/fonts.h"
 #include "display/screen_mode.h"
 #include "display/status.h"
@@ -169,10 +170,14 @@ void PerformRun(Sim& sim) {
     run.NextDay = DayAfter(sim.settings[Setting::DayOfWeek]);
     SetGeometry(sim, wide);
     run.FirstStart = false;
+    // The first drawing of the area, all in grey, with the info panel's tab bar.
+    if (!run.StopRun) RedrawAll(sim, 0);
 
     // 11.-12. Timetable and the starting situation.
     if (run.TimeText.empty()) SetStartTime(run, run.startHour, run.startMinute);
     run.TimeText = run.TimeHHMM.substr(0, 2) + ":" + run.TimeHHMM.substr(2, 2) + ":00";
+    // The diagram in the colours of its state (a restored situation brings its own).
+    if (!run.StopRun) RedrawAll(sim, 1);
 
     // 13.
     sim.settings[Setting::RestoreRecord] = 0;

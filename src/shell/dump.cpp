@@ -1,5 +1,7 @@
 #include "shell/dump.h"
 
+#include "interlocking/command_stack.h"
+#include "interlocking/selection.h"
 #include "layout/track_dump.h"
 #include "shell/sim.h"
 #include "shell/text.h"
@@ -39,6 +41,8 @@ nlohmann::json DumpState(const Sim& sim) {
     };
     out["score"] = {{"achieved", sim.display.score.achieved},
                     {"possible", sim.display.score.possible}};
+    SelectionToJson(sim, out["selection"]);
+    StacksToJson(sim, out["stacks"]);
     DumpTrackModel(sim.track, out["track"]);
     return out;
 }

@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "interlocking/selection.h"
 #include "shell/driver.h"
 #include "shell/keys.h"
 #include "shell/sim.h"
@@ -12,8 +13,7 @@ void CvaklaMys(Sim& sim, int button, int x, int y, int modifiers) {
     // Ctrl with the left button stands for the middle button on a two-button mouse.
     if (button == kButtonLeft && (modifiers & kCtrl) != 0) button = kButtonMiddle;
     if (!sim.panel.shown && !sim.panel.renumberShown) {
-        // The route selection takes (button, x, y) once it exists.
-        (void)button;
+        RouteClick(sim, button, x, y, modifiers);
     }
     sim.platform.Sleep(10);
     PumpMessages(sim);
@@ -34,6 +34,11 @@ void CtiKlavesnici(Sim& sim, int virtualKey, int modifiers) {
 }
 
 void KeyCommand(Sim& sim, int virtualKey, int modifiers) {
+    // Space lets the data check at start run on without its pauses.
+    if (virtualKey == vk::Space && modifiers == 0) {
+        sim.driver.CheckWaitActive = false;
+        return;
+    }
     // The end of the program: Alt+F4 ends after saving as set, Shift+F10 without saving.
     if (virtualKey == vk::F1 + 3 && modifiers == kAlt) {
         sim.run.StopRun = true;

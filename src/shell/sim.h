@@ -7,11 +7,13 @@
 
 #include "display/display_state.h"
 #include "display/surface.h"
+#include "interlocking/interlocking_state.h"
 #include "layout/track_model.h"
 #include "platform/platform.h"
 #include "shell/diary.h"
 #include "shell/random.h"
 #include "shell/run_state.h"
+#include "shell/service_code.h"
 #include "shell/settings_panel.h"
 #include "traffic/timetable.h"
 
@@ -41,7 +43,7 @@ struct DriverState {
     // The service mode of the data check: the code the user gave (the first argument of
     // the command line) and the access code it must equal (a setting, default "8153").
     std::string serviceArgument;
-    std::string serviceAccessCode = "8153";
+    std::string serviceAccessCode = kDefaultServiceAccessCode;
 };
 
 // Where the mouse is and where it was last pressed on the surface.
@@ -71,6 +73,7 @@ struct Sim {
     Surface surface;
     DisplayState display;
     Timetable timetable;
+    InterlockingState interlocking;
 
     // A file of the program directory.
     std::filesystem::path File(std::string_view name) const { return dir / std::string(name); }

@@ -9,6 +9,7 @@
 #include "shell/dump.h"
 #include "shell/main_window.h"
 #include "shell/program_dir.h"
+#include "shell/service_code.h"
 #include "shell/settings_panel.h"
 #include "shell/sim.h"
 #include "shell/text.h"
@@ -205,6 +206,10 @@ Options:
   --dump FILE.json     write the run state as JSON when the run ends
   --screenshot FILE    write the surface as .png or .bmp when the run ends
   --no-data-check      skip the check of the data files at start (fixture areas)
+  --service CODE       open the data check's service mode with this code (what
+                       kelvor takes as its first argument)
+  --service-code CODE  the access code of the service mode (default: the
+                       environment variable KELVOR_SERVICE_CODE, else 8153)
   --help               this text
 
 Without --until or --ticks the run ends when the script has been played.
@@ -244,6 +249,12 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions& o
             options.help = true;
         } else if (a == "--no-data-check") {
             options.noDataCheck = true;
+        } else if (a == "--service") {
+            if (!value(v)) return false;
+            options.serviceArgument = v;
+        } else if (a == "--service-code") {
+            if (!value(v)) return false;
+            options.serviceAccessCode = v;
         } else if (a == "--dir") {
             if (!value(v)) return false;
             options.dir = v;
@@ -356,6 +367,8 @@ int RunSimulator(const RunnerOptions& options) {
         sim.driver.seed = *options.seed;
     }
     sim.driver.skipDataCheck = options.noDataCheck;
+    if (options.serviceArgument) sim.driver.serviceArgument = *options.serviceArgument;
+    sim.driver.serviceAccessCode = ServiceAccessCode(options.serviceAccessCode);
 
     RunnerSession session(options, std::move(script), sim);
     platform.onPump = [&session] { session.OnPump(); };
@@ -365,7 +378,11 @@ int RunSimulator(const RunnerOptions& options) {
     for (const auto& box : platform.messageBoxes) {
         std::cerr << Utf8FromCp1250(box.caption) << ": " << Utf8FromCp1250(box.text) << "\n";
     }
-    if (!sim.driver.DataOk || sim.driver.loadFailed) return kExitDataNotLoaded;
+    if (!sim.driver.DataOk) {
+        std::cerr << Utf8FromCp1250("PROGRAM NELZE SPUSTIT"_w) << "\n";
+        return kExitDataNotLoaded;
+    }
+    if (sim.driver.loadFailed) return kExitDataNotLoaded;
     if (session.failed()) return kExitBadArguments;
     return kExitOk;
 }

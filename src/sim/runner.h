@@ -28,6 +28,8 @@ struct RunnerOptions {
     std::optional<std::filesystem::path> dump;
     std::optional<std::filesystem::path> screenshot;
     bool noDataCheck = false;
+    std::optional<std::string> serviceArgument;  // the service mode's code, as kelvor's argument
+    std::optional<std::string> serviceAccessCode;
     bool help = false;
 };
 

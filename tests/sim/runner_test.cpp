@@ -157,3 +157,35 @@ TEST(Runner, ADamagedTopologyGivesStatusThreeWithTheReason) {
 
 }  // namespace
 }  // namespace kelvor
+
+namespace kelvor {
+namespace {
+
+void CopyDeliveredArea(const std::filesystem::path& to) {
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04")) {
+        if (entry.is_regular_file()) {
+            std::filesystem::copy_file(entry.path(), to / entry.path().filename());
+        }
+    }
+}
+
+TEST(Runner, TheDeliveredAreaPassesTheDataCheckAndAChangedByteStopsIt) {
+    test::TempDir good;
+    CopyDeliveredArea(good.path());
+    EXPECT_EQ(RunSim({"--dir", good.path().string(), "--ticks", "10"}), kExitOk);
+
+    test::TempDir bad;
+    CopyDeliveredArea(bad.path());
+    std::string topo = test::ReadFile(bad / "topo04.dat");
+    ASSERT_GT(topo.size(), 100u);
+    topo[100] = static_cast<char>(topo[100] + 2);  // halving the sum must not hide the change
+    test::WriteFile(bad / "topo04.dat", topo);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunSim({"--dir", bad.path().string(), "--ticks", "10"}), kExitDataNotLoaded);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("PROGRAM NELZE SPUSTIT"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace kelvor

@@ -1,0 +1,17 @@
+#include "shell/hooks.h"
+#include "shell/sim.h"
+
+namespace kelvor {
+
+// The train table comes with the train movement; until then a renumbering changes nothing.
+void RenumberTrain(Sim& sim, int prefixDigit, std::string_view number, std::string_view kind,
+                   int reference, bool stopsAtHalts) {
+    (void)sim;
+    (void)prefixDigit;
+    (void)number;
+    (void)kind;
+    (void)reference;
+    (void)stopsAtHalts;
+}
+
+}  // namespace kelvor
