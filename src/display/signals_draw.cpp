@@ -4,6 +4,7 @@
 
 #include "display/diagram.h"
 #include "display/surface.h"
+#include "layout/link_completion.h"
 #include "layout/topology_reader.h"
 #include "shell/sim.h"
 
@@ -25,25 +26,6 @@ constexpr std::uint16_t kShuntSwapped = 0x40;
 
 // The signal's clearing limit for the level crossings (seconds, 16-bit).
 constexpr SG kSignalClearingLimit = SG::Runtime16;
-
-int SectionSpeed(std::int64_t flags) {
-    switch (flags & kSectionSpeedMask) {
-        case 1:
-            return 17;
-        case 2:
-            return 22;
-        case 4:
-            return 28;
-        case 8:
-            return 33;
-        case 16:
-            return 39;
-        case 32:
-            return 44;
-        default:
-            return 11;
-    }
-}
 
 // Where a switch's mark sits relative to its section's position, by the section's symbol.
 struct Offset {
@@ -168,7 +150,7 @@ int RouteSpeed(const TrackModel& model, std::span<const int> codesAfterFirst) {
         const CodeParts c = SplitCode(code);
         if (c.kind == 4) {
             if (const TrackSection* t = model.trackSections.Find(c.index)) {
-                speed = std::min(speed, SectionSpeed(t->Get(TS::Flags)));
+                speed = std::min(speed, SectionSpeed(static_cast<std::uint16_t>(t->Get(TS::Flags))));
                 metres += t->Get(TS::Length) * 10;
             }
         } else if (c.kind == 3) {
