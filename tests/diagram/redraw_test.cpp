@@ -31,6 +31,9 @@ struct DiagramRedraw : DiagramFixture {
         sim.driver.InfoPanelLeft = wide ? 427 : 400;
         sim.driver.InfoPanelColumns = wide ? 4 : 3;
         sim.surface.Resize(sim.driver.ScreenWidth);
+        // The layout file applies only where the wide mode was offered and chosen.
+        sim.run.WideCapable = wide;
+        sim.settings[Setting::WideScreen] = wide ? 1 : 0;
         if (wide && !ApplyScreenLayout(sim)) return false;
         platform.SetClock(2024, 3, 15, 5, 8LL * 3600 * 1000);
         SetStartTime(sim.run, 8, 0);
