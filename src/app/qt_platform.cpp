@@ -142,10 +142,14 @@ ScreenSize QtPlatform::CurrentScreenSize() {
 
 void QtPlatform::FitWindow(int width, int height) {
     window_->SetSurfaceSize(width, height);
+    // The window is never smaller than the surface, also where no window manager puts it
+    // into full screen; a full-screen window is then as large as the screen.
+    if (window_->width() < width || window_->height() < height || !fullScreenWanted_) {
+        window_->resize(width, height);
+    }
     if (fullScreenWanted_ && qEnvironmentVariableIsEmpty("KELVOR_WINDOWED")) {
         window_->showFullScreen();
     } else {
-        window_->resize(width, height);
         window_->show();
     }
 }
