@@ -4,18 +4,6 @@
 
 namespace kelvor {
 
-void ShowSignalView(Sim& sim, int signal) {
-    (void)sim, (void)signal;
-}
-
-void ShowShuntSignalView(Sim& sim, int shuntSignal) {
-    (void)sim, (void)shuntSignal;
-}
-
-void ClearSignalView(Sim& sim) {
-    (void)sim;
-}
-
 void InfoPanelClick(Sim& sim, int x, int y) {
     (void)sim, (void)x, (void)y;
 }

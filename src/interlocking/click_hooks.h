@@ -3,14 +3,13 @@
 // bodies in click_hooks.cpp go away when the owner defines it.
 #pragma once
 
+#include "interlocking/signal_view.h"
+
 namespace kelvor {
 
 struct Sim;
 
-// The signal view of a Signal or ShuntSignal (by index), and its clearing.
-void ShowSignalView(Sim& sim, int signal);
-void ShowShuntSignalView(Sim& sim, int shuntSignal);
-void ClearSignalView(Sim& sim);
+// The signal view of a Signal or ShuntSignal lives in signal_view.h.
 
 // A click on the tab bar of the info panel.
 void InfoPanelClick(Sim& sim, int x, int y);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "shell/run_state.h"
 
@@ -50,10 +51,62 @@ struct PointerRest {
     bool shown = false;  // the element under it has been shown already
 };
 
+// One slot of a route table. A free slot holds the text "*".
+struct RouteSlot {
+    std::string text = "*";           // the registered route, at most 120 characters
+    std::int32_t timetableValue = 0;  // supplied by the timetable side at registration
+    std::string crossingsToClose;     // level crossings still to be closed (letters)
+    std::string crossings;            // level crossings registered for the route
+    std::uint8_t trainState = 0;      // kept by the train movement; 0 = no train uses it
+    std::int32_t startTime = kNever;  // running fields of the route running
+    std::int32_t eventTime = 0;       // 255 is the no-delay mark
+};
+
+inline constexpr int kTrainRouteSlots = 60;        // table 'V'
+inline constexpr int kSignalShuntRouteSlots = 60;  // table 'H'
+inline constexpr int kShuntSignalRouteSlots = 40;  // table 'P'
+
+struct RouteTables {
+    std::array<RouteSlot, kTrainRouteSlots> train;
+    std::array<RouteSlot, kSignalShuntRouteSlots> signalShunt;
+    std::array<RouteSlot, kShuntSignalRouteSlots> shuntSignal;
+};
+
+// A lamp of the signal view that blinks: its place and its lit colour.
+struct BlinkingLamp {
+    int x = 0;
+    int y = 0;
+    int colour = 0;
+    bool lit = true;
+    bool fast = false;
+};
+
+// The small picture of one signal at the top of the screen.
+struct SignalView {
+    int kind = 0;   // 0 nothing shown, 1 a Signal, 2 a ShuntSignal
+    int index = 0;  // the record shown
+    std::int32_t drawnAt = 0;
+    std::array<BlinkingLamp, 2> blinking{};
+    int blinkingCount = 0;
+};
+
 struct InterlockingState {
     RouteSelection selection;
     CommandList commandList;
     PointerRest rest;
+
+    RouteTables routes;
+    // Turnouts of each station (by letter, index 'A' - 'A' .. 'Z' - 'A') moving now.
+    std::array<std::int32_t, 26> movingTurnouts{};
+    // The station whose stack the tick processes next.
+    char nextStation = 'A';
+    // The release timer bars of each station were last redrawn at this clock value.
+    std::array<std::int32_t, 26> timerBarsDrawnAt{};
+    SignalView signalView;
+    // The turnout designated to fail on its next movement (0 none), and when the last
+    // failure was reported (kNever: none to remember).
+    int failingTurnout = 0;
+    std::int32_t lastPointFailure = kNever;
 };
 
 }  // namespace kelvor

@@ -7,34 +7,36 @@
 
 namespace kelvor {
 
-void TurnoutTick(Sim& sim) { (void)sim; }
+void CrossingViewBlink(Sim& sim) {
+    (void)sim;
+}
 
-void BlinkSignalViewSlow(Sim& sim) { (void)sim; }
+void WaitingRouteChecks(Sim& sim) {
+    (void)sim;
+}
 
-void BlinkSignalViewFast(Sim& sim) { (void)sim; }
+void ExpireSelectionLine(Sim& sim) {
+    ExpireSelectionLineStep(sim);
+}
 
-void CrossingViewBlink(Sim& sim) { (void)sim; }
+void HoverStep(Sim& sim) {
+    HoverSelectionStep(sim);
+}
 
-void ProcessStationStacks(Sim& sim) { (void)sim; }
+void CrossingBlink(Sim& sim) {
+    (void)sim;
+}
 
-void WaitingRouteChecks(Sim& sim) { (void)sim; }
+void CrossingTicks(Sim& sim) {
+    (void)sim;
+}
 
-void ResumeAutomaticRoutes(Sim& sim) { (void)sim; }
+void RecheckWaitingSignals(Sim& sim) {
+    (void)sim;
+}
 
-void ExpireSignalView(Sim& sim) { (void)sim; }
-
-void ExpireSelectionLine(Sim& sim) { ExpireSelectionLineStep(sim); }
-
-void ForgetPointFailure(Sim& sim) { (void)sim; }
-
-void HoverStep(Sim& sim) { HoverSelectionStep(sim); }
-
-void CrossingBlink(Sim& sim) { (void)sim; }
-
-void CrossingTicks(Sim& sim) { (void)sim; }
-
-void RecheckWaitingSignals(Sim& sim) { (void)sim; }
-
-void RecountCrossingHolds(Sim& sim) { (void)sim; }
+void RecountCrossingHolds(Sim& sim) {
+    (void)sim;
+}
 
 }  // namespace kelvor

@@ -1,6 +1,7 @@
 #include "shell/dump.h"
 
 #include "interlocking/command_stack.h"
+#include "interlocking/route_tables.h"
 #include "interlocking/selection.h"
 #include "layout/track_dump.h"
 #include "shell/sim.h"
@@ -43,6 +44,7 @@ nlohmann::json DumpState(const Sim& sim) {
                     {"possible", sim.display.score.possible}};
     SelectionToJson(sim, out["selection"]);
     StacksToJson(sim, out["stacks"]);
+    InterlockingToJson(sim, out["interlocking"]);
     DumpTrackModel(sim.track, out["track"]);
     return out;
 }

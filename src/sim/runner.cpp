@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "interlocking/release_timers.h"
 #include "shell/driver.h"
 #include "shell/dump.h"
 #include "shell/main_window.h"
@@ -125,6 +126,12 @@ class RunnerSession {
                     ++next_;
                     CtiKlavesnici(sim_, cmd.a, cmd.modifiers);
                     continue;
+                case ScriptOp::Release:
+                    if (!ReleaseRouteAtSignal(sim_, cmd.a)) {
+                        Fail(cmd, "signal " + std::to_string(cmd.a) + " has no route to release");
+                        return;
+                    }
+                    break;
                 case ScriptOp::Shot:
                     if (std::string error; !WriteScreenshot(sim_.surface, cmd.text, error)) {
                         Fail(cmd, error);
@@ -224,6 +231,8 @@ Script commands, one a line, '#' starts a comment:
   key NAME [shift|ctrl|alt]           F1..F12, Escape, Space, Up, Down, Left, Right,
                                       0..9, KP0..KP9, KP+, KP-, A..Z
   press CAPTION                       a panel button by its caption
+  release CODE                        cancel the route of signal CODE (1xxx, 2xxx)
+                                      with its release delay
   shot FILE                           screenshot (.png or .bmp)
   dump FILE                           JSON dump
 

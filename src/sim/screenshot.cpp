@@ -4,7 +4,6 @@
 #include <cctype>
 
 #include "display/screenshot.h"
-#include "display/screenshot.h"
 #include "display/surface.h"
 
 namespace kelvor {

@@ -105,6 +105,11 @@ bool ParseScript(const std::string& fileName, const std::string& contents, Scrip
             cmd.text.erase(0, cmd.text.find_first_not_of(" \t"));
             cmd.text.erase(cmd.text.find_last_not_of(" \t") + 1);
             if (cmd.text.empty()) return fail("press takes a button caption");
+        } else if (op == "release") {
+            cmd.op = ScriptOp::Release;
+            if (w.size() != 2 || !ToInt(w[1], cmd.a) || (cmd.a / 1000 != 1 && cmd.a / 1000 != 2)) {
+                return fail("release takes a signal's object code (1xxx or 2xxx)");
+            }
         } else if (op == "shot" || op == "dump") {
             cmd.op = op == "shot" ? ScriptOp::Shot : ScriptOp::Dump;
             if (w.size() != 2) return fail(op + " takes a file name");

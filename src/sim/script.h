@@ -6,6 +6,8 @@
 //   move X Y
 //   key NAME [shift|ctrl|alt]       F1..F12, Escape, Space, Up, Down, 0..9, KP0..KP9, KP+, KP-
 //   press CAPTION                   a button of the settings or renumbering panel
+//   release CODE                    cancels the route of a signal (object code 1xxx/2xxx)
+//                                   with its release delay, as its menu will
 //   shot FILE                       a screenshot (.png or .bmp)
 //   dump FILE                       the JSON dump
 #pragma once
@@ -16,12 +18,13 @@
 
 namespace kelvor {
 
-enum class ScriptOp { Wait, Until, Click, Move, Key, Press, Shot, Dump };
+enum class ScriptOp { Wait, Until, Click, Move, Key, Press, Release, Shot, Dump };
 
 struct ScriptCommand {
     ScriptOp op = ScriptOp::Wait;
     int line = 0;
-    int a = 0;  // wait: units; until: seconds of the day; click: button; move/click: x; key: code
+    int a = 0;  // wait: units; until: seconds of the day; click: button; key: code;
+                // release: signal code
     int b = 0;  // x or y
     int c = 0;  // y
     int modifiers = 0;

@@ -2,6 +2,7 @@
 
 // Steps of parts of this subsystem that are not built yet do nothing.
 
+#include "interlocking/local_posts.h"
 #include "shell/sim.h"
 
 namespace kelvor {
@@ -30,7 +31,7 @@ void StationTrackHousekeeping(Sim& sim) { (void)sim; }
 
 void SidingArrivalStep(Sim& sim) { (void)sim; }
 
-void LocalPostTimer(Sim& sim) { (void)sim; }
+void LocalPostTimer(Sim& sim) { LocalPostTimers(sim); }
 
 void LocalPostStep(Sim& sim) { (void)sim; }
 

@@ -19,46 +19,6 @@
 namespace kelvor {
 namespace {
 
-std::filesystem::path SourceRoot() {
-    return std::filesystem::path(KELVOR_SOURCE_DATA_DIR).parent_path();
-}
-
-const nlohmann::json& RouteTable() {
-    static const nlohmann::json table = [] {
-        std::ifstream in(SourceRoot() / "tools" / "areabuilder" / "area04" / "routes.json");
-        return in ? nlohmann::json::parse(in) : nlohmann::json::array();
-    }();
-    return table;
-}
-
-const TrackModel& DeliveredArea() {
-    static const TrackModel model = [] {
-        TrackModel m;
-        const auto text = ReadWholeFile(SourceRoot() / "data" / "04" / "topo04.dat");
-        if (text) {
-            const auto error = ReadTopology(*text, "topo04.dat", m);
-            if (error) ADD_FAILURE() << Utf8FromCp1250(error->Message());
-        }
-        return m;
-    }();
-    return model;
-}
-
-// Runs one "click BUTTON X Y [shift|ctrl|alt]" line through the main window's handler.
-void Click(Sim& sim, const std::string& line) {
-    std::istringstream in(line);
-    std::string op, button, modifier;
-    int x = 0, y = 0;
-    in >> op >> button >> x >> y >> modifier;
-    ASSERT_EQ(op, "click") << line;
-    const int b = button == "left" ? kButtonLeft : button == "right" ? kButtonRight : kButtonMiddle;
-    const int mods = modifier == "ctrl"    ? kCtrl
-                     : modifier == "alt"   ? kAlt
-                     : modifier == "shift" ? kShift
-                                           : 0;
-    CvaklaMys(sim, b, x, y, mods);
-}
-
 int FirstClickX(const std::string& line) {
     std::istringstream in(line);
     std::string op, button;
@@ -68,23 +28,24 @@ int FirstClickX(const std::string& line) {
 }
 
 TEST(AreaRoutes, TheTableOfIntendedRoutesIsThere) {
-    ASSERT_GT(RouteTable().size(), 0u);
-    ASSERT_TRUE(DeliveredArea().loaded || DeliveredArea().signals.Count() > 0);
+    ASSERT_GT(test::AreaRouteTable().size(), 0u);
+    ASSERT_TRUE(test::DeliveredAreaModel().loaded ||
+                test::DeliveredAreaModel().signals.Count() > 0);
 }
 
 TEST(AreaRoutes, EveryIntendedRouteIsFoundByItsClicksAndLandsOnItsStationsStack) {
     int failures = 0;
     int unselectable = 0;
-    for (const auto& route : RouteTable()) {
+    for (const auto& route : test::AreaRouteTable()) {
         HeadlessPlatform platform;
         Sim sim(platform, "/nonexistent", "04");
-        sim.track = DeliveredArea();
+        sim.track = test::DeliveredAreaModel();
         const std::string station = route["station"];
         const std::string what = route["kind"].get<std::string>() + " " +
                                  route["signal"].get<std::string>() + " -> " +
                                  route["to"].get<std::string>();
         for (const auto& line : route["script"])
-            Click(sim, line.get<std::string>());
+            test::ClickScriptLine(sim, line.get<std::string>());
 
         std::vector<int> chain;
         std::string display;

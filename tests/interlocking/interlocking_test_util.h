@@ -3,16 +3,58 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "layout/topology_reader.h"
+#include "shell/main_window.h"
 #include "shell/sim.h"
 #include "shell/text.h"
 #include "sim/headless_platform.h"
+#include "sim/script.h"
 
 namespace kelvor::test {
+
+// The table of intended routes that the area builder writes beside the area's source.
+inline const nlohmann::json& AreaRouteTable() {
+    static const nlohmann::json table = [] {
+        const auto root = std::filesystem::path(KELVOR_SOURCE_DATA_DIR).parent_path();
+        std::ifstream in(root / "tools" / "areabuilder" / "area04" / "routes.json");
+        return in ? nlohmann::json::parse(in) : nlohmann::json::array();
+    }();
+    return table;
+}
+
+// The delivered area's track model, read once.
+inline const TrackModel& DeliveredAreaModel() {
+    static const TrackModel model = [] {
+        TrackModel m;
+        const auto text =
+            ReadWholeFile(std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04" / "topo04.dat");
+        if (text) {
+            const auto error = ReadTopology(*text, "topo04.dat", m);
+            if (error) ADD_FAILURE() << Utf8FromCp1250(error->Message());
+        }
+        return m;
+    }();
+    return model;
+}
+
+// Runs one runner script line "click BUTTON X Y [shift|ctrl|alt]" through the main
+// window's handler, as the runner does.
+inline void ClickScriptLine(Sim& sim, const std::string& line) {
+    Script script;
+    std::string error;
+    ASSERT_TRUE(ParseScript("routes.json", line, script, error)) << error;
+    ASSERT_EQ(script.commands.size(), 1u) << line;
+    const ScriptCommand& c = script.commands.front();
+    ASSERT_EQ(c.op, ScriptOp::Click) << line;
+    CvaklaMys(sim, c.a, c.b, c.c, c.modifiers);
+}
 
 struct TopologySim {
     HeadlessPlatform platform;

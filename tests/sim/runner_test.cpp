@@ -189,3 +189,40 @@ TEST(Runner, TheDeliveredAreaPassesTheDataCheckAndAChangedByteStopsIt) {
 
 }  // namespace
 }  // namespace kelvor
+
+namespace kelvor {
+namespace {
+
+// A train route selected by its clicks is set, and the release command cancels it again.
+TEST(Runner, SetsARouteFromClicksAndReleasesIt) {
+    test::TempDir dir;
+    CopyDeliveredArea(dir.path());
+    test::WriteFile(dir / "route.txt",
+                    "wait 20\n"
+                    "click left 97 166\n"   // signal AS of Kamenná Lhota
+                    "click left 200 140\n"  // station track 2
+                    "wait 300\n"
+                    "dump " +
+                        (dir / "set.json").string() +
+                        "\n"
+                        "release 1002\n"
+                        "wait 900\n"
+                        "dump " +
+                        (dir / "released.json").string() + "\n");
+    ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--seed", "1", "--set", "CheckBox6=0",
+                      "--script", (dir / "route.txt").string()}),
+              kExitOk);
+    const auto set = ReadJson(dir / "set.json")["interlocking"]["routeTables"]["V"];
+    ASSERT_EQ(set.size(), 1u);
+    EXPECT_EQ(set[0]["codes"].back(), 5002);
+    EXPECT_TRUE(ReadJson(dir / "released.json")["interlocking"]["routeTables"]["V"].empty());
+
+    testing::internal::CaptureStderr();
+    test::WriteFile(dir / "again.txt", "wait 20\nrelease 1002\n");
+    EXPECT_EQ(RunSim({"--dir", dir.path().string(), "--script", (dir / "again.txt").string()}),
+              kExitBadArguments);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("has no route"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kelvor

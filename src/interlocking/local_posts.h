@@ -1,0 +1,36 @@
+// Local posts ("PSt"): small areas of a station handed over for local shunting. Consent
+// is given through the station stack (a kind-5 command) and taken back at once.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kelvor {
+
+struct Sim;
+
+// LocalPost flags word.
+inline constexpr int kPostConsent = 0x01;
+inline constexpr int kPostTrainBound = 0x02;
+inline constexpr int kPostRequest = 0x04;
+inline constexpr int kPostMayTakeBack = 0x08;
+
+// The post's text on the stack: "K", its number in three digits, its element list.
+std::string PostText(const Sim& sim, int post);
+// The post number of such a text (0 when it is none).
+int PostOfText(std::string_view text);
+// The post's first TrackSection of its element list (index), 0 when none.
+int PostFirstSection(const Sim& sim, int post);
+
+// Puts the consent command of the post on its station's stack.
+void RequestConsent(Sim& sim, int post);
+// The two uses of one operation on the post's element list.
+void GiveConsent(Sim& sim, int post);
+void TakeConsent(Sim& sim, int post);
+
+// The consent time of every post: once it has passed for a post that asked for its
+// consent to end (0x04), or at once for a post bound to a train (0x02), the post's
+// signals go to stop and its consent may be taken back (0x08).
+void LocalPostTimers(Sim& sim);
+
+}  // namespace kelvor
