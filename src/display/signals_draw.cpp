@@ -4,6 +4,8 @@
 
 #include "display/diagram.h"
 #include "display/surface.h"
+#include "interlocking/route_search.h"
+#include "interlocking/route_tables.h"
 #include "layout/link_completion.h"
 #include "layout/topology_reader.h"
 #include "shell/sim.h"
@@ -95,6 +97,23 @@ int SignalSide(const Sim& sim, int signal) {
     return ((flags & kDirectionBit) != 0) != ((flags & kMirrorBit) != 0) ? 1 : -1;
 }
 
+namespace {
+
+// A cleared signal writes its route's speed into the speed byte (the second-to-last
+// character) of its entry in the train route table.
+void WriteRouteSpeed(Sim& sim, const Signal& sig) {
+    const auto ref = sig.Get(SG::RouteCode);
+    if (ref <= 1000 || ref > 1000 + kTrainRouteSlots) return;
+    RouteSlot& slot = RouteSlotAt(sim, 'V', static_cast<int>(ref - 1000));
+    if (SlotFree(slot) || slot.text.size() < 3) return;
+    const std::vector<int> codes = CodesOf(slot.text);
+    if (codes.empty()) return;
+    const int speed = RouteSpeed(sim.track, std::span<const int>(codes).subspan(1));
+    slot.text[slot.text.size() - 2] = static_cast<char>(speed);
+}
+
+}  // namespace
+
 void DrawSignal(Sim& sim, int signal, int colour) {
     Signal* sig = sim.track.signals.Find(signal);
     if (sig == nullptr || !IsPaletteColour(colour)) return;
@@ -124,8 +143,7 @@ void DrawSignal(Sim& sim, int signal, int colour) {
         const int slot = (flags & kDirectionBit) != 0 ? 3 : 1;
         const CodeParts first = SplitCode(sig->Link(slot));
         if (first.kind == 6) DrawLineTrackLeader(sim, first.index, 3);
-        // The route speed in the train route table is set by the route setting, which
-        // owns the table, with RouteSpeed.
+        WriteRouteSpeed(sim, *sig);
     }
 }
 
@@ -150,7 +168,8 @@ int RouteSpeed(const TrackModel& model, std::span<const int> codesAfterFirst) {
         const CodeParts c = SplitCode(code);
         if (c.kind == 4) {
             if (const TrackSection* t = model.trackSections.Find(c.index)) {
-                speed = std::min(speed, SectionSpeed(static_cast<std::uint16_t>(t->Get(TS::Flags))));
+                speed =
+                    std::min(speed, SectionSpeed(static_cast<std::uint16_t>(t->Get(TS::Flags))));
                 metres += t->Get(TS::Length) * 10;
             }
         } else if (c.kind == 3) {

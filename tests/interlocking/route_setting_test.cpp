@@ -21,6 +21,7 @@
 #include "interlocking/signal_view.h"
 #include "interlocking/steps.h"
 #include "interlocking/turnouts.h"
+#include "layout/link_completion.h"
 #include "layout/topology_reader.h"
 #include "shell/keys.h"
 #include "shell/main_window.h"
@@ -449,6 +450,33 @@ TEST(SignalView, AspectsLightTheirLampsAndTheViewExpires) {
     ExpireSignalView(a.sim);
     EXPECT_EQ(a.sim.interlocking.signalView.kind, 0);
     EXPECT_EQ(PixelColourIndex(a.sim.surface, 370, 8), 0);
+}
+
+}  // namespace
+}  // namespace kelvor
+
+namespace kelvor {
+namespace {
+
+// The signal that clears writes the route's speed into its entry: the lowest speed code
+// of the entry's sections after the first code, in metres per second.
+TEST(RouteSetting, AClearedSignalWritesItsRoutesSpeedIntoItsEntry) {
+    AreaSim a;
+    const auto chain = a.Select("train", "AS", "A1");
+    a.Tick();
+    ASSERT_EQ(a.Sig(chain[0]).Get(kSignalRouteRef), 1001);
+    std::string& entry = RouteSlotAt(a.sim, 'V', 1).text;
+    ASSERT_GE(entry.size(), 3u);
+    entry[entry.size() - 2] = 0;
+    DrawSignal(a.sim, IndexOf(chain[0]), 10);
+    int expected = 44;
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        if (KindOf(chain[i]) != CodeKind::kTrackSection) continue;
+        const auto flags =
+            a.sim.track.trackSections[IndexOf(chain[i])].Get(TrackSection::Field::Flags);
+        expected = std::min(expected, SectionSpeed(static_cast<std::uint16_t>(flags)));
+    }
+    EXPECT_EQ(static_cast<unsigned char>(entry[entry.size() - 2]), expected);
 }
 
 }  // namespace
