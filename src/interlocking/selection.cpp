@@ -284,6 +284,12 @@ StationLabel StationLabelAt(const Sim& sim, int x, int y) {
     return {};
 }
 
+// The mode box left of a station's label, which switches the stack's mode.
+bool InModeBox(const StationLabel& label, int x, int y) {
+    return label.letter != 0 && x >= label.x - 17 && x <= label.x - 6 && y >= label.y + 1 &&
+           y <= label.y + 11;
+}
+
 // A first click that selects no signal: the other targets of the screen.
 void OtherTargets(Sim& sim, int type, int x, int y, int modifiers) {
     const bool alt = (modifiers & kAlt) != 0;
@@ -301,10 +307,7 @@ void OtherTargets(Sim& sim, int type, int x, int y, int modifiers) {
         if (x < 178 && ElementMenuOpen(sim)) RunMenuItem(sim);
         ConsentClick(sim, x, y);
         const StationLabel label = StationLabelAt(sim, x, y);
-        if (label.letter != 0 && x >= label.x - 17 && x <= label.x - 6 && y >= label.y + 1 &&
-            y <= label.y + 11) {
-            ToggleStackMode(sim, label.letter, alt);
-        }
+        if (InModeBox(label, x, y)) ToggleStackMode(sim, label.letter, alt);
         return;
     }
     if (type != kClickRight) return;
@@ -317,6 +320,11 @@ void OtherTargets(Sim& sim, int type, int x, int y, int modifiers) {
         return;
     }
     const StationLabel label = StationLabelAt(sim, x, y);
+    // The mode box answers both buttons; the list opens from the rest of the label.
+    if (InModeBox(label, x, y)) {
+        ToggleStackMode(sim, label.letter, alt);
+        return;
+    }
     if (label.letter != 0) {
         const Station* s = sim.track.FindStation(label.letter);
         if (s && StackCount(*s) > 0) {
@@ -342,6 +350,22 @@ int SignalHitDuringSelection(const Sim& sim, int type, int x, int y) {
     if (code == 0) return 0;
     if (DirectionOf(sim, code) != sel.direction || StationOf(sim, code) != sel.station) return 0;
     return code;
+}
+
+// The first route point under the click that the selection's route kind may pass: a
+// train route only type 'S', a shunting route any. An unusable point lying nearer in index
+// order does not hide a usable one.
+int UsableRoutePointAt(const Sim& sim, int x, int y) {
+    const bool train = sim.interlocking.selection.routeKind == kTrainRoute;
+    for (std::size_t n = 1; n <= sim.track.routePoints.Count(); ++n) {
+        const RoutePoint& p = sim.track.routePoints[static_cast<std::int64_t>(n)];
+        if (std::abs(x - static_cast<int>(p.Get(RoutePoint::Field::X))) > 5 ||
+            std::abs(y - static_cast<int>(p.Get(RoutePoint::Field::Y))) > 5) {
+            continue;
+        }
+        if (!train || p.Char(RoutePoint::Field::Type) == 'S') return static_cast<int>(n);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -386,6 +410,7 @@ void CancelSelection(Sim& sim) {
     const std::int32_t clearTime = sel.lineClearTime;
     sel = RouteSelection{};
     sel.lineClearTime = clearTime;
+    sim.display.infoPanelElement = 0;
 }
 
 void ShowSelectionLine(Sim& sim, bool shown) {
@@ -531,16 +556,14 @@ void RouteClick(Sim& sim, int type, int x, int y, int modifiers) {
     }
 
     const int current = SelectedCount(sel);
-    if (const int point = RoutePointAt(sim, x, y); point != 0 && current >= 1) {
+    if (const int point = UsableRoutePointAt(sim, x, y); point != 0 && current >= 1) {
         const RoutePoint& p = sim.track.routePoints[point];
-        if (sel.routeKind != kTrainRoute || p.Char(RoutePoint::Field::Type) == 'S') {
-            sel.viaPoints[static_cast<std::size_t>(current - 1)] =
-                static_cast<std::uint16_t>(8000 + point);
-            DrawRoutePoint(sim, point, sel.routeKind == kTrainRoute ? 10 : 15);
-            AppendText(sel, p.Text(RoutePoint::Field::Name) + " ");
-            ShowSelectionLine(sim, true);
-            return;
-        }
+        sel.viaPoints[static_cast<std::size_t>(current - 1)] =
+            static_cast<std::uint16_t>(8000 + point);
+        DrawRoutePoint(sim, point, sel.routeKind == kTrainRoute ? 10 : 15);
+        AppendText(sel, p.Text(RoutePoint::Field::Name) + " ");
+        ShowSelectionLine(sim, true);
+        return;
     }
 
     const EndClick end = EndElementOfClick(sim, x, y);
@@ -576,7 +599,9 @@ void SelectionToJson(const Sim& sim, nlohmann::json& out) {
 
 void ExpireSelectionLineStep(Sim& sim) {
     RouteSelection& sel = Selection(sim);
-    if (sel.lineClearTime != kNever && sim.run.SimClock >= sel.lineClearTime) {
+    // A selection under way owns the line: a pending clear waits until it is over, so that
+    // it does not blank the text the dispatcher is building.
+    if (sel.text.empty() && sel.lineClearTime != kNever && sim.run.SimClock >= sel.lineClearTime) {
         sel.lineClearTime = kNever;
         ShowSelectionLine(sim, false);
     }
