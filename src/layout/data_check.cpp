@@ -36,9 +36,19 @@ constexpr std::array kIssuedFiles = {
 
 constexpr std::uint32_t kBackground = Rgb(0x00, 0x20, 0x60);
 constexpr int kTimetableWidth = 145;
+// The file of the Fixedsys face; the runs install it with the other fonts.
+constexpr std::string_view kFixedsysFile = "8514fix.fon";
 
 void ShortWait(Sim& sim, int n) {
     WaitPumping(sim, sim.driver.CheckWaitActive ? n : 0);
+}
+
+// The check runs before the first run has installed its fonts, and the core draws only
+// faces it has read itself: without this the check display would show empty boxes.
+void LoadFixedsys(Sim& sim) {
+    if (FindFace(sim.display.fonts, kFaceFixedsys) != nullptr) return;
+    const std::filesystem::path file = sim.File(kFixedsysFile);
+    if (sim.platform.FileExists(file)) LoadFontFile(sim.display.fonts, file);
 }
 
 void Text(Sim& sim, int x, int y, int colour, std::string_view text) {
@@ -104,8 +114,8 @@ bool PadTimetableLines(const Sim& sim) {
 bool CheckDataFile(Sim& sim, DataFile file, bool serviceMode) {
     const std::filesystem::path path = FindDataFile(sim.dir, DataFileName(file, sim.area));
     const auto contents = ReadWholeFile(path);
-    if (serviceMode && (file == DataFile::Situations || file == DataFile::Supplement)) return true;
     if (!contents) return false;
+    if (serviceMode && (file == DataFile::Situations || file == DataFile::Supplement)) return true;
     if (serviceMode && file == DataFile::Timetable) {
         PadTimetableLines(sim);
         return true;
@@ -126,6 +136,7 @@ bool RunDataCheck(Sim& sim) {
     std::filesystem::create_directory(sim.dir / "ZAZN", ec);
     const LocalTime now = sim.platform.Now();
     const bool service = ServiceModeRequested(sim, now.month);
+    LoadFixedsys(sim);
 
     // 4.-6. The check display.
     BoxFilled(s, 2, 2, width - 3, 597, 0);

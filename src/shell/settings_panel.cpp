@@ -351,7 +351,10 @@ void HideSettingsPanel(Sim& sim, bool read) {
         sim.run.FirstStart = false;
         sim.settings[Setting::HiddenOption] &= static_cast<std::uint8_t>(~1U);
     }
+    // The panel was opened from tab 2 of the info panel: closing it goes back to tab 1.
+    sim.display.selectedTab = 1;
     if (sim.run.Paused) TogglePause(sim);
+    DrawInfoPanel(sim);
     sim.platform.PumpEvents();
     sim.platform.Sleep(200);
 }

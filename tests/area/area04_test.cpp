@@ -238,6 +238,8 @@ TEST_F(DataCheck, OneChangedByteOfTheTopologyStopsTheProgram) {
     std::string topo = test::ReadFile(dir.path() / "topo04.dat");
     topo[topo.size() / 2] = static_cast<char>(topo[topo.size() / 2] ^ 0x01);
     test::WriteFile(dir.path() / "topo04.dat", topo);
+    // a timetable for the service mode to accept, so that only the topology can refuse
+    test::WriteFile(dir.path() / "GVD_04.DAT", "12345 0800\r\n");
     Sim sim(platform, dir.path(), "04");
     sim.driver.serviceArgument = "8153";  // the service mode does not excuse the topology
     EXPECT_FALSE(Run(sim));
