@@ -1,5 +1,7 @@
 #include "display/screen_mode.h"
 
+#include <algorithm>
+
 #include "display/diagram.h"
 #include "shell/sim.h"
 #include "shell/text.h"
@@ -8,14 +10,15 @@ namespace kelvor {
 
 namespace {
 
-bool DepthAccepted(int bits) { return bits == 16 || bits == 24 || bits == 32; }
+bool DepthAccepted(int bits) {
+    return bits == 16 || bits == 24 || bits == 32;
+}
 
 }  // namespace
 
 void ProbeWideMode(Sim& sim, int width, int height) {
     const DisplayModeResult result = sim.platform.SwitchDisplayMode(width, height);
-    const auto layoutFile =
-        sim.File("SO" + NumberToText(width) + "_" + sim.area + ".DAT");
+    const auto layoutFile = sim.File("SO" + NumberToText(width) + "_" + sim.area + ".DAT");
     sim.run.WideCapable = result.switched && DepthAccepted(result.bitsPerPixel) &&
                           sim.platform.FileExists(layoutFile);
 }
@@ -44,7 +47,12 @@ void FitWindow(Sim& sim) {
     sim.platform.PumpEvents();
 }
 
-void ResetWindow(Sim& sim) { sim.platform.FitWindow(800, kSurfaceHeight); }
+// The window is put back at 800 x 600, but FitWindow has fixed its size limits to the
+// surface, so in the wide-screen mode it stays 960 wide: a window narrower than the
+// surface would show the diagram squeezed and lose the clicks right of x 799.
+void ResetWindow(Sim& sim) {
+    sim.platform.FitWindow(std::max(800, sim.driver.ScreenWidth), kSurfaceHeight);
+}
 
 void LeaveToDesktop(Sim& sim) {
     sim.platform.RestoreDisplayMode(sim.driver.DesktopWidth, sim.driver.DesktopHeight);

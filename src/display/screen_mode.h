@@ -16,7 +16,7 @@ void SetScreenMode(Sim& sim, int width, int height);
 // Sizes and places the main window for `screen width` x 600.
 void FitWindow(Sim& sim);
 
-// The main window at (0, 0), 800 x 600.
+// The main window at (0, 0), 800 x 600 (as wide as the surface in the wide-screen mode).
 void ResetWindow(Sim& sim);
 
 // Gives the desktop its resolution back and minimises the program.

@@ -4,6 +4,7 @@
 
 #include "display/steps.h"
 #include "display_test_util.h"
+#include "interlocking/selection.h"
 #include "shell/text.h"
 
 namespace kelvor {
@@ -58,6 +59,22 @@ TEST_F(MessagesTest, AfterAClearTheNextMessageStartsAgainAtTheTop) {
     EXPECT_EQ(MessageArea(), afterClear);
 }
 
+TEST_F(MessagesTest, AClickIntoTheAreaClearsItAndTheNextMessageTakesTheFirstLine) {
+    for (const char* text : {"JEDNA", "DVE", "TRI", "CTYRI"})
+        ShowMessage(sim, text);
+    RouteClick(sim, kClickLeft, 600, 580);
+    EXPECT_EQ(sim.display.messageLines, 0);
+    EXPECT_EQ(CountColour(400, 566, 799, 599, 0), 400 * 34);
+
+    ShowMessage(sim, "PET");
+    EXPECT_EQ(sim.display.messageLines, 1);
+    EXPECT_EQ(CountColour(400, 566, 799, 599, kMessageBackground) +
+                  CountColour(400, 566, 799, 599, kMessageColour),
+              400 * 34);
+    EXPECT_GT(CountColour(410, 568, 799, 577, kMessageColour), 0);
+    EXPECT_EQ(CountColour(400, 578, 799, 599, kMessageColour), 0);
+}
+
 TEST_F(MessagesTest, AnAreaPaintedOverGetsItsBackgroundAgain) {
     ShowMessage(sim, "JEDNA");
     ClearSurface(sim.surface);  // a full redraw clears the screen but not the count
@@ -97,9 +114,12 @@ TEST_P(StatusSplitTest, RowsAreSplitAsTheKindAsks) {
     EXPECT_EQ(rows.sideText, c.side);
 }
 
-const std::string kComma50 = Letters(49) + "," + Letters(20, 'y');  // 70, "," at 50
-const std::string kNoComma70 = Letters(60) + Letters(10, 'y');      // 70, no ","
-const std::string kComma55 = Letters(50) + "," + Letters(4, 'y');   // 55, "," at 51
+const std::string kComma50 = Letters(49) + "," + Letters(20, 'y');     // 70, "," at 50
+const std::string kNoComma70 = Letters(60) + Letters(10, 'y');         // 70, no ","
+const std::string kComma55 = Letters(50) + "," + Letters(4, 'y');      // 55, "," at 51
+const std::string kComma48At56 = Letters(47) + "," + Letters(8, 'y');  // 56, "," at 48
+const std::string kComma60At60 = Letters(59) + ",";                    // 60, "," at 60
+const std::string kComma61 = Letters(30) + "," + Letters(30, 'y');     // 61, "," at 31
 const std::string kComma60 = Letters(46) + "/" + Letters(3) + "," + Letters(9, 'y');  // "/" at 47
 
 INSTANTIATE_TEST_SUITE_P(
@@ -108,7 +128,12 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"Kind2CommaAt50", kComma50, 2, kComma50.substr(0, 50), kComma50.substr(50), ""},
         SplitCase{"Kind2NoComma", kNoComma70, 2, kNoComma70.substr(0, 60), "", ""},
         SplitCase{"Kind2Short", "A, B", 2, "A, B", "", ""},
+        SplitCase{"Kind2SixtyStaysOneRow", kComma60At60, 2, kComma60At60, "", ""},
+        SplitCase{"Kind2SixtyOneMovesTheTail", kComma61, 2, kComma61.substr(0, 31),
+                  kComma61.substr(31), ""},
         SplitCase{"Kind1FiftyFiveStaysOneRow", kComma55, 1, kComma55, "", ""},
+        SplitCase{"Kind1FiftySixSplitsAtPosition48", kComma48At56, 1, kComma48At56.substr(0, 48),
+                  kComma48At56.substr(48), ""},
         SplitCase{"Kind1SplitAfterPosition48", kComma60, 1, kComma60.substr(0, 51),
                   kComma60.substr(51), ""},
         // The side text begins three places after the mark; the mark and the 19 places
@@ -140,6 +165,14 @@ TEST_F(MessagesTest, StatusTextShowsInTealOnItsBackgroundAndExpires) {
 
     ShowStatusText(sim, "DLOUHY, TEXT", 2);
     EXPECT_EQ(PixelColourIndex(sim.surface, 0, 566), 21);
+}
+
+TEST_F(MessagesTest, AClickIntoTheStatusLineClearsIt) {
+    sim.run.SimClock = 5000;
+    ShowStatusText(sim, "INFO", 3);
+    RouteClick(sim, kClickLeft, 200, 570);
+    EXPECT_EQ(CountColour(0, 566, 399, 587, 0), 400 * 22);
+    EXPECT_EQ(sim.display.statusClearTime, kNever);
 }
 
 TEST_F(MessagesTest, TheSideTextIsRightAlignedInRowTwo) {

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include "display/messages.h"
+#include "display/steps.h"
 #include "display_test_util.h"
 #include "shell/text.h"
 
@@ -57,6 +58,17 @@ TEST_F(ScreenshotTest, SavesTheWholeSurfaceAsABmpAndTellsTheName) {
     EXPECT_EQ(sim.display.statusClearTime, 1600);
     EXPECT_EQ(PixelColourIndex(sim.surface, 0, 566), 1);
     EXPECT_FALSE(std::filesystem::exists(sim.File("Obl_04_221226-080005.bmp.tmp")));
+
+    // The status line tells the name, and only for 600 clock units.
+    const auto told = Area(0, 566, 399, 587);
+    ShowStatusText(sim, "SOUBOR Obl_04_221226-080005.bmp BYL ULOŽEN"_w, 3);
+    EXPECT_EQ(Area(0, 566, 399, 587), told);
+    sim.run.SimClock = 1599;
+    ExpireStatusLine(sim);
+    EXPECT_EQ(PixelColourIndex(sim.surface, 0, 566), 1);
+    sim.run.SimClock = 1600;
+    ExpireStatusLine(sim);
+    EXPECT_EQ(CountColour(0, 566, 399, 587, 0), 400 * 22);
 }
 
 TEST_F(ScreenshotTest, AScreenshotThatCannotBeWrittenLeavesTheStatusLineAlone) {
