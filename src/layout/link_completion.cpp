@@ -146,6 +146,11 @@ std::optional<DataError> CompleteLinks(TrackModel& m) {
 }
 
 std::int64_t StationDistance(const TrackModel& m, char a, char b) {
+    // Two pairs of the area do not lie where their positions say: the line tracks 39/40
+    // and 41/42 join them, and every user of the distance takes the fixed value.
+    const int between = LineTrackBetween(m, a, b);
+    if (between == 39 || between == 40) return 2550;
+    if (between == 41 || between == 42) return 1100;
     const Station* sa = m.FindStation(a);
     const Station* sb = m.FindStation(b);
     if (sa == nullptr || sb == nullptr) return 0;
@@ -220,10 +225,7 @@ std::optional<DataError> ComputeRunningTimes(TrackModel& m) {
                 return fail(std::string("stanice "_w) + letter + std::string(" neexistuje"_w));
             }
         }
-        double distance = static_cast<double>(StationDistance(m, st[0], st[2]));
-        const int between = LineTrackBetween(m, st[0], st[2]);
-        if (between == 39 || between == 40) distance = 2550;
-        if (between == 41 || between == 42) distance = 1100;
+        const double distance = static_cast<double>(StationDistance(m, st[0], st[2]));
         if (distance == 0) {
             return fail(std::string("stanice "_w) + st[0] + " a " + st[2] +
                         std::string(" mají stejnou polohu"_w));
@@ -255,7 +257,16 @@ std::optional<DataError> ComputeRunningTimes(TrackModel& m) {
             for (int d = 1; d <= 2; ++d) {
                 for (int s = 20; s >= 1; --s) {
                     const int v = StepSpeed(s);
-                    double total = 0;
+                    auto stationPart = [&](std::int64_t speed) {
+                        const double capped = static_cast<double>(std::min<std::int64_t>(v, speed));
+                        return inStation == 0 ? 0.0 : inStation / (capped * 0.93);
+                    };
+                    if (inStation > 0 && (firstSpeed == 0 || lastSpeed == 0)) {
+                        return fail("krajní oddíl traťové koleje má nulovou rychlost"_w);
+                    }
+                    // Summed from the first station through the blocks to the last, in
+                    // this order, so that the shares come out the same to the last bit.
+                    double total = stationPart(firstSpeed);
                     for (int k = low; k <= high; ++k) {
                         const LineBlock& block = m.lineBlocks[k];
                         const double length = block.Get(B::Length) * 100.0;
@@ -277,14 +288,7 @@ std::optional<DataError> ComputeRunningTimes(TrackModel& m) {
                                                     RunningTimeElement(c, d, s));
                         total += time;
                     }
-                    auto stationPart = [&](std::int64_t speed) {
-                        const double capped = static_cast<double>(std::min<std::int64_t>(v, speed));
-                        return inStation == 0 ? 0.0 : inStation / (capped * 0.93);
-                    };
-                    if (inStation > 0 && (firstSpeed == 0 || lastSpeed == 0)) {
-                        return fail("krajní oddíl traťové koleje má nulovou rychlost"_w);
-                    }
-                    total += stationPart(firstSpeed) + stationPart(lastSpeed);
+                    total += stationPart(lastSpeed);
                     for (int k = low; k <= high; ++k) {
                         auto& table = m.runningTimes[k];
                         const std::size_t e = RunningTimeElement(c, d, s);

@@ -18,7 +18,8 @@ std::optional<DataError> ComputeRunningTimes(TrackModel& model);
 // The speed in m/s of a TrackSection's speed code (low six bits of its flags).
 int SectionSpeed(std::uint16_t flags);
 
-// |position(b) - position(a)| in metres; 0 when a station does not exist.
+// |position(b) - position(a)| in metres, except 2550 m for the pair joined by line track 39
+// or 40 and 1100 m for 41 or 42; 0 when a station does not exist.
 std::int64_t StationDistance(const TrackModel& model, char a, char b);
 
 // The lowest LineTrack index whose two stations are a and b in either order, 0 if none.

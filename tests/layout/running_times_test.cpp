@@ -150,9 +150,29 @@ TEST(RunningTimes, FixedDistancesOfLineTracks39To42) {
     EXPECT_NEAR(RunningShare(m, 39, 1, 1, 20), shareFor(2550), 1e-12);
     EXPECT_NEAR(RunningShare(m, 40, 1, 1, 20), shareFor(2550), 1e-12);
     EXPECT_NEAR(RunningShare(m, 41, 1, 1, 20), shareFor(1100), 1e-12);
+    // The distance itself carries the fixed values, for every user of it, in either order.
+    EXPECT_EQ(StationDistance(m, 'B', 'T'), 2550);   // joined by track 39
+    EXPECT_EQ(StationDistance(m, 'U', 'B'), 2550);   // track 40
+    EXPECT_EQ(StationDistance(m, 'B', 'V'), 1100);   // track 41
+    EXPECT_EQ(StationDistance(m, 'W', 'B'), 1100);   // track 42
+    EXPECT_EQ(StationDistance(m, 'B', 'S'), 85000);  // track 38: the positions
     const std::string st = m.lineTracks[38].Text(LineTrack::Field::Stations);
     EXPECT_NEAR(RunningShare(m, 38, 1, 1, 20),
                 shareFor(static_cast<double>(StationDistance(m, st[0], st[2]))), 1e-12);
+}
+
+TEST(RunningTimes, TotalIsSummedFromTheFirstStationToTheLast) {
+    // Values for which the order of the floating-point sum shows in the last bit.
+    const TrackModel m = Line(3000, {{20, 10, 0}, {20, 7, 0}});
+    const int v = StepSpeed(5);  // 14 m/s, below the limit
+    const double r = (3000.0 - 1700.0) / 2;
+    const double start = r / (v * 0.93);
+    const double t1 = 1000.0 / v;
+    const double t2 = 700.0 / v;
+    const double end = r / (v * 0.93);
+    const double total = start + t1 + t2 + end;
+    EXPECT_EQ(RunningShare(m, 1, 1, 1, 5), t1 / total);
+    EXPECT_EQ(RunningShare(m, 2, 1, 1, 5), t2 / total);
 }
 
 TEST(RunningTimes, BlocksOfNoLineTrackStayZero) {
