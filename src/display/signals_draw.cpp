@@ -100,11 +100,18 @@ int SignalSide(const Sim& sim, int signal) {
 namespace {
 
 // A cleared signal writes its route's speed into the speed byte (the second-to-last
-// character) of its entry in the train route table.
+// character) of its entry in the train route table. Every form of a train route reference
+// names that entry by its slot: 1000 + slot, and also 5000 + slot and 11000 + slot, which
+// a route that is set again still carries while its signal clears. A shunting route
+// (2000 + slot) has no entry in that table.
 void WriteRouteSpeed(Sim& sim, const Signal& sig) {
     const auto ref = sig.Get(SG::RouteCode);
-    if (ref <= 1000 || ref > 1000 + kTrainRouteSlots) return;
-    RouteSlot& slot = RouteSlotAt(sim, 'V', static_cast<int>(ref - 1000));
+    if (ref <= 0) return;
+    const auto thousands = ref / 1000;
+    if (thousands != 1 && thousands != 5 && thousands != 11) return;
+    const auto number = ref % 1000;
+    if (number < 1 || number > kTrainRouteSlots) return;
+    RouteSlot& slot = RouteSlotAt(sim, 'V', static_cast<int>(number));
     if (SlotFree(slot) || slot.text.size() < 3) return;
     const std::vector<int> codes = CodesOf(slot.text);
     if (codes.empty()) return;

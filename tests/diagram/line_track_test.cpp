@@ -121,6 +121,35 @@ TEST_F(DiagramLineTrack, TrainLabelsStandInAColumnBesideTheArrowAndPassToThePart
     EXPECT_EQ(sim.track.lineTracks[1].Get(LT::Runtime41) & 0x08, 0);
 }
 
+TEST_F(DiagramLineTrack, MarksStandBesideTheLabelsAndTheEraseBoxCoversBoth) {
+    // Marks shown (0x02): one row for the two blocks, at y 106 from x + a = 110.
+    Build(0x80, 0x02);
+    LineTrack& t = sim.track.lineTracks[1];
+    auto marks = t.Area(LT::Runtime52);
+    marks[0] = 2;
+    marks[1] = 'Z';
+    marks[2] = '1';
+    Backdrop(100, 90, 160, 120);
+    DrawLineTrackTrains(sim, 1, true);
+    // Box (x + a, y1 - 3)-(x + a + 40, y1 + 3) black apart from the marks in red.
+    EXPECT_EQ(CountColour(110, 103, 150, 109, 22), 0);
+    EXPECT_EQ(PixelColourIndex(sim.surface, 151, 106), 22);
+    EXPECT_EQ(PixelColourIndex(sim.surface, 109, 106), 22);
+    EXPECT_EQ(CountColour(100, 90, 160, 102, 22), 61 * 13);
+    EXPECT_GT(CountColour(140, 102, 152, 110, 12), 4);
+    EXPECT_EQ(CountColour(100, 90, 160, 120, 14), 0);
+    // With the leader mark the first row's marks turn yellow.
+    t.Set(LT::Runtime41, 0x08);
+    DrawLineTrackTrains(sim, 1, true);
+    EXPECT_GT(CountColour(140, 102, 152, 110, 14), 4);
+    EXPECT_EQ(CountColour(140, 102, 152, 110, 12), 0);
+    // A line track at y 0 shows no labels.
+    ClearSurface(sim.surface);
+    t.Set(LT::Y, 0);
+    DrawLineTrackTrains(sim, 1, true);
+    EXPECT_EQ(CountColour(0, 0, 799, 599, 0), 800 * 600);
+}
+
 TEST_F(DiagramLineTrack, HaltMarksSitBesideTheirBlocksAndF4TogglesThem) {
     Build(0x80);
     for (int i = 1; i <= 2; ++i)

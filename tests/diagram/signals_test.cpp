@@ -3,6 +3,7 @@
 
 #include "diagram/diagram_test_util.h"
 #include "display/diagram.h"
+#include "interlocking/route_tables.h"
 
 namespace kelvor {
 namespace {
@@ -116,6 +117,29 @@ TEST_F(DiagramSignals, RouteSpeedIsTheSlowestSectionOr8ForAShortRoute) {
     EXPECT_EQ(RouteSpeed(sim.track, mixed), 22);
     EXPECT_EQ(RouteSpeed(sim.track, slow), 11);
     EXPECT_EQ(RouteSpeed(sim.track, shortRoute), 8);  // 80 m
+}
+
+TEST_F(DiagramSignals, ClearingWritesTheSpeedOfTheRouteItsReferenceNames) {
+    // Slot 3 of the train routes: signal 1, then section 1 (200 m at 33 m/s), then the
+    // three trailer bytes: signal index, speed, length.
+    Section(1, "R05", 0, 0).Set(TrackSection::Field::Flags, 0x08);
+    sim.track.trackSections[1].Set(TrackSection::Field::Length, 20);
+    MakeSignal(0);
+    struct Case {
+        int reference;
+        char speed;  // the speed byte afterwards
+    };
+    // A route set again (5000 + slot, 11000 + slot) may still carry its waiting reference
+    // while its signal clears; a shunting route has no entry in the train table.
+    for (const Case c : {Case{1003, 33}, Case{5003, 33}, Case{11003, 33}, Case{2003, 'x'},
+                         Case{0, 'x'}, Case{1061, 'x'}}) {
+        RouteSlot& slot = RouteSlotAt(sim, 'V', 3);
+        slot.text = std::string("10014001") + '\x01' + 'x' + '\x14';
+        sim.track.signals[1].Set(SG::RouteCode, c.reference);
+        DrawSignal(sim, 1, 10);
+        EXPECT_EQ(slot.text[slot.text.size() - 2], c.speed) << c.reference;
+        EXPECT_EQ(slot.text.size(), 11u);
+    }
 }
 
 struct DiagramTurnouts : DiagramFixture {
