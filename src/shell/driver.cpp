@@ -194,6 +194,8 @@ void PerformRun(Sim& sim) {
     // 16.-17. Closing.
     if (run.Paused) TogglePause(sim);
     PumpMessages(sim);
+    // The hover information starts afresh: its rest time is a clock value of this run.
+    sim.interlocking.rest = PointerRest{};
     if (sim.settings[Setting::SaveAtEnd] == 1) SaveSituation(sim, SaveKind::Newest);
     PumpMessages(sim);
     WriteSettingsFile(sim);

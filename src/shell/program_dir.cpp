@@ -11,8 +11,11 @@ namespace fs = std::filesystem;
 namespace {
 
 bool SameContents(const fs::path& a, const fs::path& b) {
-    std::error_code ec;
-    if (fs::file_size(a, ec) != fs::file_size(b, ec) || ec) return false;
+    std::error_code ecA;
+    std::error_code ecB;
+    const auto sizeA = fs::file_size(a, ecA);
+    const auto sizeB = fs::file_size(b, ecB);
+    if (ecA || ecB || sizeA != sizeB) return false;
     std::ifstream fa(a, std::ios::binary);
     std::ifstream fb(b, std::ios::binary);
     return std::equal(std::istreambuf_iterator<char>(fa), std::istreambuf_iterator<char>(),

@@ -83,6 +83,9 @@ void ResetRunState(RunState& run) {
     run.SimClock = kRunStartClock;
     run.LastAutosave = kRunStartClock;
     run.SecondMark = 0;
+    // Minutes since this run started: after "Nový start" the count must not go on from
+    // the previous run.
+    run.MinuteCount = 0;
     run.BlinkMark = 0;
     run.FastBlinkMark = 0;
     run.LastTenths = 0;

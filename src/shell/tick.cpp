@@ -22,7 +22,7 @@ constexpr std::array<TickStep, 46> kTickSteps = {{
     {3, "LineBlockStep", LineBlockStep, Always},
     {4, "BlinkSignalViewSlow", BlinkSignalViewSlow, BlinkDue},
     {5, "BlinkSignalViewFast", BlinkSignalViewFast, FastBlinkDue},
-    {6, "CrossingViewBlink", CrossingViewBlink, BlinkDue},
+    {6, "CrossingViewBlink", CrossingViewBlink, CrossingViewBlinkDue},
     {7, "ProcessStationStacks", ProcessStationStacks, Always},
     {8, "ApproachStep", ApproachStep, Always},
     {9, "LineSignalStep",
@@ -80,6 +80,9 @@ bool GateOpen(const Sim& sim, StepGate gate) {
             return sim.run.FastBlinkDue;
         case SecondPulse:
             return sim.run.SecondPulse;
+        case CrossingViewBlinkDue:
+            return sim.run.BlinkDue && sim.settings[Setting::SignalDisplay] == 1 &&
+                   sim.settings[Setting::LevelCrossings] == 1;
     }
     return false;
 }

@@ -15,6 +15,9 @@ enum class StepGate {
     BlinkDue,      // the slow blink pulse of this pass
     FastBlinkDue,  // the fast blink pulse of this pass
     SecondPulse,   // the second half: only during the first real tenth of every second
+    // The slow blink pulse, and only while the signal display and the level crossings are
+    // both switched on: the lamps of the crossing view.
+    CrossingViewBlinkDue,
 };
 
 struct TickStep {

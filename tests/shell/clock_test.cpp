@@ -119,6 +119,46 @@ TEST(SetStartTime, WrapsTheEndsOfTheSpinEdits) {
     EXPECT_EQ(run.TimeText, "07:05:00");
 }
 
+TEST(ResetRunState, GivesTheInitialValuesOfARun) {
+    RunState run;
+    // As a previous run may have left it.
+    run.SimClock = 123456;
+    run.LastAutosave = 123000;
+    run.SecondMark = 123450;
+    run.MinuteCount = 205;
+    run.BlinkMark = 5000;
+    run.FastBlinkMark = 5001;
+    run.LastTenths = 7;
+    run.LastHundredths = 77;
+    run.TickDue = true;
+    run.SecondArmed = true;
+    run.StopRun = run.EndProgram = run.RestoreRequested = true;
+    ResetRunState(run);
+    EXPECT_EQ(run.SimClock, 650);
+    EXPECT_EQ(run.LastAutosave, 650);
+    EXPECT_EQ(run.SecondMark, 0);
+    EXPECT_EQ(run.MinuteCount, 0) << "minutes since this run started";
+    EXPECT_EQ(run.BlinkMark, 0);
+    EXPECT_EQ(run.FastBlinkMark, 0);
+    EXPECT_EQ(run.LastTenths, 0);
+    EXPECT_EQ(run.LastHundredths, 0);
+    EXPECT_FALSE(run.TickDue);
+    EXPECT_FALSE(run.SecondArmed);
+    EXPECT_FALSE(run.StopRun);
+    EXPECT_FALSE(run.EndProgram);
+    EXPECT_FALSE(run.RestoreRequested);
+}
+
+TEST(SetSettingsDefaults, SetsTheDefaultOfEveryByte) {
+    SettingsVector s;
+    s.bytes.fill(9);  // whatever the previous run left
+    SetSettingsDefaults(s, 6);
+    // Bytes 0-9, then 10-19.
+    const std::array<std::uint8_t, 20> expected = {6, 1, 3, 0, 0, 0, 0, 0, 0, 1,
+                                                   0, 0, 1, 0, 1, 0, 0, 0, 5, 0};
+    EXPECT_EQ(s.bytes, expected);
+}
+
 TEST(FoldDayOfWeek, WrapsAroundTheWeek) {
     EXPECT_EQ(FoldDayOfWeek(8), 1);
     EXPECT_EQ(FoldDayOfWeek(0), 7);

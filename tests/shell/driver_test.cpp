@@ -87,6 +87,46 @@ TEST_F(Driver, ARunTicksOnlyAfterStartAndClosesItsDiary) {
     EXPECT_EQ(sim.surface.width, 800);
 }
 
+TEST_F(Driver, TheEndOfARunForgetsWhereThePointerRested) {
+    // The rest time is a clock value of the ending run; the next run starts at 650 again.
+    bool rested = false;
+    platform.onPump = [&] {
+        if (sim.panel.shown) PressPanelButton(sim, kButtonStart);
+        if (sim.driver.ticksRun >= 10 && !rested) {
+            sim.interlocking.rest = {sim.mouse.x, sim.mouse.y, 90000, true};
+            sim.run.StopRun = sim.run.EndProgram = true;
+            rested = true;
+        }
+    };
+    MainDriver(sim);
+    ASSERT_TRUE(rested);
+    EXPECT_FALSE(sim.interlocking.rest.shown);
+    EXPECT_EQ(sim.interlocking.rest.since, 0);
+}
+
+TEST_F(Driver, NewStartEndsTheRunAndTheNextRunBeginsAfresh) {
+    // The first run ends as by "Nový start" (StopRun alone), the second as by the end.
+    platform.onPump = [this] {
+        if (sim.panel.shown) PressPanelButton(sim, kButtonStart);
+        if (sim.driver.ticksRun < 20) return;
+        sim.run.StopRun = true;
+        if (sim.driver.runsStarted >= 2) sim.run.EndProgram = true;
+        if (sim.driver.runsStarted == 1) sim.run.MinuteCount = 7;  // as after seven minutes
+    };
+    MainDriver(sim);
+    EXPECT_EQ(sim.driver.runsStarted, 2);
+    EXPECT_EQ(sim.run.MinuteCount, 0) << "the second run counts its own minutes";
+    const std::string diary = test::ReadFile(dir / "denik.txt");
+    const auto count = [&diary](std::string_view word) {
+        int n = 0;
+        for (auto at = diary.find(word); at != std::string::npos; at = diary.find(word, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("START PROGRAMU"), 1) << "the first run's diary is overwritten";
+    EXPECT_EQ(count("KONEC PROGRAMU"), 1);
+}
+
 TEST_F(Driver, ASecondActivationOnlyPumps) {
     RunFor(10);
     const int runs = sim.driver.runsStarted;

@@ -63,6 +63,33 @@ TEST(SimulationTick, RunTickStepsRunsOpenGatesInOrder) {
     EXPECT_EQ(sim.run.SimClock, 124);
 }
 
+TEST(SimulationTick, TheCrossingViewLampsNeedSignalDisplayAndCrossings) {
+    HeadlessPlatform platform;
+    test::TempDir dir;
+    Sim sim(platform, dir.path(), "04");
+    // Step 6 under its own gate, with a body that shows whether it ran.
+    const std::array<TickStep, 1> lamps = {{
+        {6, "lamps", [](Sim& s) { s.run.SimClock = 1; }, SimulationTickSteps()[5].gate},
+    }};
+    struct Case {
+        bool blinkDue;
+        std::uint8_t signalDisplay;
+        std::uint8_t crossings;
+        bool runs;
+    };
+    for (const Case& c : {Case{true, 1, 1, true}, Case{true, 0, 1, false}, Case{true, 1, 0, false},
+                          Case{false, 1, 1, false}}) {
+        sim.run.SimClock = 0;
+        sim.run.BlinkDue = c.blinkDue;
+        sim.settings[Setting::SignalDisplay] = c.signalDisplay;
+        sim.settings[Setting::LevelCrossings] = c.crossings;
+        RunTickSteps(sim, lamps);
+        EXPECT_EQ(sim.run.SimClock == 1, c.runs)
+            << "blink " << c.blinkDue << " display " << int{c.signalDisplay} << " crossings "
+            << int{c.crossings};
+    }
+}
+
 TEST(SimulationTick, ThePeriodicSaveWaitsAWholeMinuteAfterTheStart) {
     HeadlessPlatform platform;
     test::TempDir dir;
@@ -163,6 +190,20 @@ TEST_F(TimeOfDay, TheTimetableLineFollowsTheMinute) {
     sim.run.Seconds = 59;
     OneSecond();  // 08:11:00: nothing before the unscheduled line qualifies
     EXPECT_EQ(sim.run.TimetableLine, 0);
+}
+
+TEST_F(TimeOfDay, TheTimetableLineIsKeptWithinAMinute) {
+    sim.timetable.lines = {"00002 0801", "00003 0803"};
+    SetStartTime(sim.run, 8, 1);
+    sim.run.Seconds = 10;
+    RebuildTimeTexts(sim.run);  // a time is shown already
+    sim.run.TimetableLine = 5;  // anything but what a search would give
+    sim.run.SecondMark = sim.run.SimClock;
+    OneSecond();  // 08:01:11: no minute completed, no search
+    EXPECT_EQ(sim.run.TimetableLine, 5);
+    sim.run.Seconds = 59;
+    OneSecond();  // 08:02:00
+    EXPECT_EQ(sim.run.TimetableLine, 1);
 }
 
 }  // namespace
