@@ -29,6 +29,17 @@ inline const nlohmann::json& AreaRouteTable() {
     return table;
 }
 
+// The route of the table with this kind, start signal and end name (null when none).
+inline const nlohmann::json& AreaRoute(std::string_view kind, std::string_view signal,
+                                       std::string_view to) {
+    for (const auto& r : AreaRouteTable()) {
+        if (r["kind"] == kind && r["signal"] == signal && r["to"] == to) return r;
+    }
+    static const nlohmann::json none;
+    ADD_FAILURE() << "no route " << signal << " -> " << to;
+    return none;
+}
+
 // The delivered area's track model, read once.
 inline const TrackModel& DeliveredAreaModel() {
     static const TrackModel model = [] {

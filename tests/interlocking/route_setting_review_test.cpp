@@ -26,16 +26,6 @@
 namespace kelvor {
 namespace {
 
-const nlohmann::json& AreaRoute(std::string_view kind, std::string_view signal,
-                                std::string_view to) {
-    for (const auto& r : test::AreaRouteTable()) {
-        if (r["kind"] == kind && r["signal"] == signal && r["to"] == to) return r;
-    }
-    static const nlohmann::json none;
-    ADD_FAILURE() << "no route " << signal << " -> " << to;
-    return none;
-}
-
 struct Area {
     HeadlessPlatform platform;
     Sim sim{platform, "/nonexistent", "04"};
@@ -47,7 +37,7 @@ struct Area {
     }
 
     std::vector<int> Select(std::string_view kind, std::string_view signal, std::string_view to) {
-        const auto& r = AreaRoute(kind, signal, to);
+        const auto& r = test::AreaRoute(kind, signal, to);
         if (r.is_null()) return {};
         for (const auto& line : r["script"])
             test::ClickScriptLine(sim, line.get<std::string>());

@@ -32,16 +32,6 @@
 namespace kelvor {
 namespace {
 
-// The route of the table with this kind, start signal and end name.
-const nlohmann::json& Route(std::string_view kind, std::string_view signal, std::string_view to) {
-    for (const auto& r : test::AreaRouteTable()) {
-        if (r["kind"] == kind && r["signal"] == signal && r["to"] == to) return r;
-    }
-    static const nlohmann::json none;
-    ADD_FAILURE() << "no route " << signal << " -> " << to;
-    return none;
-}
-
 struct AreaSim {
     HeadlessPlatform platform;
     Sim sim{platform, "/nonexistent", "04"};
@@ -55,7 +45,7 @@ struct AreaSim {
     void Click(const std::string& line) { test::ClickScriptLine(sim, line); }
     // Selects a route of the table as the dispatcher does; returns its chain of codes.
     std::vector<int> Select(std::string_view kind, std::string_view signal, std::string_view to) {
-        const auto& r = Route(kind, signal, to);
+        const auto& r = test::AreaRoute(kind, signal, to);
         if (r.is_null()) return {};
         for (const auto& line : r["script"])
             Click(line.get<std::string>());
