@@ -44,6 +44,16 @@ inline void WriteFile(const std::filesystem::path& file, const std::string& cont
     out << contents;
 }
 
+// Copies the files (not the folders) of a data set into a program directory.
+inline void CopyDataFiles(const std::filesystem::path& from, const std::filesystem::path& to) {
+    for (const auto& entry : std::filesystem::directory_iterator(from)) {
+        if (entry.is_regular_file()) {
+            std::filesystem::copy_file(entry.path(), to / entry.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+}
+
 // Puts the small fixture area (tests/fixtures/mini) into a program directory under the
 // given area name, so that a run finds a topology file to load.
 inline void WriteFixtureArea(const std::filesystem::path& dir, const std::string& area = "04") {

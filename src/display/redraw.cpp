@@ -7,7 +7,6 @@
 #include "display/status.h"
 #include "display/surface.h"
 #include "layout/topology_reader.h"
-#include "shell/hooks.h"
 #include "shell/sim.h"
 #include "shell/text.h"
 

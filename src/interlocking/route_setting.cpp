@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "display/diagram.h"
@@ -560,14 +561,33 @@ void ReleaseRoute(Sim& sim, int signalCode) {
     s->Set(kSignalRouteRef, 0);
 }
 
-void ResumeWaitingRoute(Sim& sim, int signal) {
+namespace {
+
+// The train route slot and entry of a signal whose route reference is `base` + slot (a
+// route waiting to be set again); nullopt when it has none.
+struct HeldRoute {
+    Signal* signal;
+    int slot;
+    std::string entry;
+};
+std::optional<HeldRoute> HeldTrainRoute(Sim& sim, int signal, std::int64_t base) {
     Signal* s = sim.track.signals.Find(signal);
-    if (s == nullptr) return;
-    const auto ref = s->Get(kSignalRouteRef);
-    const int slot = static_cast<int>(ref - 11000);
-    if (slot < 1 || slot > kTrainRouteSlots) return;
-    const std::string entry = RouteSlotAt(sim, 'V', slot).text;
-    if (entry == "*") return;
+    if (s == nullptr) return std::nullopt;
+    const int slot = static_cast<int>(s->Get(kSignalRouteRef) - base);
+    if (slot < 1 || slot > kTrainRouteSlots) return std::nullopt;
+    std::string entry = RouteSlotAt(sim, 'V', slot).text;
+    if (entry == "*") return std::nullopt;
+    return HeldRoute{s, slot, std::move(entry)};
+}
+
+}  // namespace
+
+void ResumeWaitingRoute(Sim& sim, int signal) {
+    const auto held = HeldTrainRoute(sim, signal, 11000);
+    if (!held) return;
+    Signal* s = held->signal;
+    const int slot = held->slot;
+    const std::string& entry = held->entry;
     const int end = EndElement(CodesOf(entry));
     ScheduleRouteCrossings(sim, kTrainRoute, slot);
     if (KindOf(end) == CodeKind::kLineBlock && !BlockIsFree(sim, IndexOf(end))) return;
@@ -577,13 +597,11 @@ void ResumeWaitingRoute(Sim& sim, int signal) {
 }
 
 void ResumeAutomaticRoute(Sim& sim, int signal) {
-    Signal* s = sim.track.signals.Find(signal);
-    if (s == nullptr) return;
-    const auto ref = s->Get(kSignalRouteRef);
-    const int slot = static_cast<int>(ref - 5000);
-    if (slot < 1 || slot > kTrainRouteSlots) return;
-    const std::string entry = RouteSlotAt(sim, 'V', slot).text;
-    if (entry == "*") return;
+    const auto held = HeldTrainRoute(sim, signal, 5000);
+    if (!held) return;
+    Signal* s = held->signal;
+    const int slot = held->slot;
+    const std::string& entry = held->entry;
     const int end = EndElement(CodesOf(entry));
     const int colour = ColourOfElement(sim.track, end);
     if (KindOf(end) == CodeKind::kLineBlock && colour != 8) return;

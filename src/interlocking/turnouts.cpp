@@ -163,44 +163,49 @@ int TurnoutReady(Sim& sim, int section, bool throwFlag) {
     return result;
 }
 
-void LockSectionSwitches(Sim& sim, int section, std::vector<int>& locked) {
-    const TrackSection* s = sim.track.trackSections.Find(section);
-    if (s == nullptr || s->Get(TS::Colour) != 8) return;
-    const auto first = s->Get(TS::Turnout1);
+namespace {
+
+// Calls `visit` with the number and record of every switch of a section's turnouts.
+template <typename Visit>
+void ForEachSectionSwitch(Sim& sim, const TrackSection& section, Visit&& visit) {
+    const auto first = section.Get(TS::Turnout1);
     if (first == 0) return;
-    for (const auto ref : {first, s->Get(TS::Turnout2)}) {
+    for (const auto ref : {first, section.Get(TS::Turnout2)}) {
         const Turnout* t = sim.track.turnouts.Find(std::abs(ref));
         if (ref == 0 || t == nullptr) continue;
         for (const TF f : {TF::Switch1, TF::Switch2}) {
             const int number = static_cast<int>(std::abs(t->Get(f)));
             Switch* sw = sim.track.switches.Find(number);
             if (number == 0 || sw == nullptr) continue;
-            auto count = sw->Get(Switch::Field::LockCounter);
-            count = (count & 0x80) | (((count & 0x7F) + 1) & 0x7F);
-            if (std::find(locked.begin(), locked.end(), number) != locked.end()) count |= 0x80;
-            sw->Set(Switch::Field::LockCounter, count);
-            locked.push_back(number);
+            visit(number, *sw);
         }
     }
+}
+
+}  // namespace
+
+void LockSectionSwitches(Sim& sim, int section, std::vector<int>& locked) {
+    const TrackSection* s = sim.track.trackSections.Find(section);
+    if (s == nullptr || s->Get(TS::Colour) != 8) return;
+    ForEachSectionSwitch(sim, *s, [&](int number, Switch& sw) {
+        auto count = sw.Get(Switch::Field::LockCounter);
+        count = (count & 0x80) | (((count & 0x7F) + 1) & 0x7F);
+        // A switch that the route passes twice carries the double-lock bit.
+        if (std::find(locked.begin(), locked.end(), number) != locked.end()) count |= 0x80;
+        sw.Set(Switch::Field::LockCounter, count);
+        locked.push_back(number);
+    });
 }
 
 void UnlockSectionSwitches(Sim& sim, int section) {
     const TrackSection* s = sim.track.trackSections.Find(section);
     if (s == nullptr) return;
-    const auto first = s->Get(TS::Turnout1);
-    if (first == 0) return;
-    for (const auto ref : {first, s->Get(TS::Turnout2)}) {
-        const Turnout* t = sim.track.turnouts.Find(std::abs(ref));
-        if (ref == 0 || t == nullptr) continue;
-        for (const TF f : {TF::Switch1, TF::Switch2}) {
-            Switch* sw = sim.track.switches.Find(std::abs(t->Get(f)));
-            if (t->Get(f) == 0 || sw == nullptr) continue;
-            auto count = sw->Get(Switch::Field::LockCounter);
-            if (count > 0) --count;
-            if (count == 0x80) count = 0;
-            sw->Set(Switch::Field::LockCounter, count);
-        }
-    }
+    ForEachSectionSwitch(sim, *s, [](int, Switch& sw) {
+        auto count = sw.Get(Switch::Field::LockCounter);
+        if (count > 0) --count;
+        if (count == 0x80) count = 0;
+        sw.Set(Switch::Field::LockCounter, count);
+    });
 }
 
 void TurnoutTick(Sim& sim) {

@@ -317,7 +317,6 @@ void ReadPanel(Sim& sim, bool firstStart) {
     const int checks = Value(p, "ComboBox4");
     s[Setting::RouteChecks] = Byte((checks > 0 ? 1 : 0) + (checks > 1 ? 2 : 0));
     s[Setting::LocomotiveFailures] = 0;
-    s[Setting::MaxMovingPoints] = Byte(Value(p, "SpinEdit7"));
 }
 
 void ShowSettingsPanel(Sim& sim, PanelForm form) {

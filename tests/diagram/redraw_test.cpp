@@ -10,6 +10,7 @@
 #include "layout/track_model.h"
 #include "shell/driver.h"
 #include "shell/text.h"
+#include "test_support.h"
 
 namespace kelvor {
 namespace {
@@ -20,11 +21,7 @@ using TS = TrackSection::Field;
 struct DiagramRedraw : DiagramFixture {
     // Loads an area's topology (and, for 960 pixels, its wide-screen layout) from `from`.
     bool LoadArea(const std::filesystem::path& from, const std::string& area, bool wide) {
-        for (const auto& entry : std::filesystem::directory_iterator(from)) {
-            if (entry.is_regular_file())
-                std::filesystem::copy_file(entry.path(), dir.path() / entry.path().filename(),
-                                           std::filesystem::copy_options::overwrite_existing);
-        }
+        test::CopyDataFiles(from, dir.path());
         sim.area = area;
         if (!LoadTopology(sim)) return false;
         sim.driver.ScreenWidth = wide ? 960 : 800;

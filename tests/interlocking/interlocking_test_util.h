@@ -124,4 +124,14 @@ inline std::vector<std::string> StationA() {
     };
 }
 
+// Selects a route of the table by its clicks, as the dispatcher does; returns its chain.
+inline std::vector<int> SelectAreaRoute(Sim& sim, std::string_view kind, std::string_view signal,
+                                        std::string_view to) {
+    const auto& r = AreaRoute(kind, signal, to);
+    if (r.is_null()) return {};
+    for (const auto& line : r["script"])
+        ClickScriptLine(sim, line.get<std::string>());
+    return r["chain"].get<std::vector<int>>();
+}
+
 }  // namespace kelvor::test

@@ -37,11 +37,7 @@ struct Area {
     }
 
     std::vector<int> Select(std::string_view kind, std::string_view signal, std::string_view to) {
-        const auto& r = test::AreaRoute(kind, signal, to);
-        if (r.is_null()) return {};
-        for (const auto& line : r["script"])
-            test::ClickScriptLine(sim, line.get<std::string>());
-        return r["chain"].get<std::vector<int>>();
+        return test::SelectAreaRoute(sim, kind, signal, to);
     }
     void Tick() {
         ++sim.run.SimClock;

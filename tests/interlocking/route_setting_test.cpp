@@ -43,13 +43,8 @@ struct AreaSim {
     }
 
     void Click(const std::string& line) { test::ClickScriptLine(sim, line); }
-    // Selects a route of the table as the dispatcher does; returns its chain of codes.
     std::vector<int> Select(std::string_view kind, std::string_view signal, std::string_view to) {
-        const auto& r = test::AreaRoute(kind, signal, to);
-        if (r.is_null()) return {};
-        for (const auto& line : r["script"])
-            Click(line.get<std::string>());
-        return r["chain"].get<std::vector<int>>();
+        return test::SelectAreaRoute(sim, kind, signal, to);
     }
     // One tick of the steps that move points and set routes.
     void Tick() {

@@ -162,12 +162,7 @@ namespace kelvor {
 namespace {
 
 void CopyDeliveredArea(const std::filesystem::path& to) {
-    for (const auto& entry : std::filesystem::directory_iterator(
-             std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04")) {
-        if (entry.is_regular_file()) {
-            std::filesystem::copy_file(entry.path(), to / entry.path().filename());
-        }
-    }
+    test::CopyDataFiles(std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04", to);
 }
 
 TEST(Runner, TheDeliveredAreaPassesTheDataCheckAndAChangedByteStopsIt) {
