@@ -4,10 +4,12 @@
 
 #include <filesystem>
 
+#include "base/sim.h"
 #include "display/diagram.h"
+#include "display/display_state.h"
 #include "display/fonts.h"
+#include "display/surface.h"
 #include "layout/track_model.h"
-#include "shell/sim.h"
 #include "sim/headless_platform.h"
 
 namespace kelvor {

@@ -4,12 +4,13 @@
 
 #include <filesystem>
 
+#include "base/sim.h"
+#include "base/text.h"
+#include "display/display_state.h"
 #include "display/fonts.h"
 #include "display/messages.h"
 #include "display/screenshot.h"
 #include "display/surface.h"
-#include "shell/sim.h"
-#include "shell/text.h"
 #include "sim/headless_platform.h"
 
 namespace kelvor {

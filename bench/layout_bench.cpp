@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "base/text.h"
 #include "layout/topology_reader.h"
-#include "shell/text.h"
 
 namespace kelvor {
 namespace {

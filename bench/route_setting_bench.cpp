@@ -8,12 +8,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/sim.h"
 #include "interlocking/command_stack.h"
 #include "interlocking/steps.h"
 #include "interlocking/turnouts.h"
 #include "layout/topology_reader.h"
+#include "layout/track_model.h"
 #include "shell/main_window.h"
-#include "shell/sim.h"
 #include "shell/tick.h"
 #include "sim/headless_platform.h"
 

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "shell/sim.h"
+#include "base/sim.h"
 #include "shell/tick.h"
 #include "sim/headless_platform.h"
 #include "sim/runner.h"

@@ -8,10 +8,10 @@
 
 #include "app/main_window.h"
 #include "app/qt_platform.h"
+#include "base/service_code.h"
+#include "base/sim.h"
 #include "shell/driver.h"
 #include "shell/program_dir.h"
-#include "shell/service_code.h"
-#include "shell/sim.h"
 
 namespace {
 

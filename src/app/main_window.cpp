@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "app/settings_panel_widget.h"
+#include "base/sim.h"
 #include "shell/keys.h"
 #include "shell/main_window.h"
-#include "shell/sim.h"
 
 namespace kelvor {
 

@@ -19,7 +19,7 @@
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "app/settings_panel_widget.h"
-#include "shell/sim.h"
+#include "base/sim.h"
 
 namespace kelvor {
 

@@ -13,8 +13,8 @@
 #include <initializer_list>
 
 #include "app/qt_text.h"
+#include "base/sim.h"
 #include "shell/settings_panel.h"
-#include "shell/sim.h"
 
 namespace kelvor {
 

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/sim.h"
+#include "display/display_state.h"
 #include "display/surface.h"
-#include "shell/sim.h"
 
 namespace kelvor {
 

@@ -1,9 +1,11 @@
 // The static parts of the drawing (tick marks, boxes, bars, texts, typed symbols) and the
 // route points that a route selection may end on.
+#include "base/sim.h"
 #include "display/diagram.h"
+#include "display/display_state.h"
 #include "display/fonts.h"
 #include "display/surface.h"
-#include "shell/sim.h"
+#include "layout/track_model.h"
 
 namespace kelvor {
 

@@ -84,11 +84,6 @@ void DrawSignal(Sim& sim, int signal, int colour);
 // The shunting signal's chevron (8 stop, 15 shunting allowed); stores the colour.
 void DrawShuntSignal(Sim& sim, int signal, int colour);
 
-// The speed of a train route in m/s from the codes of its elements after the first one:
-// the smallest of 44 and its sections' speeds, 8 when the elements add up to less than
-// 100 m.
-int RouteSpeed(const TrackModel& model, std::span<const int> codesAfterFirst);
-
 enum class TurnoutMarkForm {
     First,   // the area is drawn afresh: nothing of an earlier blink is on the screen
     Redraw,  // the mark is drawn over itself: a moving turnout blinks

@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
+#include "base/run_state.h"
 #include "display/fonts.h"
 #include "platform/platform.h"
-#include "shell/run_state.h"
 
 namespace kelvor {
 

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/sim.h"
+#include "base/text.h"
 #include "display/diagram.h"
+#include "display/display_state.h"
 #include "display/fonts.h"
 #include "display/surface.h"
-#include "shell/sim.h"
-#include "shell/text.h"
+#include "layout/track_model.h"
 
 namespace kelvor {
 

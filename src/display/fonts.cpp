@@ -5,9 +5,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/diary.h"
+#include "base/sim.h"
+#include "display/display_state.h"
 #include "display/surface.h"
-#include "shell/diary.h"
-#include "shell/sim.h"
 
 namespace kelvor {
 

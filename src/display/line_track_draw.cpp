@@ -4,13 +4,15 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/diary.h"
+#include "base/sim.h"
 #include "display/diagram.h"
+#include "display/display_state.h"
 #include "display/fonts.h"
 #include "display/surface.h"
 #include "display/train_fields.h"
 #include "layout/topology_reader.h"
-#include "shell/diary.h"
-#include "shell/sim.h"
+#include "layout/track_model.h"
 
 namespace kelvor {
 

@@ -1,10 +1,10 @@
 #include "display/offers.h"
 
+#include "base/sim.h"
+#include "base/sound.h"
+#include "base/text.h"
 #include "display/fonts.h"
 #include "display/surface.h"
-#include "shell/sim.h"
-#include "shell/sound.h"
-#include "shell/text.h"
 
 namespace kelvor {
 

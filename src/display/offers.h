@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "shell/run_state.h"
+#include "base/run_state.h"
 
 namespace kelvor {
 

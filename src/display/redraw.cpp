@@ -1,14 +1,16 @@
 // The whole screen drawn again: the first drawing of a run in grey, or everything in the
 // state its records keep (after a restore, a return from the desktop, the end of a pause).
+#include "base/sim.h"
+#include "base/text.h"
 #include "display/daylight.h"
 #include "display/diagram.h"
+#include "display/display_state.h"
 #include "display/fonts.h"
 #include "display/messages.h"
 #include "display/status.h"
 #include "display/surface.h"
 #include "layout/topology_reader.h"
-#include "shell/sim.h"
-#include "shell/text.h"
+#include "layout/track_model.h"
 
 namespace kelvor {
 

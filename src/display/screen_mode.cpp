@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "base/sim.h"
+#include "base/text.h"
 #include "display/diagram.h"
-#include "shell/sim.h"
-#include "shell/text.h"
+#include "display/surface.h"
 
 namespace kelvor {
 

@@ -6,10 +6,11 @@
 #include <fstream>
 #include <vector>
 
+#include "base/sim.h"
+#include "base/text.h"
+#include "display/display_state.h"
 #include "display/messages.h"
 #include "display/surface.h"
-#include "shell/sim.h"
-#include "shell/text.h"
 
 namespace kelvor {
 

@@ -2,13 +2,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/sim.h"
 #include "display/diagram.h"
+#include "display/display_state.h"
 #include "display/surface.h"
-#include "interlocking/route_search.h"
-#include "interlocking/route_tables.h"
 #include "layout/link_completion.h"
 #include "layout/topology_reader.h"
-#include "shell/sim.h"
+#include "layout/track_model.h"
 
 namespace kelvor {
 
@@ -97,30 +97,6 @@ int SignalSide(const Sim& sim, int signal) {
     return ((flags & kDirectionBit) != 0) != ((flags & kMirrorBit) != 0) ? 1 : -1;
 }
 
-namespace {
-
-// A cleared signal writes its route's speed into the speed byte (the second-to-last
-// character) of its entry in the train route table. Every form of a train route reference
-// names that entry by its slot: 1000 + slot, and also 5000 + slot and 11000 + slot, which
-// a route that is set again still carries while its signal clears. A shunting route
-// (2000 + slot) has no entry in that table.
-void WriteRouteSpeed(Sim& sim, const Signal& sig) {
-    const auto ref = sig.Get(SG::RouteCode);
-    if (ref <= 0) return;
-    const auto thousands = ref / 1000;
-    if (thousands != 1 && thousands != 5 && thousands != 11) return;
-    const auto number = ref % 1000;
-    if (number < 1 || number > kTrainRouteSlots) return;
-    RouteSlot& slot = RouteSlotAt(sim, 'V', static_cast<int>(number));
-    if (SlotFree(slot) || slot.text.size() < 3) return;
-    const std::vector<int> codes = CodesOf(slot.text);
-    if (codes.empty()) return;
-    const int speed = RouteSpeed(sim.track, std::span<const int>(codes).subspan(1));
-    slot.text[slot.text.size() - 2] = static_cast<char>(speed);
-}
-
-}  // namespace
-
 void DrawSignal(Sim& sim, int signal, int colour) {
     Signal* sig = sim.track.signals.Find(signal);
     if (sig == nullptr || !IsPaletteColour(colour)) return;
@@ -150,7 +126,6 @@ void DrawSignal(Sim& sim, int signal, int colour) {
         const int slot = (flags & kDirectionBit) != 0 ? 3 : 1;
         const CodeParts first = SplitCode(sig->Link(slot));
         if (first.kind == 6) DrawLineTrackLeader(sim, first.index, 3);
-        WriteRouteSpeed(sim, *sig);
     }
 }
 
@@ -166,26 +141,6 @@ void DrawShuntSignal(Sim& sim, int signal, int colour) {
     LineAt(sim.surface, x, y, x + c, y - 2, colour);
     LineAt(sim.surface, x, y, x + c, y + 2, colour);
     sig->Set(SH::Aspect, colour);
-}
-
-int RouteSpeed(const TrackModel& model, std::span<const int> codesAfterFirst) {
-    int speed = 44;
-    long long metres = 0;
-    for (const int code : codesAfterFirst) {
-        const CodeParts c = SplitCode(code);
-        if (c.kind == 4) {
-            if (const TrackSection* t = model.trackSections.Find(c.index)) {
-                speed =
-                    std::min(speed, SectionSpeed(static_cast<std::uint16_t>(t->Get(TS::Flags))));
-                metres += t->Get(TS::Length) * 10;
-            }
-        } else if (c.kind == 3) {
-            if (const LineBlock* b = model.lineBlocks.Find(c.index)) {
-                metres += b->Get(LB::Length) * 100;
-            }
-        }
-    }
-    return metres < 100 ? 8 : speed;
 }
 
 void DrawTurnoutMarks(Sim& sim, int turnout, TurnoutMarkForm form) {

@@ -2,12 +2,13 @@
 // the track, and the track's name in its line.
 #include <algorithm>
 
+#include "base/sim.h"
+#include "base/text.h"
 #include "display/diagram.h"
 #include "display/fonts.h"
 #include "display/surface.h"
 #include "display/train_fields.h"
-#include "shell/sim.h"
-#include "shell/text.h"
+#include "layout/track_model.h"
 
 namespace kelvor {
 

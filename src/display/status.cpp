@@ -1,9 +1,10 @@
 #include "display/status.h"
 
+#include "base/sim.h"
+#include "base/text.h"
+#include "display/display_state.h"
 #include "display/fonts.h"
 #include "display/surface.h"
-#include "shell/sim.h"
-#include "shell/text.h"
 
 namespace kelvor {
 

@@ -1,7 +1,8 @@
 #include "display/steps.h"
 
+#include "base/sim.h"
+#include "display/display_state.h"
 #include "display/messages.h"
-#include "shell/sim.h"
 
 namespace kelvor {
 

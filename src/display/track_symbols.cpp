@@ -2,10 +2,12 @@
 // that go with a section's colour, and the DiagramLine chains attached to elements.
 #include <cstdlib>
 
+#include "base/sim.h"
 #include "display/diagram.h"
+#include "display/display_state.h"
 #include "display/surface.h"
 #include "layout/topology_reader.h"
-#include "shell/sim.h"
+#include "layout/track_model.h"
 
 namespace kelvor {
 

@@ -1,8 +1,9 @@
 #include "display/train_fields.h"
 
-#include "records/record_layout.h"
-#include "shell/sim.h"
-#include "shell/text.h"
+#include "base/record_layout.h"
+#include "base/sim.h"
+#include "base/text.h"
+#include "layout/track_model.h"
 
 namespace kelvor {
 

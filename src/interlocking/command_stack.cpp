@@ -5,12 +5,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/sim.h"
+#include "base/text.h"
 #include "display/diagram.h"
 #include "display/fonts.h"
 #include "display/messages.h"
 #include "display/surface.h"
-#include "shell/sim.h"
-#include "shell/text.h"
+#include "interlocking/interlocking_state.h"
+#include "layout/track_model.h"
 
 namespace kelvor {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/run_state.h"
+#include "base/run_state.h"
 
 namespace kelvor {
 

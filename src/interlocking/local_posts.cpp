@@ -2,15 +2,16 @@
 
 #include <array>
 
+#include "base/sim.h"
+#include "base/text.h"
 #include "display/diagram.h"
 #include "interlocking/command_stack.h"
 #include "interlocking/element_fields.h"
-#include "interlocking/route_hooks.h"
+#include "interlocking/level_crossings.h"
 #include "interlocking/route_search.h"
 #include "interlocking/signal_view.h"
 #include "interlocking/turnouts.h"
-#include "shell/sim.h"
-#include "shell/text.h"
+#include "layout/track_model.h"
 
 namespace kelvor {
 
@@ -95,7 +96,7 @@ void ApplyConsent(Sim& sim, int post, int colour) {
         p->Set(kPostFlags, kPostConsent);
         p->Set(kPostTime, kNever);
     } else {
-        if ((p->Get(kPostFlags) & kPostTrainBound) != 0) ReleaseBoundTrain(sim, post);
+        if ((p->Get(kPostFlags) & kPostTrainBound) != 0) sim.ask.ReleaseBoundTrain(sim, post);
         p->Set(kPostFlags, 0);
         p->Set(kPostTime, 0);
     }

@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/sim.h"
 #include "display/diagram.h"
 #include "display/surface.h"
 #include "interlocking/command_stack.h"
 #include "interlocking/element_fields.h"
-#include "interlocking/route_hooks.h"
+#include "interlocking/interlocking_state.h"
+#include "interlocking/level_crossings.h"
 #include "interlocking/route_search.h"
 #include "interlocking/route_setting.h"
-#include "shell/sim.h"
+#include "layout/track_model.h"
 
 namespace kelvor {
 
@@ -126,7 +128,7 @@ bool ReleaseRouteAtSignal(Sim& sim, int signalCode, int delayClass) {
     const bool trainRoute = train && (std::abs(ref) / 1000 == 1 || std::abs(ref) / 1000 == 11 ||
                                       std::abs(ref) / 1000 == 5);
     if (delayClass == 0) {
-        delayClass = !TrainApproachingSignal(sim, signalCode) ? 1 : trainRoute ? 3 : 2;
+        delayClass = !sim.ask.TrainApproachingSignal(sim, signalCode) ? 1 : trainRoute ? 3 : 2;
     }
     if (!StartReleaseTimer(sim, signalCode, delayClass)) return false;
     if (train) {

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/sim.h"
+#include "base/text.h"
+#include "interlocking/interlocking_state.h"
 #include "layout/link_completion.h"
 #include "layout/topology_reader.h"
 #include "layout/track_model.h"
-#include "shell/sim.h"
-#include "shell/text.h"
 
 namespace kelvor {
 
@@ -421,7 +422,7 @@ std::optional<std::string> FindRouteSection(const TrackModel& m, int startCode, 
         return std::nullopt;
     }
     if (startKind == CodeKind::kSignal ? !m.signals.Has(IndexOf(start))
-                                      : !m.shuntSignals.Has(IndexOf(start))) {
+                                       : !m.shuntSignals.Has(IndexOf(start))) {
         return std::nullopt;
     }
     if (KindOf(viaPoint) != CodeKind::kRoutePoint) viaPoint = 0;

@@ -14,30 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/object_code.h"
+
 namespace kelvor {
 
 struct Sim;
 struct TrackModel;
-
-// Object code kinds (code / 1000).
-enum class CodeKind : int {
-    kNone = 0,
-    kSignal = 1,
-    kShuntSignal = 2,
-    kLineBlock = 3,
-    kTrackSection = 4,
-    kStationTrack = 5,
-    kLineTrack = 6,
-    kSiding = 7,
-    kRoutePoint = 8,
-};
-constexpr CodeKind KindOf(int code) {
-    const int k = code / 1000;
-    return code > 0 && k >= 1 && k <= 8 ? static_cast<CodeKind>(k) : CodeKind::kNone;
-}
-constexpr int IndexOf(int code) {
-    return code % 1000;
-}
 
 // The longest path the walk follows, in elements, and the text limit of a section slot.
 inline constexpr int kMaxRouteElements = 30;

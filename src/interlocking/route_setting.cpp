@@ -5,20 +5,24 @@
 #include <optional>
 #include <vector>
 
+#include "base/sim.h"
+#include "base/text.h"
 #include "display/diagram.h"
 #include "display/surface.h"
 #include "interlocking/command_stack.h"
 #include "interlocking/element_fields.h"
+#include "interlocking/interlocking_state.h"
+#include "interlocking/level_crossings.h"
 #include "interlocking/local_posts.h"
 #include "interlocking/release_timers.h"
-#include "interlocking/route_hooks.h"
 #include "interlocking/route_search.h"
 #include "interlocking/route_tables.h"
 #include "interlocking/signal_view.h"
 #include "interlocking/steps.h"
 #include "interlocking/turnouts.h"
-#include "shell/sim.h"
-#include "shell/text.h"
+#include "layout/link_completion.h"
+#include "layout/topology_reader.h"
+#include "layout/track_model.h"
 
 namespace kelvor {
 
@@ -27,6 +31,7 @@ namespace {
 using TS = TrackSection::Field;
 using SG = Signal::Field;
 using SH = ShuntSignal::Field;
+using LB = LineBlock::Field;
 
 constexpr std::uint16_t kSectionCrossingLocks = kSectionTrainRoute | kSectionClosed;  // 0x4800
 
@@ -83,7 +88,7 @@ void MarkNoDelay(Sim& sim, char table, int slot, int signalCode, bool allowBlock
     const bool free = (KindOf(at) == CodeKind::kTrackSection ||
                        (allowBlock && KindOf(at) == CodeKind::kLineBlock)) &&
                       !IsRedOrYellow(colour);
-    if (free && !TrainWaitingAtSignal(sim, signalCode))
+    if (free && !sim.ask.TrainWaitingAtSignal(sim, signalCode))
         RouteSlotAt(sim, table, slot).eventTime = 255;
 }
 
@@ -141,19 +146,6 @@ bool CheckLineTrack(Sim& sim, int code, bool direction) {
     return false;
 }
 
-// The speed character of a cleared train route's entry (its second-to-last character).
-void UpdateRouteSpeed(Sim& sim, const Signal& s) {
-    const auto ref = s.Get(kSignalRouteRef);
-    const int slot = static_cast<int>(ref % 1000);
-    if (ref <= 0 || slot < 1 || slot > kTrainRouteSlots) return;
-    RouteSlot& r = RouteSlotAt(sim, 'V', slot);
-    if (SlotFree(r) || r.text.size() < 2) return;
-    const std::vector<int> codes = CodesOf(r.text);
-    if (codes.size() < 2) return;
-    const std::vector<int> after(codes.begin() + 1, codes.end());
-    r.text[r.text.size() - 2] = static_cast<char>(RouteSpeed(sim.track, after));
-}
-
 }  // namespace
 
 std::string ZeroPadCode(int code) {
@@ -195,7 +187,7 @@ bool CheckRouteSection(Sim& sim, std::string_view text, int kind, bool throwFlag
                         const int room = static_cast<int>(s->Get(TS::Length)) - 2;
                         if ((KindOf(behind) == CodeKind::kStationTrack ||
                              KindOf(behind) == CodeKind::kSiding) &&
-                            room < OccupiedLength(sim, behind)) {
+                            room < sim.ask.OccupiedLength(sim, behind)) {
                             ok = false;
                         }
                     }
@@ -239,7 +231,7 @@ void ExecuteRouteSection(Sim& sim, std::string_view text, int kind) {
         RouteSlot& r = RouteSlotAt(sim, 'V', slot);
         r = RouteSlot{};
         r.text = RegisteredEntry(sim, text, start, '2');
-        r.timetableValue = RouteTimetableValue(sim, start);
+        r.timetableValue = sim.ask.RouteTimetableValue(sim, start);
         const int end = EndElement(codes);
         const bool waits =
             KindOf(end) == CodeKind::kLineBlock && IsRedOrYellow(ColourOfElement(sim.track, end));
@@ -386,8 +378,8 @@ void LockTrainRoute(Sim& sim, int signal, std::string_view text, int c, int slot
         }
         if (clears) {
             DrawSignal(sim, signal, 10);
-            UpdateRouteSpeed(sim, *s);
-            TellTrainAtSignal(sim, signalCode);
+            WriteRouteSpeed(sim, signal);
+            sim.ask.TellTrainAtSignal(sim, signalCode);
             RefreshSignalView(sim, 1, signal);
         }
     } else if (c != 2) {
@@ -405,7 +397,7 @@ void LockTrainRoute(Sim& sim, int signal, std::string_view text, int c, int slot
     } else {
         s->Set(kSignalRouteEnd, behind);
         if (StationTrack* st = sim.track.stationTracks.Find(StationTrackOf(behind))) {
-            if (const int train = RouteTrain(sim, signalCode); train != 0)
+            if (const int train = sim.ask.RouteTrain(sim, signalCode); train != 0)
                 st->Set(kTrackExpectedTrain, train);
         }
     }
@@ -507,7 +499,7 @@ void LockShuntRoute(Sim& sim, int signal, char table, std::string_view text, int
             DrawShuntSignal(sim, signal, 15);
             shunt->SetChar(kShuntStatus, 'P');
         }
-        TellTrainAtSignal(sim, signalCode);
+        sim.ask.TellTrainAtSignal(sim, signalCode);
         RefreshSignalView(sim, fromShuntSignal ? 2 : 1, signal);
     }
     const int behind = n > 0 ? codes[n - 1] : 0;
@@ -590,7 +582,7 @@ void ResumeWaitingRoute(Sim& sim, int signal) {
     const std::string& entry = held->entry;
     const int end = EndElement(CodesOf(entry));
     ScheduleRouteCrossings(sim, kTrainRoute, slot);
-    if (KindOf(end) == CodeKind::kLineBlock && !BlockIsFree(sim, IndexOf(end))) return;
+    if (KindOf(end) == CodeKind::kLineBlock && !sim.ask.BlockIsFree(sim, IndexOf(end))) return;
     LockTrainRoute(sim, signal, WithoutFirstCode(entry), 10, slot, false);
     MarkNoDelay(sim, 'V', slot, 1000 + signal, true);
     s->Set(kSignalRouteRef, 1000 + slot);
@@ -638,11 +630,9 @@ void MarkLineAhead(Sim& sim, int signal) {
     }
     if (!longLine && !atSignal) return;
     if (!atSignal) {
-        const int next = NextBlock(sim, end, 'C');
-        const LineBlock* n = KindOf(next) == CodeKind::kLineBlock
-                                 ? sim.track.lineBlocks.Find(IndexOf(next))
-                                 : nullptr;
-        if (n == nullptr || !BlockIsFree(sim, IndexOf(next)) ||
+        const int next = sim.ask.NextBlock(sim, IndexOf(end), 'C');
+        const LineBlock* n = next >= 1 ? sim.track.lineBlocks.Find(next) : nullptr;
+        if (n == nullptr || !sim.ask.BlockIsFree(sim, next) ||
             n->Get(LineBlock::Field::X) + n->Get(LineBlock::Field::Y) == 0 ||
             n->Get(LineBlock::Field::Length) < 2) {
             return;
@@ -687,7 +677,7 @@ void ProcessStation(Sim& sim, char station) {
                         s->Set(kShuntRouteEnd, (2 * behind) & 0xFFFF);
                 }
                 if (StationTrack* t = sim.track.stationTracks.Find(StationTrackOf(behind))) {
-                    if (const int train = RouteTrain(sim, codes[0]); train != 0)
+                    if (const int train = sim.ask.RouteTrain(sim, codes[0]); train != 0)
                         t->Set(kTrackExpectedTrain, train);
                 }
             }
@@ -728,6 +718,43 @@ void ResumeAutomaticRoutes(Sim& sim) {
         MarkLineAhead(sim, i);
         ResumeAutomaticRoute(sim, i);
     }
+}
+
+int RouteSpeed(const TrackModel& model, std::span<const int> codesAfterFirst) {
+    int speed = 44;
+    long long metres = 0;
+    for (const int code : codesAfterFirst) {
+        const CodeParts c = SplitCode(code);
+        if (c.kind == 4) {
+            if (const TrackSection* t = model.trackSections.Find(c.index)) {
+                speed =
+                    std::min(speed, SectionSpeed(static_cast<std::uint16_t>(t->Get(TS::Flags))));
+                metres += t->Get(TS::Length) * 10;
+            }
+        } else if (c.kind == 3) {
+            if (const LineBlock* b = model.lineBlocks.Find(c.index)) {
+                metres += b->Get(LB::Length) * 100;
+            }
+        }
+    }
+    return metres < 100 ? 8 : speed;
+}
+
+void WriteRouteSpeed(Sim& sim, int signal) {
+    const Signal* sig = sim.track.signals.Find(signal);
+    if (sig == nullptr) return;
+    const auto ref = sig->Get(kSignalRouteRef);
+    if (ref <= 0) return;
+    const auto thousands = ref / 1000;
+    if (thousands != 1 && thousands != 5 && thousands != 11) return;
+    const auto number = ref % 1000;
+    if (number < 1 || number > kTrainRouteSlots) return;
+    RouteSlot& slot = RouteSlotAt(sim, 'V', static_cast<int>(number));
+    if (SlotFree(slot) || slot.text.size() < 3) return;
+    const std::vector<int> codes = CodesOf(slot.text);
+    if (codes.empty()) return;
+    slot.text[slot.text.size() - 2] =
+        static_cast<char>(RouteSpeed(sim.track, std::span<const int>(codes).subspan(1)));
 }
 
 }  // namespace kelvor

@@ -3,12 +3,14 @@
 // sections and switches, the clearing of its signal; and the release as a whole.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace kelvor {
 
 struct Sim;
+struct TrackModel;
 
 // One station's turn: its release timers, crossings and the head of its stack.
 void ProcessStation(Sim& sim, char station);
@@ -41,5 +43,17 @@ void MarkLineAhead(Sim& sim, int signal);
 // The element at a signal (its link in slot 2, or 4 with its direction bit) as the
 // four-digit code that replaces the signal's code in a route table entry.
 std::string ZeroPadCode(int code);
+
+// The speed of a train route in m/s from the codes of its elements after the first one:
+// the smallest of 44 and its sections' speeds, 8 when the elements add up to less than
+// 100 m.
+int RouteSpeed(const TrackModel& model, std::span<const int> codesAfterFirst);
+
+// A signal that clears writes its route's speed into the speed byte (the second-to-last
+// character) of its entry in the train route table. Every form of a train route reference
+// names that entry by its slot: 1000 + slot, and also 5000 + slot and 11000 + slot, which
+// a route that is set again still carries while its signal clears. A shunting route
+// (2000 + slot) has no entry in that table.
+void WriteRouteSpeed(Sim& sim, int signal);
 
 }  // namespace kelvor

@@ -5,11 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/sim.h"
+#include "base/text.h"
 #include "interlocking/element_fields.h"
+#include "interlocking/interlocking_state.h"
 #include "interlocking/route_search.h"
 #include "interlocking/turnouts.h"
-#include "shell/sim.h"
-#include "shell/text.h"
+#include "layout/track_model.h"
 
 namespace kelvor {
 
@@ -26,10 +28,6 @@ std::span<RouteSlot> Table(RouteTables& t, char table) {
         default:
             return {};
     }
-}
-
-std::span<const RouteSlot> Table(const RouteTables& t, char table) {
-    return Table(const_cast<RouteTables&>(t), table);
 }
 
 }  // namespace

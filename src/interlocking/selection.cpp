@@ -5,17 +5,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/modifiers.h"
+#include "base/sim.h"
+#include "base/text.h"
 #include "display/diagram.h"
+#include "display/display_state.h"
+#include "display/element_menus.h"
 #include "display/fonts.h"
 #include "display/messages.h"
 #include "display/surface.h"
-#include "interlocking/click_hooks.h"
 #include "interlocking/command_stack.h"
+#include "interlocking/interlocking_state.h"
 #include "interlocking/route_search.h"
+#include "interlocking/signal_view.h"
 #include "layout/topology_reader.h"
-#include "shell/keys.h"
-#include "shell/sim.h"
-#include "shell/text.h"
+#include "layout/track_model.h"
 
 namespace kelvor {
 
@@ -305,7 +309,7 @@ void OtherTargets(Sim& sim, int type, int x, int y, int modifiers) {
             return;
         }
         if (x < 178 && ElementMenuOpen(sim)) RunMenuItem(sim);
-        ConsentClick(sim, x, y);
+        sim.ask.ConsentClick(sim, x, y);
         const StationLabel label = StationLabelAt(sim, x, y);
         if (InModeBox(label, x, y)) ToggleStackMode(sim, label.letter, alt);
         return;

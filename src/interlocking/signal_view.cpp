@@ -2,11 +2,14 @@
 
 #include <string>
 
+#include "base/sim.h"
+#include "display/display_state.h"
 #include "display/fonts.h"
 #include "display/surface.h"
 #include "interlocking/element_fields.h"
+#include "interlocking/interlocking_state.h"
 #include "interlocking/steps.h"
-#include "shell/sim.h"
+#include "layout/track_model.h"
 
 namespace kelvor {
 

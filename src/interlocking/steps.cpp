@@ -2,8 +2,8 @@
 
 // Steps of parts of this subsystem that are not built yet do nothing.
 
+#include "base/sim.h"
 #include "interlocking/selection.h"
-#include "shell/sim.h"
 
 namespace kelvor {
 

@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/sim.h"
+#include "base/sound.h"
+#include "base/text.h"
 #include "display/diagram.h"
+#include "display/element_menus.h"
 #include "display/fonts.h"
 #include "display/messages.h"
 #include "display/surface.h"
-#include "interlocking/route_hooks.h"
+#include "interlocking/interlocking_state.h"
+#include "interlocking/level_crossings.h"
 #include "interlocking/steps.h"
-#include "shell/sim.h"
-#include "shell/sound.h"
-#include "shell/text.h"
+#include "layout/track_model.h"
 
 namespace kelvor {
 

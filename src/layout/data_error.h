@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/text.h"
 #include "layout/topology_reader.h"
 #include "layout/track_model.h"
-#include "shell/text.h"
 
 namespace kelvor {
 

@@ -1,10 +1,11 @@
 #include "layout/layout_file.h"
 
+#include "base/diary.h"
+#include "base/sim.h"
+#include "base/text.h"
 #include "layout/data_error.h"
 #include "layout/topology_reader.h"
-#include "shell/diary.h"
-#include "shell/sim.h"
-#include "shell/text.h"
+#include "layout/track_model.h"
 
 namespace kelvor {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/text.h"
 #include "layout/data_error.h"
 #include "layout/topology_reader.h"
-#include "shell/text.h"
 
 namespace kelvor {
 

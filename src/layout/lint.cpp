@@ -2,10 +2,10 @@
 
 #include <map>
 
+#include "base/text.h"
 #include "layout/data_error.h"
 #include "layout/layout_file.h"
 #include "layout/topology_reader.h"
-#include "shell/text.h"
 
 namespace kelvor {
 

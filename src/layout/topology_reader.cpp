@@ -6,10 +6,10 @@
 #include <iterator>
 #include <sstream>
 
+#include "base/run_state.h"
+#include "base/text.h"
 #include "layout/data_error.h"
 #include "layout/link_completion.h"
-#include "shell/run_state.h"
-#include "shell/text.h"
 
 namespace kelvor {
 

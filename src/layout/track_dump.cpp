@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/sim.h"
+#include "base/text.h"
 #include "layout/track_model.h"
-#include "shell/sim.h"
-#include "shell/text.h"
 
 namespace kelvor {
 

@@ -1,9 +1,9 @@
 #include "layout/track_model.h"
 
+#include "base/diary.h"
+#include "base/sim.h"
+#include "base/text.h"
 #include "layout/topology_reader.h"
-#include "shell/diary.h"
-#include "shell/sim.h"
-#include "shell/text.h"
 
 namespace kelvor {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "records/record_layout.h"
+#include "base/record_layout.h"
 
 namespace kelvor {
 

@@ -1,7 +1,7 @@
 #include "records/situation.h"
 
+#include "base/sim.h"
 #include "records/steps.h"
-#include "shell/sim.h"
 
 namespace kelvor {
 

@@ -2,14 +2,20 @@
 
 // Steps of parts of this subsystem that are not built yet do nothing.
 
-#include "shell/sim.h"
+#include "base/sim.h"
 
 namespace kelvor {
 
-void RunTrainRoutes(Sim& sim) { (void)sim; }
+void RunTrainRoutes(Sim& sim) {
+    (void)sim;
+}
 
-void RunSignalShuntingRoutes(Sim& sim) { (void)sim; }
+void RunSignalShuntingRoutes(Sim& sim) {
+    (void)sim;
+}
 
-void RunShuntSignalRoutes(Sim& sim) { (void)sim; }
+void RunShuntSignalRoutes(Sim& sim) {
+    (void)sim;
+}
 
 }  // namespace kelvor

@@ -1,20 +1,26 @@
 #include "shell/driver.h"
+#include "shell/diary_file.h"
 
 #include <array>
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "base/sim.h"
+#include "base/text.h"
 #include "display/diagram.h"
 #include "display/fonts.h"
 #include "display/screen_mode.h"
 #include "display/status.h"
-#include "layout/data_check.h"
+#include "display/surface.h"
+#include "interlocking/interlocking_state.h"
 #include "layout/layout_file.h"
+#include "layout/track_model.h"
 #include "records/situation.h"
-#include "shell/sim.h"
-#include "shell/text.h"
+#include "shell/data_check.h"
+#include "shell/settings_panel.h"
 #include "shell/tick.h"
+#include "traffic/timetable.h"
 
 namespace kelvor {
 
@@ -74,18 +80,6 @@ void MainLoop(Sim& sim) {
 }
 
 }  // namespace
-
-void PumpMessages(Sim& sim) {
-    for (int i = 0; i < 5; ++i)
-        sim.platform.PumpEvents();
-}
-
-void WaitPumping(Sim& sim, int n) {
-    for (int i = 0; i <= n; ++i) {
-        sim.platform.Sleep(40);
-        PumpMessages(sim);
-    }
-}
 
 void SetGeometry(Sim& sim, bool wide) {
     DriverState& d = sim.driver;

@@ -1,6 +1,8 @@
 // The main driver: the whole life of the program after the main window has been shown.
 #pragma once
 
+#include "base/pumping.h"
+
 namespace kelvor {
 
 struct Sim;
@@ -11,12 +13,6 @@ void MainDriver(Sim& sim);
 
 // One run: open, wait for Start, load, main loop, close.
 void PerformRun(Sim& sim);
-
-// Lets the window system deliver pending events five times in a row.
-void PumpMessages(Sim& sim);
-
-// n + 1 times: sleep 40 ms, then PumpMessages.
-void WaitPumping(Sim& sim, int n);
 
 // The screen geometry for 800 or 960 pixels; sets the display mode, fits the window, clears
 // the surface and centres the settings panel.

@@ -1,11 +1,13 @@
 #include "shell/dump.h"
 
+#include "base/sim.h"
+#include "base/text.h"
+#include "display/display_state.h"
 #include "interlocking/command_stack.h"
 #include "interlocking/route_tables.h"
 #include "interlocking/selection.h"
 #include "layout/track_dump.h"
-#include "shell/sim.h"
-#include "shell/text.h"
+#include "layout/track_model.h"
 
 namespace kelvor {
 

@@ -4,12 +4,9 @@
 #include <optional>
 #include <string_view>
 
-namespace kelvor {
+#include "base/modifiers.h"
 
-// Modifier state: 1 Shift, 2 Alt, 4 Ctrl, 0 none.
-inline constexpr int kShift = 1;
-inline constexpr int kAlt = 2;
-inline constexpr int kCtrl = 4;
+namespace kelvor {
 
 // The virtual key codes the commands tell apart.
 namespace vk {

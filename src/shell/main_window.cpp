@@ -1,9 +1,10 @@
 #include "shell/main_window.h"
 
+#include "base/sim.h"
 #include "interlocking/selection.h"
 #include "shell/driver.h"
 #include "shell/keys.h"
-#include "shell/sim.h"
+#include "shell/settings_panel.h"
 
 namespace kelvor {
 

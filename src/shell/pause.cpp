@@ -1,11 +1,11 @@
 #include "shell/pause.h"
 
+#include "base/sim.h"
+#include "base/text.h"
 #include "display/diagram.h"
 #include "display/messages.h"
 #include "interlocking/steps.h"
 #include "shell/driver.h"
-#include "shell/sim.h"
-#include "shell/text.h"
 
 namespace kelvor {
 

@@ -2,8 +2,8 @@
 
 #include <tuple>
 
-#include "shell/sim.h"
-#include "shell/text.h"
+#include "base/sim.h"
+#include "base/text.h"
 
 namespace kelvor {
 

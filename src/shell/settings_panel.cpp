@@ -4,15 +4,16 @@
 #include <array>
 #include <cctype>
 
+#include "base/sim.h"
+#include "base/sound.h"
+#include "base/text.h"
 #include "display/diagram.h"
+#include "display/display_state.h"
 #include "display/messages.h"
 #include "layout/topology_reader.h"
 #include "shell/driver.h"
-#include "shell/hooks.h"
 #include "shell/record_choice.h"
-#include "shell/sim.h"
-#include "shell/sound.h"
-#include "shell/text.h"
+#include "trains/renumber.h"
 
 namespace kelvor {
 

@@ -2,11 +2,11 @@
 
 #include <array>
 
+#include "base/sim.h"
 #include "display/steps.h"
 #include "interlocking/steps.h"
 #include "records/steps.h"
 #include "running/steps.h"
-#include "shell/sim.h"
 #include "traffic/steps.h"
 #include "trains/steps.h"
 

@@ -1,10 +1,11 @@
 #include <cctype>
 
+#include "base/sim.h"
+#include "base/sound.h"
 #include "display/daylight.h"
 #include "display/status.h"
-#include "shell/sim.h"
-#include "shell/sound.h"
 #include "shell/tick.h"
+#include "traffic/timetable.h"
 
 namespace kelvor {
 

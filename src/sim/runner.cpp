@@ -5,15 +5,16 @@
 #include <iostream>
 #include <sstream>
 
+#include "base/service_code.h"
+#include "base/sim.h"
+#include "base/text.h"
+#include "display/surface.h"
 #include "interlocking/release_timers.h"
 #include "shell/driver.h"
 #include "shell/dump.h"
 #include "shell/main_window.h"
 #include "shell/program_dir.h"
-#include "shell/service_code.h"
 #include "shell/settings_panel.h"
-#include "shell/sim.h"
-#include "shell/text.h"
 #include "sim/headless_platform.h"
 #include "sim/screenshot.h"
 #include "sim/script.h"

@@ -6,7 +6,8 @@ namespace kelvor {
 
 struct Sim;
 
-// LineSignalWatch, LineSignalClear and LineEntryAdapt: the signals of the line block and the main signals.
+// LineSignalWatch, LineSignalClear and LineEntryAdapt: the signals of the line block and the main
+// signals.
 void LineSignalStep(Sim& sim);
 // Timetable and extra trains entering the area.
 void ReleaseTrains(Sim& sim);

@@ -1,5 +1,5 @@
-#include "shell/hooks.h"
-#include "shell/sim.h"
+#include "trains/renumber.h"
+#include "base/sim.h"
 
 namespace kelvor {
 

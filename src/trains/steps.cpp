@@ -2,43 +2,77 @@
 
 // Steps of parts of this subsystem that are not built yet do nothing.
 
+#include "base/sim.h"
 #include "interlocking/local_posts.h"
-#include "shell/sim.h"
 
 namespace kelvor {
 
-void LineBlockStep(Sim& sim) { (void)sim; }
+void LineBlockStep(Sim& sim) {
+    (void)sim;
+}
 
-void ApproachStep(Sim& sim) { (void)sim; }
+void ApproachStep(Sim& sim) {
+    (void)sim;
+}
 
-void RouteStartStep(Sim& sim) { (void)sim; }
+void RouteStartStep(Sim& sim) {
+    (void)sim;
+}
 
-void CouplingSteps(Sim& sim) { (void)sim; }
+void CouplingSteps(Sim& sim) {
+    (void)sim;
+}
 
-void NeighbourStep(Sim& sim) { (void)sim; }
+void NeighbourStep(Sim& sim) {
+    (void)sim;
+}
 
-void DepartureCountdown(Sim& sim) { (void)sim; }
+void DepartureCountdown(Sim& sim) {
+    (void)sim;
+}
 
-void NoRouteCheck(Sim& sim) { (void)sim; }
+void NoRouteCheck(Sim& sim) {
+    (void)sim;
+}
 
-void LineDirectionStep(Sim& sim) { (void)sim; }
+void LineDirectionStep(Sim& sim) {
+    (void)sim;
+}
 
-void ArrivalStep(Sim& sim) { (void)sim; }
+void ArrivalStep(Sim& sim) {
+    (void)sim;
+}
 
-void ClosureStep(Sim& sim) { (void)sim; }
+void ClosureStep(Sim& sim) {
+    (void)sim;
+}
 
-void StationTrackHousekeeping(Sim& sim) { (void)sim; }
+void StationTrackHousekeeping(Sim& sim) {
+    (void)sim;
+}
 
-void SidingArrivalStep(Sim& sim) { (void)sim; }
+void SidingArrivalStep(Sim& sim) {
+    (void)sim;
+}
 
-void LocalPostTimer(Sim& sim) { LocalPostTimers(sim); }
+void LocalPostTimer(Sim& sim) {
+    LocalPostTimers(sim);
+}
 
-void LocalPostStep(Sim& sim) { (void)sim; }
+void LocalPostStep(Sim& sim) {
+    (void)sim;
+}
 
-void SetNoticeStep(Sim& sim) { (void)sim; }
+void SetNoticeStep(Sim& sim) {
+    (void)sim;
+}
 
-void BankerStep(Sim& sim) { (void)sim; }
+void BankerStep(Sim& sim) {
+    (void)sim;
+}
 
-void OccupancyHousekeeping(Sim& sim) { (void)sim; }
+void OccupancyHousekeeping(Sim& sim) {
+    (void)sim;
+}
 
 }  // namespace kelvor

@@ -10,8 +10,8 @@
 #include "app/main_window.h"
 #include "app/qt_platform.h"
 #include "app/settings_panel_widget.h"
+#include "base/sim.h"
 #include "shell/settings_panel.h"
-#include "shell/sim.h"
 
 namespace kelvor {
 namespace {

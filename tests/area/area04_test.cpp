@@ -8,12 +8,13 @@
 #include <set>
 #include <string>
 
-#include "layout/data_check.h"
+#include "base/sim.h"
+#include "base/text.h"
 #include "layout/layout_file.h"
 #include "layout/lint.h"
 #include "layout/topology_reader.h"
-#include "shell/sim.h"
-#include "shell/text.h"
+#include "layout/track_model.h"
+#include "shell/data_check.h"
 #include "sim/headless_platform.h"
 #include "test_support.h"
 

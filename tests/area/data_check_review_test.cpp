@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "base/sim.h"
+#include "base/text.h"
 #include "display/fonts.h"
 #include "display/surface.h"
-#include "layout/data_check.h"
+#include "shell/data_check.h"
 #include "shell/keys.h"
 #include "shell/main_window.h"
-#include "shell/sim.h"
-#include "shell/text.h"
 #include "sim/headless_platform.h"
 #include "test_support.h"
 

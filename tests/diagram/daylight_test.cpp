@@ -1,9 +1,11 @@
 // The sky colour by date, time of day and weather.
 #include <gtest/gtest.h>
 
+#include "base/run_state.h"
+#include "base/sim.h"
 #include "display/daylight.h"
-#include "shell/run_state.h"
-#include "shell/sim.h"
+#include "display/display_state.h"
+#include "display/surface.h"
 #include "sim/headless_platform.h"
 
 namespace kelvor {

@@ -20,6 +20,7 @@
 #include "../display/display_test_util.h"
 #include "display/diagram.h"
 #include "display/surface.h"
+#include "layout/track_model.h"
 
 namespace kelvor::diagram_test {
 

@@ -1,10 +1,13 @@
 // Line tracks, their blocks and train labels, the halt marks and the route points.
 #include <gtest/gtest.h>
 
+#include "base/diary.h"
 #include "diagram/diagram_test_util.h"
 #include "display/diagram.h"
 #include "display/fonts.h"
-#include "shell/diary.h"
+#include "display/surface.h"
+#include "layout/track_model.h"
+#include "shell/diary_file.h"
 
 namespace kelvor {
 namespace {

@@ -3,13 +3,15 @@
 
 #include <filesystem>
 
+#include "base/text.h"
 #include "diagram/diagram_test_util.h"
 #include "display/diagram.h"
+#include "display/display_state.h"
 #include "display/screenshot.h"
+#include "display/surface.h"
 #include "layout/layout_file.h"
 #include "layout/track_model.h"
 #include "shell/driver.h"
-#include "shell/text.h"
 #include "test_support.h"
 
 namespace kelvor {

@@ -3,7 +3,9 @@
 
 #include "diagram/diagram_test_util.h"
 #include "display/diagram.h"
-#include "interlocking/route_tables.h"
+#include "display/display_state.h"
+#include "display/surface.h"
+#include "layout/track_model.h"
 
 namespace kelvor {
 namespace {
@@ -98,47 +100,6 @@ TEST_F(DiagramSignals, TheShuntSignalChevronOpensAwayFromItsDirection) {
         EXPECT_EQ(PixelColourIndex(sim.surface, 20 + k.c, 22), 15) << k.flags;
         EXPECT_EQ(CountColour(0, 0, 799, 599, 15), 5) << k.flags;
         EXPECT_EQ(s.Get(SH::Aspect), 15);
-    }
-}
-
-TEST_F(DiagramSignals, RouteSpeedIsTheSlowestSectionOr8ForAShortRoute) {
-    Section(1, "R05", 0, 0).Set(TrackSection::Field::Flags, 0x08);  // 33 m/s
-    Section(2, "R05", 0, 0).Set(TrackSection::Field::Flags, 0x02);  // 22 m/s
-    Section(3, "R05", 0, 0).Set(TrackSection::Field::Flags, 0x05);  // another code: 11
-    for (int i = 1; i <= 3; ++i)
-        sim.track.trackSections[i].Set(TrackSection::Field::Length, 4);
-    Grow(sim.track.lineBlocks, 1);
-    sim.track.lineBlocks[1].Set(LineBlock::Field::Length, 3);
-    const int fast[] = {4001, 3001};
-    const int mixed[] = {4001, 4002, 4001};
-    const int slow[] = {4001, 4003, 3001};
-    const int shortRoute[] = {4001, 4002};
-    EXPECT_EQ(RouteSpeed(sim.track, fast), 33);
-    EXPECT_EQ(RouteSpeed(sim.track, mixed), 22);
-    EXPECT_EQ(RouteSpeed(sim.track, slow), 11);
-    EXPECT_EQ(RouteSpeed(sim.track, shortRoute), 8);  // 80 m
-}
-
-TEST_F(DiagramSignals, ClearingWritesTheSpeedOfTheRouteItsReferenceNames) {
-    // Slot 3 of the train routes: signal 1, then section 1 (200 m at 33 m/s), then the
-    // three trailer bytes: signal index, speed, length.
-    Section(1, "R05", 0, 0).Set(TrackSection::Field::Flags, 0x08);
-    sim.track.trackSections[1].Set(TrackSection::Field::Length, 20);
-    MakeSignal(0);
-    struct Case {
-        int reference;
-        char speed;  // the speed byte afterwards
-    };
-    // A route set again (5000 + slot, 11000 + slot) may still carry its waiting reference
-    // while its signal clears; a shunting route has no entry in the train table.
-    for (const Case c : {Case{1003, 33}, Case{5003, 33}, Case{11003, 33}, Case{2003, 'x'},
-                         Case{0, 'x'}, Case{1061, 'x'}}) {
-        RouteSlot& slot = RouteSlotAt(sim, 'V', 3);
-        slot.text = std::string("10014001") + '\x01' + 'x' + '\x14';
-        sim.track.signals[1].Set(SG::RouteCode, c.reference);
-        DrawSignal(sim, 1, 10);
-        EXPECT_EQ(slot.text[slot.text.size() - 2], c.speed) << c.reference;
-        EXPECT_EQ(slot.text.size(), 11u);
     }
 }
 

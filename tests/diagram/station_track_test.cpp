@@ -1,10 +1,13 @@
 // The number boxes of station tracks in all their forms.
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "diagram/diagram_test_util.h"
 #include "display/diagram.h"
+#include "display/display_state.h"
 #include "display/fonts.h"
-#include "shell/text.h"
+#include "display/surface.h"
+#include "layout/track_model.h"
 
 namespace kelvor {
 namespace {

@@ -6,6 +6,9 @@
 
 #include "diagram/diagram_test_util.h"
 #include "display/diagram.h"
+#include "display/display_state.h"
+#include "display/surface.h"
+#include "layout/track_model.h"
 
 namespace kelvor {
 namespace {

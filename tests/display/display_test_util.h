@@ -11,9 +11,10 @@
 #include <random>
 #include <string>
 
+#include "base/sim.h"
+#include "display/display_state.h"
 #include "display/fonts.h"
 #include "display/surface.h"
-#include "shell/sim.h"
 #include "sim/headless_platform.h"
 
 namespace kelvor::display_test {

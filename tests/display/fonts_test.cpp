@@ -4,11 +4,13 @@
 
 #include <fstream>
 
+#include "base/diary.h"
+#include "base/text.h"
+#include "display/display_state.h"
 #include "display/fon.h"
 #include "display/surface.h"
 #include "display_test_util.h"
-#include "shell/diary.h"
-#include "shell/text.h"
+#include "shell/diary_file.h"
 
 namespace kelvor {
 namespace {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.h"
+#include "display/display_state.h"
 #include "display/steps.h"
+#include "display/surface.h"
 #include "display_test_util.h"
 #include "interlocking/selection.h"
-#include "shell/text.h"
 
 namespace kelvor {
 namespace {

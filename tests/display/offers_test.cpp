@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "display/surface.h"
 #include "display_test_util.h"
 
 namespace kelvor {

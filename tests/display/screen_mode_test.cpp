@@ -6,8 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/text.h"
+#include "display/surface.h"
 #include "display_test_util.h"
-#include "shell/text.h"
 
 namespace kelvor {
 namespace {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "base/text.h"
+#include "display/display_state.h"
 #include "display/messages.h"
 #include "display/steps.h"
+#include "display/surface.h"
 #include "display_test_util.h"
-#include "shell/text.h"
 
 namespace kelvor {
 namespace {

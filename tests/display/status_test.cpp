@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "display/display_state.h"
+#include "display/surface.h"
 #include "display_test_util.h"
 
 namespace kelvor {

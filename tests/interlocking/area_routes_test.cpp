@@ -13,6 +13,7 @@
 #include "interlocking/interlocking_test_util.h"
 #include "interlocking/route_search.h"
 #include "layout/topology_reader.h"
+#include "layout/track_model.h"
 #include "shell/keys.h"
 #include "shell/main_window.h"
 

@@ -10,10 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/sim.h"
+#include "base/text.h"
 #include "layout/topology_reader.h"
+#include "layout/track_model.h"
 #include "shell/main_window.h"
-#include "shell/sim.h"
-#include "shell/text.h"
 #include "sim/headless_platform.h"
 #include "sim/script.h"
 

@@ -5,6 +5,7 @@
 
 #include "interlocking/interlocking_test_util.h"
 #include "interlocking/route_search.h"
+#include "layout/track_model.h"
 
 namespace kelvor {
 namespace {

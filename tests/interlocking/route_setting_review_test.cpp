@@ -8,10 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/sim.h"
 #include "display/diagram.h"
 #include "display/surface.h"
 #include "interlocking/command_stack.h"
 #include "interlocking/element_fields.h"
+#include "interlocking/interlocking_state.h"
 #include "interlocking/interlocking_test_util.h"
 #include "interlocking/local_posts.h"
 #include "interlocking/release_timers.h"
@@ -20,7 +22,7 @@
 #include "interlocking/route_tables.h"
 #include "interlocking/steps.h"
 #include "interlocking/turnouts.h"
-#include "shell/sim.h"
+#include "layout/track_model.h"
 #include "sim/headless_platform.h"
 
 namespace kelvor {

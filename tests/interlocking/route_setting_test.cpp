@@ -8,10 +8,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/sim.h"
+#include "base/text.h"
 #include "display/diagram.h"
 #include "display/surface.h"
 #include "interlocking/command_stack.h"
 #include "interlocking/element_fields.h"
+#include "interlocking/interlocking_state.h"
 #include "interlocking/interlocking_test_util.h"
 #include "interlocking/local_posts.h"
 #include "interlocking/release_timers.h"
@@ -23,10 +26,9 @@
 #include "interlocking/turnouts.h"
 #include "layout/link_completion.h"
 #include "layout/topology_reader.h"
+#include "layout/track_model.h"
 #include "shell/keys.h"
 #include "shell/main_window.h"
-#include "shell/sim.h"
-#include "shell/text.h"
 #include "sim/headless_platform.h"
 
 namespace kelvor {
@@ -453,7 +455,7 @@ TEST(RouteSetting, AClearedSignalWritesItsRoutesSpeedIntoItsEntry) {
     std::string& entry = RouteSlotAt(a.sim, 'V', 1).text;
     ASSERT_GE(entry.size(), 3u);
     entry[entry.size() - 2] = 0;
-    DrawSignal(a.sim, IndexOf(chain[0]), 10);
+    WriteRouteSpeed(a.sim, IndexOf(chain[0]));
     int expected = 44;
     for (std::size_t i = 1; i < chain.size(); ++i) {
         if (KindOf(chain[i]) != CodeKind::kTrackSection) continue;

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "display/diagram.h"
+#include "display/display_state.h"
 #include "display/fonts.h"
 #include "display/messages.h"
 #include "display/surface.h"
 #include "interlocking/command_stack.h"
+#include "interlocking/interlocking_state.h"
 #include "interlocking/interlocking_test_util.h"
 #include "interlocking/selection.h"
 #include "interlocking/signal_view.h"
 #include "interlocking/steps.h"
+#include "layout/track_model.h"
 #include "shell/keys.h"
 #include "shell/main_window.h"
 

@@ -2,12 +2,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "display/display_state.h"
 #include "display/fonts.h"
 #include "display/messages.h"
+#include "display/surface.h"
 #include "interlocking/command_stack.h"
+#include "interlocking/interlocking_state.h"
 #include "interlocking/interlocking_test_util.h"
 #include "interlocking/route_search.h"
 #include "interlocking/selection.h"
+#include "layout/track_model.h"
 #include "shell/dump.h"
 #include "shell/keys.h"
 #include "shell/main_window.h"

@@ -2,10 +2,11 @@
 
 #include <random>
 
+#include "base/sim.h"
+#include "base/text.h"
 #include "layout/layout_file.h"
+#include "layout/track_model.h"
 #include "layout_test_util.h"
-#include "shell/sim.h"
-#include "shell/text.h"
 #include "sim/headless_platform.h"
 
 namespace kelvor {

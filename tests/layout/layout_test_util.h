@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "base/text.h"
 #include "layout/topology_reader.h"
-#include "shell/text.h"
 
 namespace kelvor::test {
 

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/text.h"
 #include "layout/track_records.h"
-#include "shell/text.h"
 
 namespace kelvor {
 namespace {

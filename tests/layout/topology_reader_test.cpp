@@ -2,13 +2,13 @@
 
 #include <random>
 
+#include "base/run_state.h"
+#include "base/sim.h"
+#include "base/text.h"
 #include "layout/link_completion.h"
 #include "layout/topology_reader.h"
 #include "layout/track_model.h"
 #include "layout_test_util.h"
-#include "shell/run_state.h"
-#include "shell/sim.h"
-#include "shell/text.h"
 #include "sim/headless_platform.h"
 
 namespace kelvor {

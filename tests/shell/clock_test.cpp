@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/run_state.h"
+#include "base/run_state.h"
 
 namespace kelvor {
 namespace {

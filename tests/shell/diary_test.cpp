@@ -2,9 +2,12 @@
 
 #include <sstream>
 
-#include "shell/diary.h"
-#include "shell/sim.h"
-#include "shell/text.h"
+#include "base/diary.h"
+#include "base/sim.h"
+#include "base/text.h"
+#include "display/display_state.h"
+#include "interlocking/interlocking_state.h"
+#include "shell/diary_file.h"
 #include "sim/headless_platform.h"
 #include "test_support.h"
 

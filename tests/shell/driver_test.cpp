@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "base/sim.h"
+#include "base/text.h"
+#include "display/surface.h"
+#include "interlocking/interlocking_state.h"
 #include "shell/driver.h"
 #include "shell/settings_panel.h"
-#include "shell/sim.h"
-#include "shell/text.h"
 #include "sim/headless_platform.h"
 #include "test_support.h"
 

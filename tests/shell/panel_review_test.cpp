@@ -5,12 +5,13 @@
 #include <filesystem>
 #include <string>
 
+#include "base/sim.h"
+#include "base/text.h"
+#include "display/display_state.h"
 #include "display/fonts.h"
 #include "display/messages.h"
 #include "display/surface.h"
 #include "shell/settings_panel.h"
-#include "shell/sim.h"
-#include "shell/text.h"
 #include "sim/headless_platform.h"
 #include "test_support.h"
 

@@ -2,11 +2,12 @@
 
 #include <chrono>
 
+#include "base/sim.h"
+#include "base/sound.h"
+#include "base/text.h"
+#include "display/display_state.h"
 #include "shell/record_choice.h"
 #include "shell/settings_panel.h"
-#include "shell/sim.h"
-#include "shell/sound.h"
-#include "shell/text.h"
 #include "sim/headless_platform.h"
 #include "test_support.h"
 
@@ -347,7 +348,7 @@ TEST_F(Panel, SoundPlaysOnlyWhenOnWithThePanelHiddenAndTheFilePresent) {
                           Case{1, false, 3, false}, Case{1, false, 2, true}}) {
         platform.soundsPlayed.clear();
         sim.settings[Setting::Sound] = static_cast<std::uint8_t>(c.sound);
-        sim.panel.shown = c.panelShown;
+        sim.run.PanelOpen = c.panelShown;  // what showing the panel sets
         PlaySound(sim, c.n);
         EXPECT_EQ(platform.soundsPlayed.size(), c.played ? 1U : 0U)
             << "sound " << c.sound << " panel " << c.panelShown << " zv" << c.n;

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/sim.h"
+#include "base/sim.h"
 #include "shell/tick.h"
 #include "sim/headless_platform.h"
 #include "test_support.h"
+#include "traffic/timetable.h"
 
 namespace kelvor {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/run_state.h"
+#include "base/run_state.h"
 #include "sim/runner.h"
 #include "test_support.h"
 

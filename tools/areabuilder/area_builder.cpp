@@ -34,8 +34,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
 #include "layout/topology_reader.h"
-#include "shell/text.h"
 
 namespace kelvor {
 

@@ -7,13 +7,14 @@
 #include <filesystem>
 #include <string>
 
+#include "base/sim.h"
+#include "base/text.h"
+#include "display/display_state.h"
 #include "display/fonts.h"
 #include "display/messages.h"
 #include "display/screenshot.h"
 #include "display/status.h"
 #include "display/surface.h"
-#include "shell/sim.h"
-#include "shell/text.h"
 #include "sim/headless_platform.h"
 
 int main(int argc, char** argv) {

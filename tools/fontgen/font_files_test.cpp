@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "display/fon.h"
-#include "shell/text.h"
 
 namespace kelvor {
 namespace {

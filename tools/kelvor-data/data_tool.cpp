@@ -3,9 +3,9 @@
 #include <ostream>
 #include <string_view>
 
+#include "base/text.h"
 #include "layout/lint.h"
 #include "layout/topology_reader.h"
-#include "shell/text.h"
 
 namespace kelvor {
 

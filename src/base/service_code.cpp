@@ -1,4 +1,4 @@
-#include "shell/service_code.h"
+#include "base/service_code.h"
 
 #include <cstdlib>
 

@@ -1,9 +1,9 @@
-#include "shell/run_state.h"
+#include "base/run_state.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "shell/text.h"
+#include "base/text.h"
 
 namespace kelvor {
 

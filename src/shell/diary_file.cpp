@@ -1,10 +1,12 @@
-#include "shell/diary.h"
+#include "shell/diary_file.h"
 
 #include <array>
 #include <sstream>
 
-#include "shell/sim.h"
-#include "shell/text.h"
+#include "base/sim.h"
+#include "base/text.h"
+#include "display/display_state.h"
+#include "interlocking/interlocking_state.h"
 
 namespace kelvor {
 
@@ -12,21 +14,13 @@ namespace {
 
 const std::string kStarLine(40, '*');
 
-void WriteRaw(Diary& diary, std::string_view line) {
-    if (!diary.DiaryOpen) return;
-    diary.file << line << "\r\n";
-    diary.file.flush();
-    // Write errors are ignored: the diary never stops a run.
-    diary.file.clear();
-}
-
 void WriteBanner(Sim& sim, std::string_view word) {
     // "*       START PROGRAMU " + "KELVOR " filled to 9 + "       *" is 40 characters.
-    WriteRaw(sim.diary, kStarLine);
-    WriteRaw(sim.diary, std::string("*       ") + std::string(word) + " PROGRAMU " +
-                            PadLeft("KELVOR ", ' ', 9) + "       *");
-    WriteRaw(sim.diary, DiaryStamp(sim));
-    WriteRaw(sim.diary, kStarLine);
+    WriteDiaryRaw(sim.diary, kStarLine);
+    WriteDiaryRaw(sim.diary, std::string("*       ") + std::string(word) + " PROGRAMU " +
+                                 PadLeft("KELVOR ", ' ', 9) + "       *");
+    WriteDiaryRaw(sim.diary, DiaryStamp(sim));
+    WriteDiaryRaw(sim.diary, kStarLine);
 }
 
 struct SettingsKey {
@@ -58,26 +52,6 @@ int CharacterValue(char c) {
 }
 
 }  // namespace
-
-std::string DiaryLine(std::string_view timeText, std::string_view text, bool timePrefix) {
-    std::string line;
-    if (timePrefix) line = std::string(timeText) + ">";
-    line.append(text.substr(0, kDiaryLineLength));
-    if (line.size() > kDiaryLineLength) line.resize(kDiaryLineLength);
-    return line;
-}
-
-void WriteDiary(Sim& sim, std::string_view text, bool timePrefix) {
-    WriteRaw(sim.diary, DiaryLine(sim.run.TimeText, text, timePrefix));
-}
-
-std::string DiaryStamp(Sim& sim) {
-    const LocalTime t = sim.platform.Now();
-    const std::string stamp = ZeroPadNumber(t.day, 2) + "." + ZeroPadNumber(t.month, 2) + "." +
-                              ZeroPadNumber(t.year, 4) + "," + ZeroPadNumber(t.hour, 2) + ":" +
-                              ZeroPadNumber(t.minute, 2) + ":" + ZeroPadNumber(t.second, 2);
-    return "*       " + stamp + std::string(" SEČ        *"_w);
-}
 
 void OpenDiary(Sim& sim) {
     Diary& diary = sim.diary;
@@ -111,7 +85,7 @@ void OpenDiary(Sim& sim) {
 void CloseDiary(Sim& sim) {
     Diary& diary = sim.diary;
     WriteBanner(sim, "KONEC");
-    WriteRaw(diary, " ");
+    WriteDiaryRaw(diary, " ");
     diary.file.close();
     diary.companion.close();
     diary.DiaryOpen = false;

@@ -1,4 +1,4 @@
-#include "layout/data_check.h"
+#include "shell/data_check.h"
 
 #include <array>
 #include <filesystem>
@@ -6,12 +6,13 @@
 #include <system_error>
 #include <vector>
 
+#include "base/pumping.h"
+#include "base/sim.h"
+#include "base/text.h"
+#include "display/display_state.h"
 #include "display/fonts.h"
 #include "display/surface.h"
 #include "layout/topology_reader.h"
-#include "shell/driver.h"
-#include "shell/sim.h"
-#include "shell/text.h"
 
 namespace kelvor {
 

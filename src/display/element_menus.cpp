@@ -1,13 +1,11 @@
-#include "interlocking/click_hooks.h"
+#include "display/element_menus.h"
 
-#include "shell/sim.h"
+#include "base/sim.h"
 
 namespace kelvor {
 
-void InfoPanelClick(Sim& sim, int x, int y) {
-    (void)sim, (void)x, (void)y;
-}
-
+// Until the element menus and the info panel's tabs exist, no menu is ever open, a click
+// on the tab bar changes nothing and there is no menu to refresh.
 bool ElementMenuOpen(const Sim& sim) {
     (void)sim;
     return false;
@@ -25,7 +23,11 @@ void CloseElementMenu(Sim& sim) {
     (void)sim;
 }
 
-void ConsentClick(Sim& sim, int x, int y) {
+void RefreshTurnoutMenu(Sim& sim, int turnout) {
+    (void)sim, (void)turnout;
+}
+
+void InfoPanelClick(Sim& sim, int x, int y) {
     (void)sim, (void)x, (void)y;
 }
 

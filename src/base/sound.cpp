@@ -1,12 +1,12 @@
-#include "shell/sound.h"
+#include "base/sound.h"
 
-#include "shell/sim.h"
-#include "shell/text.h"
+#include "base/sim.h"
+#include "base/text.h"
 
 namespace kelvor {
 
 void PlaySound(Sim& sim, int n) {
-    if (sim.settings[Setting::Sound] != 1 || sim.panel.shown) return;
+    if (sim.settings[Setting::Sound] != 1 || sim.run.PanelOpen) return;
     const auto file = sim.File("zv" + NumberToText(n) + ".wav");
     if (!sim.platform.FileExists(file)) return;
     sim.platform.PlaySoundFile(file);

@@ -1,23 +1,33 @@
 // The simulation object: every table and run variable of one program instance. Tests and
 // the runner create as many as they like; nothing lives outside it.
+//
+// The object holds the base state itself and each subsystem's state as a part that only
+// the subsystem's own header describes: a file sees the parts whose headers it includes,
+// and a change of one part recompiles only the files that use it. The parts are built
+// (and the upward questions connected to their answers) in shell/sim.cpp, the one file
+// that knows them all.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
-#include "display/display_state.h"
-#include "display/surface.h"
-#include "interlocking/interlocking_state.h"
-#include "layout/track_model.h"
+#include <memory>
+
+#include "base/diary.h"
+#include "base/random.h"
+#include "base/run_state.h"
+#include "base/service_code.h"
+#include "base/upward_questions.h"
 #include "platform/platform.h"
-#include "shell/diary.h"
-#include "shell/random.h"
-#include "shell/run_state.h"
-#include "shell/service_code.h"
-#include "shell/settings_panel.h"
-#include "traffic/timetable.h"
 
 namespace kelvor {
+
+struct TrackModel;
+struct Surface;
+struct DisplayState;
+struct Timetable;
+struct InterlockingState;
+struct SettingsPanel;
 
 // The results of the start checks and the screen geometry of the main driver.
 struct DriverState {
@@ -56,7 +66,15 @@ struct MouseState {
 
 struct Sim {
     Sim(Platform& platform, std::filesystem::path programDirectory, std::string areaName);
+    ~Sim();
+    Sim(const Sim&) = delete;
+    Sim& operator=(const Sim&) = delete;
 
+  private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+
+  public:
     Platform& platform;
     std::filesystem::path dir;  // the program directory: every file is read and written here
     std::string area;           // the area name, "04" in the delivered data set
@@ -66,14 +84,16 @@ struct Sim {
     DriverState driver;
     Diary diary;
     Random random;
-    SettingsPanel panel;
     MouseState mouse;
+    // The questions that a lower floor asks a higher one, connected to their answers.
+    UpwardQuestions ask;
 
-    TrackModel track;
-    Surface surface;
-    DisplayState display;
-    Timetable timetable;
-    InterlockingState interlocking;
+    SettingsPanel& panel;
+    TrackModel& track;
+    Surface& surface;
+    DisplayState& display;
+    Timetable& timetable;
+    InterlockingState& interlocking;
 
     // A file of the program directory.
     std::filesystem::path File(std::string_view name) const { return dir / std::string(name); }

@@ -1,7 +1,7 @@
-// The diary of a run ("denik.txt"), its companion file and the settings file.
+// Opening and closing the diary of a run with its banners, and the settings file.
 #pragma once
 
-#include <fstream>
+#include <istream>
 #include <string>
 #include <string_view>
 
@@ -10,27 +10,9 @@ namespace kelvor {
 struct Sim;
 struct SettingsVector;
 
-inline constexpr std::size_t kDiaryLineLength = 100;
-
-struct Diary {
-    bool DiaryOpen = false;
-    std::ofstream file;
-    std::ofstream companion;
-    bool settingsFileExists = false;
-};
-
 // Creates the diary with its start banner and the companion file, notes whether the
 // settings file exists and resets the run variables that a new diary starts with.
 void OpenDiary(Sim& sim);
-
-// One diary line of at most 100 characters, with TimeText and ">" in front when asked.
-void WriteDiary(Sim& sim, std::string_view text, bool timePrefix = true);
-
-// The diary line as WriteDiary writes it (without the line end).
-std::string DiaryLine(std::string_view timeText, std::string_view text, bool timePrefix);
-
-// The time line of the banners: "*       dd.mm.yyyy,hh:nn:ss SEČ        *".
-std::string DiaryStamp(Sim& sim);
 
 // Writes the end banner and closes the diary and the companion file.
 void CloseDiary(Sim& sim);

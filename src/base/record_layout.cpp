@@ -1,11 +1,11 @@
-#include "records/record_layout.h"
+#include "base/record_layout.h"
 
 #include <bit>
 #include <cstring>
 
 #include <nlohmann/json.hpp>
 
-#include "shell/text.h"
+#include "base/text.h"
 
 namespace kelvor {
 

@@ -1,5 +1,4 @@
-// Entry points that the panels call in subsystems that are built later. Each has its final
-// name and signature; the owning subsystem defines it (for now with an empty body there).
+// Renumbering of trains: what the renumbering panel asks of the train table.
 #pragma once
 
 #include <string_view>

@@ -1,0 +1,33 @@
+// Questions that a lower floor of the program asks a higher one.
+//
+// An include only ever points down the floors (base, layout, display, interlocking,
+// trains, traffic, running, commands, records, windows, shell). When a lower subsystem
+// needs an answer that a higher one owns (route setting asking whether a train waits at
+// a signal), the owner declares and defines the answer in its own header, and the shell
+// connects it here when the simulation object is built (shell/answers.cpp). The asker
+// calls `sim.ask.Name(sim, ...)` and never includes the owner.
+#pragma once
+
+namespace kelvor {
+
+struct Sim;
+
+struct UpwardQuestions {
+    // Train movement on the line (trains/train_movement.h).
+    bool (*TrainWaitingAtSignal)(Sim& sim, int signalCode) = nullptr;
+    bool (*TrainApproachingSignal)(Sim& sim, int signalCode) = nullptr;
+    bool (*BlockIsFree)(Sim& sim, int block) = nullptr;
+    int (*NextBlock)(Sim& sim, int block, char direction) = nullptr;
+    // Station stops (trains/station_stops.h).
+    int (*OccupiedLength)(Sim& sim, int trackCode) = nullptr;
+    // Trains from neighbour stations (trains/neighbour_stations.h).
+    void (*ConsentClick)(Sim& sim, int x, int y) = nullptr;
+    // Signal aspects and route announcements (traffic/route_announcements.h).
+    int (*RouteTrain)(Sim& sim, int signalCode) = nullptr;
+    int (*RouteTimetableValue)(Sim& sim, int signalCode) = nullptr;
+    void (*TellTrainAtSignal)(Sim& sim, int signalCode) = nullptr;
+    // Start of traffic (traffic/start_of_traffic.h).
+    void (*ReleaseBoundTrain)(Sim& sim, int post) = nullptr;
+};
+
+}  // namespace kelvor

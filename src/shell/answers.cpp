@@ -1,0 +1,26 @@
+#include "shell/answers.h"
+
+#include "traffic/route_announcements.h"
+#include "traffic/start_of_traffic.h"
+#include "trains/neighbour_stations.h"
+#include "trains/station_stops.h"
+#include "trains/train_movement.h"
+
+namespace kelvor {
+
+UpwardQuestions ConnectedAnswers() {
+    UpwardQuestions q;
+    q.TrainWaitingAtSignal = &TrainWaitingAtSignal;
+    q.TrainApproachingSignal = &TrainApproachingSignal;
+    q.BlockIsFree = &BlockIsFree;
+    q.NextBlock = &NextBlock;
+    q.OccupiedLength = &OccupiedLength;
+    q.ConsentClick = &ConsentClick;
+    q.RouteTrain = &RouteTrain;
+    q.RouteTimetableValue = &RouteTimetableValue;
+    q.TellTrainAtSignal = &TellTrainAtSignal;
+    q.ReleaseBoundTrain = &ReleaseBoundTrain;
+    return q;
+}
+
+}  // namespace kelvor

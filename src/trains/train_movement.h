@@ -1,0 +1,19 @@
+// What the train movement on the line answers to the rest of the program.
+#pragma once
+
+namespace kelvor {
+
+struct Sim;
+
+// Whether a train waits at, or approaches, the signal (object code).
+bool TrainWaitingAtSignal(Sim& sim, int signalCode);
+bool TrainApproachingSignal(Sim& sim, int signalCode);
+
+// Whether a line block may be entered.
+bool BlockIsFree(Sim& sim, int block);
+
+// The next element along the line from a block in direction 'C' (forward) or 'Z'
+// (backward): a block index, 0 when the neighbour is not a block, -1 where the line ends.
+int NextBlock(Sim& sim, int block, char direction);
+
+}  // namespace kelvor
