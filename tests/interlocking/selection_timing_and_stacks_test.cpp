@@ -28,7 +28,7 @@ std::vector<std::string> StationAWithTwoRoutePoints() {
     return lines;
 }
 
-struct SelectionReviewTest : ::testing::Test {
+struct SelectionTimingAndStacks : ::testing::Test {
     test::TopologySim t{StationAWithTwoRoutePoints()};
     Sim& sim = t.sim;
 
@@ -62,7 +62,7 @@ constexpr int kLabel[] = {320, 25};
 
 // ---- The timed clearing of the selection line and of the shown route points ----------
 
-TEST_F(SelectionReviewTest, ATimedTextLeavesTheSelectionLineWhenItsTimeHasCome) {
+TEST_F(SelectionTimingAndStacks, ATimedTextLeavesTheSelectionLineWhenItsTimeHasCome) {
     ShowTimedText(1060);
     ASSERT_EQ(SelectionLineColour(), 8);
     sim.run.SimClock = 1059;
@@ -74,7 +74,7 @@ TEST_F(SelectionReviewTest, ATimedTextLeavesTheSelectionLineWhenItsTimeHasCome) 
     EXPECT_EQ(Sel().lineClearTime, kNever);
 }
 
-TEST_F(SelectionReviewTest, APendingClearDoesNotBlankASelectionUnderWay) {
+TEST_F(SelectionTimingAndStacks, APendingClearDoesNotBlankASelectionUnderWay) {
     ShowTimedText(1060);
     RouteClick(sim, kClickLeft, kEntrySignal[0], kEntrySignal[1]);
     ASSERT_EQ(SelectionLineColour(), 2);
@@ -89,7 +89,7 @@ TEST_F(SelectionReviewTest, APendingClearDoesNotBlankASelectionUnderWay) {
     EXPECT_EQ(SelectionLineColour(), 0);
 }
 
-TEST_F(SelectionReviewTest, ShownRoutePointsAreHiddenAfterTheirTimeButNotDuringASelection) {
+TEST_F(SelectionTimingAndStacks, ShownRoutePointsAreHiddenAfterTheirTimeButNotDuringASelection) {
     ShowAllRoutePoints(sim);
     ASSERT_EQ(PixelColourIndex(sim.surface, 180, 140), 3);
     const std::int32_t hideAt = sim.display.routePointsHideTime;
@@ -111,7 +111,7 @@ TEST_F(SelectionReviewTest, ShownRoutePointsAreHiddenAfterTheirTimeButNotDuringA
 
 // ---- The hover step --------------------------------------------------------------------
 
-TEST_F(SelectionReviewTest, ARestingPointerShowsTheSignalUnderItAfterMoreThanTwoUnits) {
+TEST_F(SelectionTimingAndStacks, ARestingPointerShowsTheSignalUnderItAfterMoreThanTwoUnits) {
     sim.settings[Setting::SignalDisplay] = 1;
     struct Case {
         const char* what;
@@ -136,7 +136,7 @@ TEST_F(SelectionReviewTest, ARestingPointerShowsTheSignalUnderItAfterMoreThanTwo
     }
 }
 
-TEST_F(SelectionReviewTest, APointerThatMovesOnShowsNothing) {
+TEST_F(SelectionTimingAndStacks, APointerThatMovesOnShowsNothing) {
     sim.settings[Setting::SignalDisplay] = 1;
     PaintBox1MouseMove(sim, 200, 300);
     HoverStep(sim);
@@ -156,7 +156,7 @@ TEST_F(SelectionReviewTest, APointerThatMovesOnShowsNothing) {
 
 // ---- Selection details -----------------------------------------------------------------
 
-TEST_F(SelectionReviewTest, AUsableRoutePointIsFoundBesideAnUnusableOne) {
+TEST_F(SelectionTimingAndStacks, AUsableRoutePointIsFoundBesideAnUnusableOne) {
     RouteClick(sim, kClickLeft, kEntrySignal[0], kEntrySignal[1]);
     RouteClick(sim, kClickLeft, 180, 140);  // "Pmisto" (type 'P') and "Smisto" (type 'S')
     EXPECT_EQ(Sel().viaPoints[0], 8002);
@@ -164,7 +164,7 @@ TEST_F(SelectionReviewTest, AUsableRoutePointIsFoundBesideAnUnusableOne) {
     EXPECT_EQ(PixelColourIndex(sim.surface, 183, 140), 10);
 }
 
-TEST_F(SelectionReviewTest, CancellingTheSelectionForgetsTheElementOfTheInfoPanel) {
+TEST_F(SelectionTimingAndStacks, CancellingTheSelectionForgetsTheElementOfTheInfoPanel) {
     RouteClick(sim, kClickLeft, kEntrySignal[0], kEntrySignal[1]);
     sim.display.infoPanelElement = 5001;
     RouteClick(sim, kClickRight, 500, 300);
@@ -173,7 +173,7 @@ TEST_F(SelectionReviewTest, CancellingTheSelectionForgetsTheElementOfTheInfoPane
 
 // ---- The stack's modes -----------------------------------------------------------------
 
-TEST_F(SelectionReviewTest, TheModeChangesByTheStateOfTheStack) {
+TEST_F(SelectionTimingAndStacks, TheModeChangesByTheStateOfTheStack) {
     struct Case {
         char from;
         bool alt;
@@ -214,14 +214,14 @@ TEST_F(SelectionReviewTest, TheModeChangesByTheStateOfTheStack) {
     }
 }
 
-TEST_F(SelectionReviewTest, AStationOutsideTheDispatchersControlKeepsItsMode) {
+TEST_F(SelectionTimingAndStacks, AStationOutsideTheDispatchersControlKeepsItsMode) {
     Station& b = sim.track.stations[2];
     ASSERT_FALSE(UnderControl(b));
     ToggleStackMode(sim, 'B', false);
     EXPECT_EQ(StackMode(b), 'Z');
 }
 
-TEST_F(SelectionReviewTest, InModeKANewCommandGoesFirstAndTheOldestFallsOutSilently) {
+TEST_F(SelectionTimingAndStacks, InModeKANewCommandGoesFirstAndTheOldestFallsOutSilently) {
     for (int i = 1; i <= 5; ++i)
         Push(1, "R" + std::to_string(i));
     SetStackMode(sim.track.stations[1], 'K');
@@ -238,7 +238,7 @@ TEST_F(SelectionReviewTest, InModeKANewCommandGoesFirstAndTheOldestFallsOutSilen
             ASSERT_EQ(PixelColourIndex(sim.surface, x, y), 0) << x << "," << y;
 }
 
-TEST_F(SelectionReviewTest, DeletingFromTheListReturnsAStackInModeKToZ) {
+TEST_F(SelectionTimingAndStacks, DeletingFromTheListReturnsAStackInModeKToZ) {
     Push(1, "A");
     Push(1, "B");
     ToggleStackMode(sim, 'A', true);
@@ -249,7 +249,7 @@ TEST_F(SelectionReviewTest, DeletingFromTheListReturnsAStackInModeKToZ) {
     EXPECT_EQ(StackCount(A()), 2);
 }
 
-TEST_F(SelectionReviewTest, TheModeBoxAnswersALeftOrRightClickWithAltAsHeld) {
+TEST_F(SelectionTimingAndStacks, TheModeBoxAnswersALeftOrRightClickWithAltAsHeld) {
     Push(1, "A");
     CvaklaMys(sim, kButtonLeft, kModeBox[0], kModeBox[1], kAlt);
     EXPECT_EQ(StackMode(A()), 'Z');  // Alt with one entry changes nothing
@@ -268,7 +268,7 @@ TEST_F(SelectionReviewTest, TheModeBoxAnswersALeftOrRightClickWithAltAsHeld) {
 
 // ---- The command list ------------------------------------------------------------------
 
-TEST_F(SelectionReviewTest, AnoWithNothingMarkedOnlyClosesTheListOpenedOnTheLabel) {
+TEST_F(SelectionTimingAndStacks, AnoWithNothingMarkedOnlyClosesTheListOpenedOnTheLabel) {
     Push(1, "A");
     Push(2, "B");
     CvaklaMys(sim, kButtonRight, kLabel[0], kLabel[1], 0);
