@@ -20,8 +20,6 @@ struct UpwardQuestions {
     int (*NextBlock)(Sim& sim, int block, char direction) = nullptr;
     // Station stops (trains/station_stops.h).
     int (*OccupiedLength)(Sim& sim, int trackCode) = nullptr;
-    // Trains from neighbour stations (trains/neighbour_stations.h).
-    void (*ConsentClick)(Sim& sim, int x, int y) = nullptr;
     // Signal aspects and route announcements (traffic/route_announcements.h).
     int (*RouteTrain)(Sim& sim, int signalCode) = nullptr;
     int (*RouteTimetableValue)(Sim& sim, int signalCode) = nullptr;

@@ -193,6 +193,24 @@ void ToggleStackMode(Sim& sim, char letter, bool alt) {
     RedrawStackField(sim, letter);
 }
 
+StationLabel StationLabelAt(const Sim& sim, int x, int y) {
+    for (std::size_t n = 1; n <= sim.track.stations.Count(); ++n) {
+        const Station& s = sim.track.stations[static_cast<std::int64_t>(n)];
+        const int sx = static_cast<int>(s.Get(SF::X));
+        const int sy = static_cast<int>(s.Get(SF::Y));
+        if (sx == 0 && sy == 0) continue;
+        if (x >= sx - 17 && x <= sx + 66 && y >= sy && y <= sy + 12) {
+            return {static_cast<char>('A' + n - 1), sx, sy};
+        }
+    }
+    return {};
+}
+
+bool InModeBox(const StationLabel& label, int x, int y) {
+    return label.letter != 0 && x >= label.x - 17 && x <= label.x - 6 && y >= label.y + 1 &&
+           y <= label.y + 11;
+}
+
 void RedrawStackField(Sim& sim, char letter) {
     DrawStackField(sim, letter);
 }

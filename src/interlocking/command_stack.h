@@ -64,6 +64,18 @@ void InsertAtHead(Sim& sim, char letter);
 // commands on the stack); 'K' -> 'Z'.
 void ToggleStackMode(Sim& sim, char letter, bool alt);
 
+// The label field of a station on the diagram: the mode box left of the label, the label
+// and the stack field right of it.
+struct StationLabel {
+    char letter = 0;  // 0: no station's field
+    int x = 0;
+    int y = 0;
+};
+// The station whose label field lies under the point (the first in letter order).
+StationLabel StationLabelAt(const Sim& sim, int x, int y);
+// Whether the point lies in the mode box of the label field found there.
+bool InModeBox(const StationLabel& label, int x, int y);
+
 // The stack field beside the station label, drawn from the record.
 void RedrawStackField(Sim& sim, char letter);
 

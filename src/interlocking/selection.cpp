@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/modifiers.h"
 #include "base/sim.h"
 #include "base/text.h"
 #include "display/diagram.h"
@@ -267,78 +266,6 @@ void FinishSelection(Sim& sim, int endCode, int clickX, std::size_t endNameAt) {
     CancelSelection(sim);
 }
 
-struct StationLabel {
-    char letter = 0;
-    int x = 0;
-    int y = 0;
-};
-
-// The station whose label field lies under the point (the mode box left of the label,
-// the label and the stack field right of it).
-StationLabel StationLabelAt(const Sim& sim, int x, int y) {
-    for (std::size_t n = 1; n <= sim.track.stations.Count(); ++n) {
-        const Station& s = sim.track.stations[static_cast<std::int64_t>(n)];
-        const int sx = static_cast<int>(s.Get(Station::Field::X));
-        const int sy = static_cast<int>(s.Get(Station::Field::Y));
-        if (sx == 0 && sy == 0) continue;
-        if (x >= sx - 17 && x <= sx + 66 && y >= sy && y <= sy + 12) {
-            return {static_cast<char>('A' + n - 1), sx, sy};
-        }
-    }
-    return {};
-}
-
-// The mode box left of a station's label, which switches the stack's mode.
-bool InModeBox(const StationLabel& label, int x, int y) {
-    return label.letter != 0 && x >= label.x - 17 && x <= label.x - 6 && y >= label.y + 1 &&
-           y <= label.y + 11;
-}
-
-// A first click that selects no signal: the other targets of the screen.
-void OtherTargets(Sim& sim, int type, int x, int y, int modifiers) {
-    const bool alt = (modifiers & kAlt) != 0;
-    CommandList& list = sim.interlocking.commandList;
-    if (type == kClickLeft) {
-        if (x < 398 && y > 565 && y < 583) ClearStatusLine(sim);
-        if (x > 399 && y > 562) ClearMessages(sim);
-        if (x > 185 && x < 318 && y < 77 && list.station == 0) ClearInfoBox(sim);
-        if (x > 399 && y > 66 && y < 80) InfoPanelClick(sim, x, y);
-        if (x > 350 && x < 398 && y < 80) ClearSignalView(sim);
-        if (list.station != 0) {
-            CommandListClick(sim, x, y);
-            return;
-        }
-        if (x < 178 && ElementMenuOpen(sim)) RunMenuItem(sim);
-        sim.ask.ConsentClick(sim, x, y);
-        const StationLabel label = StationLabelAt(sim, x, y);
-        if (InModeBox(label, x, y)) ToggleStackMode(sim, label.letter, alt);
-        return;
-    }
-    if (type != kClickRight) return;
-    if (list.station != 0) {
-        ShowCommandList(sim, list.station, false);
-        return;
-    }
-    if (ElementMenuOpen(sim)) {
-        CloseElementMenu(sim);
-        return;
-    }
-    const StationLabel label = StationLabelAt(sim, x, y);
-    // The mode box answers both buttons; the list opens from the rest of the label.
-    if (InModeBox(label, x, y)) {
-        ToggleStackMode(sim, label.letter, alt);
-        return;
-    }
-    if (label.letter != 0) {
-        const Station* s = sim.track.FindStation(label.letter);
-        if (s && StackCount(*s) > 0) {
-            ShowCommandList(sim, label.letter, true);
-            return;
-        }
-    }
-    OpenElementMenuAt(sim, x, y, alt);
-}
-
 // A signal hit during a selection: a usable signal of the same station and direction.
 int SignalHitDuringSelection(const Sim& sim, int type, int x, int y) {
     const RouteSelection& sel = sim.interlocking.selection;
@@ -479,7 +406,7 @@ bool AppendSignal(Sim& sim, int type) {
     return true;
 }
 
-void StartSelection(Sim& sim, int type, int x, int y, int modifiers) {
+bool StartSelection(Sim& sim, int type, int x, int y) {
     RouteSelection& sel = Selection(sim);
     sel.firstClickX = x;
     // The first click is handled a moment later, as the window system settles.
@@ -491,7 +418,7 @@ void StartSelection(Sim& sim, int type, int x, int y, int modifiers) {
                 sel.elements[0] = static_cast<std::uint16_t>(1000 + signal);
                 sel.direction = DirectionOf(sim, 1000 + signal);
                 ShowSignalView(sim, signal);
-                return;
+                return true;
             }
         }
     } else if (type == kClickMiddle) {
@@ -500,53 +427,53 @@ void StartSelection(Sim& sim, int type, int x, int y, int modifiers) {
             sel.elements[0] = static_cast<std::uint16_t>(2000 + signal);
             sel.direction = DirectionOf(sim, 2000 + signal);
             ShowSignalView(sim, signal);
-            return;
+            return true;
         }
         if (const int shunt = ShuntSignalAt(sim, x, y); shunt != 0) {
             sel.elements[0] = static_cast<std::uint16_t>(3000 + shunt);
             sel.direction = DirectionOf(sim, 3000 + shunt);
             ShowShuntSignalView(sim, shunt);
-            return;
+            return true;
         }
     }
-    OtherTargets(sim, type, x, y, modifiers);
+    return false;
 }
 
-void RouteClick(Sim& sim, int type, int x, int y, int modifiers) {
-    if (sim.run.StopRun || sim.run.EndProgram) return;
+bool RouteClick(Sim& sim, int type, int x, int y) {
+    if (sim.run.StopRun || sim.run.EndProgram) return true;
     RouteSelection& sel = Selection(sim);
 
     if (sel.text.empty()) {
         CancelSelection(sim);
-        StartSelection(sim, type, x, y, modifiers);
+        const bool selected = StartSelection(sim, type, x, y);
         sel.routeKind = sel.elements[0] / 1000;
         sel.station = StationOf(sim, sel.elements[0]);
-        if (type == kClickRight || sel.elements[0] == 0) {
+        if (type == kClickRight || !selected) {
             // A first click that selected nothing leaves no selection behind.
             const int clickX = sel.firstClickX;
             CancelSelection(sim);
             sel.firstClickX = clickX;
-            return;
+            return false;
         }
         sel.text = sel.routeKind == kTrainRoute ? "V.CESTA " : "P.CESTA ";
         AppendText(sel, StationShortName(sim, sel.station) + " ");
         AppendSignal(sim, type);
-        return;
+        return true;
     }
 
     if (type == kClickRight) {
         const int current = SelectedCount(sel);
         DropSelection(sim,
                       current >= 1 && sel.viaPoints[static_cast<std::size_t>(current - 1)] != 0);
-        return;
+        return true;
     }
-    if (type == kClickMiddle && sel.routeKind == kTrainRoute) return;
-    if (type != kClickLeft && type != kClickMiddle) return;
+    if (type == kClickMiddle && sel.routeKind == kTrainRoute) return true;
+    if (type != kClickLeft && type != kClickMiddle) return true;
 
     if (sel.step <= 4) {
         if (const int code = SignalHitDuringSelection(sim, type, x, y); code != 0) {
             sel.elements[static_cast<std::size_t>(sel.step - 1)] = static_cast<std::uint16_t>(code);
-            if (!AppendSignal(sim, type)) return;
+            if (!AppendSignal(sim, type)) return true;
             const int selected = SelectedCount(sel);
             const int previous = sel.elements[static_cast<std::size_t>(selected - 2)];
             const int end = ElementInFront(sim.track, ObjectCodeOf(code));
@@ -555,7 +482,7 @@ void RouteClick(Sim& sim, int type, int x, int y, int modifiers) {
                                     sel.viaPoints[static_cast<std::size_t>(section - 1)])) {
                 WrongChoice(sim);
             }
-            return;
+            return true;
         }
     }
 
@@ -567,14 +494,15 @@ void RouteClick(Sim& sim, int type, int x, int y, int modifiers) {
         DrawRoutePoint(sim, point, sel.routeKind == kTrainRoute ? 10 : 15);
         AppendText(sel, p.Text(RoutePoint::Field::Name) + " ");
         ShowSelectionLine(sim, true);
-        return;
+        return true;
     }
 
     const EndClick end = EndElementOfClick(sim, x, y);
-    if (end.code == 0) return;
+    if (end.code == 0) return true;
     const std::size_t endNameAt = sel.text.size();
     AppendText(sel, end.names);
     FinishSelection(sim, end.code, x, endNameAt);
+    return true;
 }
 
 void SelectionToJson(const Sim& sim, nlohmann::json& out) {

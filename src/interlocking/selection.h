@@ -15,13 +15,13 @@ inline constexpr int kClickLeft = 1;
 inline constexpr int kClickRight = 2;
 inline constexpr int kClickMiddle = 4;
 
-// The whole handling of a click on the surface; modifiers as for keys (Alt matters for
-// the stack mode and the element menus).
-void RouteClick(Sim& sim, int type, int x, int y, int modifiers = 0);
+// The route selection's part of a click on the surface. True when the click belonged to
+// the selection (also when the run is being ended and no click counts); false for a first
+// click that selected no signal, which the other targets of the screen may take.
+bool RouteClick(Sim& sim, int type, int x, int y);
 
-// The first click: a usable signal starts the selection, anything else goes to the
-// other targets of the screen.
-void StartSelection(Sim& sim, int type, int x, int y, int modifiers);
+// The first click: true when a usable signal under it starts the selection.
+bool StartSelection(Sim& sim, int type, int x, int y);
 // Appends the element at the current step; false when it was not taken.
 bool AppendSignal(Sim& sim, int type);
 // Forgets the whole selection (drawing is the callers' business).

@@ -2,7 +2,6 @@
 
 #include "traffic/route_announcements.h"
 #include "traffic/start_of_traffic.h"
-#include "trains/neighbour_stations.h"
 #include "trains/station_stops.h"
 #include "trains/train_movement.h"
 
@@ -15,7 +14,6 @@ UpwardQuestions ConnectedAnswers() {
     q.BlockIsFree = &BlockIsFree;
     q.NextBlock = &NextBlock;
     q.OccupiedLength = &OccupiedLength;
-    q.ConsentClick = &ConsentClick;
     q.RouteTrain = &RouteTrain;
     q.RouteTimetableValue = &RouteTimetableValue;
     q.TellTrainAtSignal = &TellTrainAtSignal;

@@ -11,6 +11,7 @@
 #include "display/fonts.h"
 #include "display/surface.h"
 #include "shell/data_check.h"
+#include "shell/key_commands.h"
 #include "shell/keys.h"
 #include "shell/main_window.h"
 #include "sim/headless_platform.h"

@@ -7,7 +7,7 @@
 #include "display/steps.h"
 #include "display/surface.h"
 #include "display_test_util.h"
-#include "interlocking/selection.h"
+#include "shell/main_window.h"
 
 namespace kelvor {
 namespace {
@@ -64,7 +64,7 @@ TEST_F(MessagesTest, AfterAClearTheNextMessageStartsAgainAtTheTop) {
 TEST_F(MessagesTest, AClickIntoTheAreaClearsItAndTheNextMessageTakesTheFirstLine) {
     for (const char* text : {"JEDNA", "DVE", "TRI", "CTYRI"})
         ShowMessage(sim, text);
-    RouteClick(sim, kClickLeft, 600, 580);
+    CvaklaMys(sim, kButtonLeft, 600, 580, 0);
     EXPECT_EQ(sim.display.messageLines, 0);
     EXPECT_EQ(CountColour(400, 566, 799, 599, 0), 400 * 34);
 
@@ -172,7 +172,7 @@ TEST_F(MessagesTest, StatusTextShowsInTealOnItsBackgroundAndExpires) {
 TEST_F(MessagesTest, AClickIntoTheStatusLineClearsIt) {
     sim.run.SimClock = 5000;
     ShowStatusText(sim, "INFO", 3);
-    RouteClick(sim, kClickLeft, 200, 570);
+    CvaklaMys(sim, kButtonLeft, 200, 570, 0);
     EXPECT_EQ(CountColour(0, 566, 399, 587, 0), 400 * 22);
     EXPECT_EQ(sim.display.statusClearTime, kNever);
 }
