@@ -55,80 +55,103 @@ Next SelectRoute(Sim& sim, const Click& c) {
     return RouteClick(sim, c.button, c.x, c.y) ? Next::Stop : Next::GoOn;
 }
 
+// The handlers: each hands the click to the function of the part that owns the region.
+
+Next StatusLine(Sim& sim, const Click&) {
+    ClearStatusLine(sim);
+    return Next::GoOn;
+}
+
+Next MessageLines(Sim& sim, const Click&) {
+    ClearMessages(sim);
+    return Next::GoOn;
+}
+
+Next InfoBox(Sim& sim, const Click&) {
+    ClearInfoBox(sim);
+    return Next::GoOn;
+}
+
+Next InfoPanelTabs(Sim& sim, const Click& c) {
+    InfoPanelClick(sim, c.x, c.y);
+    return Next::GoOn;
+}
+
+Next SignalView(Sim& sim, const Click&) {
+    ClearSignalView(sim);
+    return Next::GoOn;
+}
+
+// An open command list takes every left click until it is closed, and a right click
+// closes it.
+Next CommandListRows(Sim& sim, const Click& c) {
+    CommandListClick(sim, c.x, c.y);
+    return Next::Stop;
+}
+
+Next CloseCommandList(Sim& sim, const Click&) {
+    ShowCommandList(sim, sim.interlocking.commandList.station, false);
+    return Next::Stop;
+}
+
+Next MenuItem(Sim& sim, const Click&) {
+    RunMenuItem(sim);
+    return Next::GoOn;
+}
+
+Next CloseMenu(Sim& sim, const Click&) {
+    CloseElementMenu(sim);
+    return Next::Stop;
+}
+
+// The offers find their own buttons under the click.
+Next NeighbourOffers(Sim& sim, const Click& c) {
+    ConsentClick(sim, c.x, c.y);
+    return Next::GoOn;
+}
+
+Next StackModeBox(Sim& sim, const Click& c) {
+    ToggleStackMode(sim, StationLabelAt(sim, c.x, c.y).letter, Alt(c));
+    return Next::Stop;
+}
+
+Next OpenCommandList(Sim& sim, const Click& c) {
+    ShowCommandList(sim, StationLabelAt(sim, c.x, c.y).letter, true);
+    return Next::Stop;
+}
+
+Next ElementMenus(Sim& sim, const Click& c) {
+    OpenElementMenuAt(sim, c.x, c.y, Alt(c));
+    return Next::Stop;
+}
+
+constexpr Box kStatusBox{kNoLimit, 565, 398, 583};
+constexpr Box kMessageBox{399, 562, kNoLimit, kNoLimit};
+constexpr Box kInfoBox{185, kNoLimit, 318, 77};
+constexpr Box kTabBar{399, 66, kNoLimit, 80};
+constexpr Box kSignalViewBox{350, kNoLimit, 398, 80};
+constexpr Box kMenuBox{kNoLimit, kNoLimit, 178, kNoLimit};
+
 // The order below is the order in which the screen answers a click. A left click may be
 // handled by several regions one after the other (it clears the status line and goes on
-// to the open command list, say); a right click by the first that holds it.
-constexpr std::array kScreenRegions = {
-    ClickRegion{"route selection", kAnyButton, kAnywhere, nullptr, &SelectRoute},
-    ClickRegion{"status line", kLeft, {kNoLimit, 565, 398, 583}, nullptr,
-                [](Sim& sim, const Click&) {
-                    ClearStatusLine(sim);
-                    return Next::GoOn;
-                }},
-    ClickRegion{"message lines", kLeft, {399, 562, kNoLimit, kNoLimit}, nullptr,
-                [](Sim& sim, const Click&) {
-                    ClearMessages(sim);
-                    return Next::GoOn;
-                }},
-    // The station's command list lies over the train information box while it is open.
-    ClickRegion{"train information box", kLeft, {185, kNoLimit, 318, 77}, &NoCommandListOpen,
-                [](Sim& sim, const Click&) {
-                    ClearInfoBox(sim);
-                    return Next::GoOn;
-                }},
-    ClickRegion{"info panel tabs", kLeft, {399, 66, kNoLimit, 80}, nullptr,
-                [](Sim& sim, const Click& c) {
-                    InfoPanelClick(sim, c.x, c.y);
-                    return Next::GoOn;
-                }},
-    ClickRegion{"signal view", kLeft, {350, kNoLimit, 398, 80}, nullptr,
-                [](Sim& sim, const Click&) {
-                    ClearSignalView(sim);
-                    return Next::GoOn;
-                }},
-    // An open command list takes every click until it is closed.
-    ClickRegion{"command list", kLeft, kAnywhere, &CommandListOpen,
-                [](Sim& sim, const Click& c) {
-                    CommandListClick(sim, c.x, c.y);
-                    return Next::Stop;
-                }},
-    ClickRegion{"command list closed", kRight, kAnywhere, &CommandListOpen,
-                [](Sim& sim, const Click&) {
-                    ShowCommandList(sim, sim.interlocking.commandList.station, false);
-                    return Next::Stop;
-                }},
-    ClickRegion{"element menu item", kLeft, {kNoLimit, kNoLimit, 178, kNoLimit}, &MenuOpen,
-                [](Sim& sim, const Click&) {
-                    RunMenuItem(sim);
-                    return Next::GoOn;
-                }},
-    ClickRegion{"element menu closed", kRight, kAnywhere, &MenuOpen,
-                [](Sim& sim, const Click&) {
-                    CloseElementMenu(sim);
-                    return Next::Stop;
-                }},
-    // The offers find their own buttons under the click.
-    ClickRegion{"neighbour offers", kLeft, kAnywhere, nullptr,
-                [](Sim& sim, const Click& c) {
-                    ConsentClick(sim, c.x, c.y);
-                    return Next::GoOn;
-                }},
-    ClickRegion{"stack mode box", kLeft | kRight, kAnywhere, &OnModeBox,
-                [](Sim& sim, const Click& c) {
-                    ToggleStackMode(sim, StationLabelAt(sim, c.x, c.y).letter, Alt(c));
-                    return Next::Stop;
-                }},
-    ClickRegion{"station label", kRight, kAnywhere, &OnLabelWithCommands,
-                [](Sim& sim, const Click& c) {
-                    ShowCommandList(sim, StationLabelAt(sim, c.x, c.y).letter, true);
-                    return Next::Stop;
-                }},
-    ClickRegion{"element menus", kRight, kAnywhere, nullptr,
-                [](Sim& sim, const Click& c) {
-                    OpenElementMenuAt(sim, c.x, c.y, Alt(c));
-                    return Next::Stop;
-                }},
-};
+// to the open command list, say); a right click by the first that holds it. The command
+// list lies over the train information box while it is open.
+constexpr std::array<ClickRegion, 14> kScreenRegions = {{
+    {"route selection", kAnyButton, kAnywhere, nullptr, &SelectRoute},
+    {"status line", kLeft, kStatusBox, nullptr, &StatusLine},
+    {"message lines", kLeft, kMessageBox, nullptr, &MessageLines},
+    {"train information box", kLeft, kInfoBox, &NoCommandListOpen, &InfoBox},
+    {"info panel tabs", kLeft, kTabBar, nullptr, &InfoPanelTabs},
+    {"signal view", kLeft, kSignalViewBox, nullptr, &SignalView},
+    {"command list", kLeft, kAnywhere, &CommandListOpen, &CommandListRows},
+    {"command list closed", kRight, kAnywhere, &CommandListOpen, &CloseCommandList},
+    {"element menu item", kLeft, kMenuBox, &MenuOpen, &MenuItem},
+    {"element menu closed", kRight, kAnywhere, &MenuOpen, &CloseMenu},
+    {"neighbour offers", kLeft, kAnywhere, nullptr, &NeighbourOffers},
+    {"stack mode box", kLeft | kRight, kAnywhere, &OnModeBox, &StackModeBox},
+    {"station label", kRight, kAnywhere, &OnLabelWithCommands, &OpenCommandList},
+    {"element menus", kRight, kAnywhere, nullptr, &ElementMenus},
+}};
 
 }  // namespace
 
