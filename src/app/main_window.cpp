@@ -185,7 +185,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Closing the window by the window manager is the program's Alt+F4.
     if (sim_ != nullptr && sim_->run.MainActive && !sim_->run.EndProgram) {
-        CtiKlavesnici(*sim_, vk::F1 + 3, kAlt);
+        CtiKlavesnici(*sim_, vk::F4, kAlt);
         event->ignore();
         return;
     }

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 #include "app/main_window.h"
+#include "app/qt_platform.h"
+#include "base/sim.h"
+#include "display/display_state.h"
+#include "display/messages.h"
 
 namespace kelvor {
 namespace {
@@ -43,6 +49,45 @@ TEST(MainWindow, UsesTheLargestIntegerScaleThatFits) {
     EXPECT_EQ(y, 599);
     window.resize(900, 600);  // smaller than the surface: scale 1, surface centred and cut
     EXPECT_TRUE(window.MapToSurface(QPoint(0, 0), x, y));
+}
+
+TEST(MainWindow, HandsKeysWithTheirModifiersAndClicksToTheCore) {
+    QtPlatform platform;
+    Sim sim(platform, "/nonexistent", "99");
+    platform.Attach(&sim);
+    MainWindow& window = platform.window();
+    window.SetSurfaceSize(800, 600);
+    window.resize(800, 600);
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool ends;
+        bool keepsRecord;
+    };
+    const Case cases[] = {
+        {Qt::Key_F4, Qt::AltModifier, true, true},
+        {Qt::Key_F10, Qt::ShiftModifier, true, false},
+        {Qt::Key_F4, Qt::ControlModifier, false, true},
+        {Qt::Key_F4, Qt::AltModifier | Qt::ShiftModifier, false, true},
+        {Qt::Key_F10, Qt::AltModifier, false, true},
+    };
+    for (const Case& c : cases) {
+        sim.run.StopRun = sim.run.EndProgram = false;
+        sim.settings[Setting::SaveAtEnd] = 1;
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+        QApplication::sendEvent(&window, &press);
+        EXPECT_EQ(sim.run.EndProgram, c.ends) << c.key << " with " << c.modifiers.toInt();
+        EXPECT_EQ(sim.settings[Setting::SaveAtEnd] == 1, c.keepsRecord) << c.key;
+    }
+
+    // A left click into the status line clears it.
+    sim.run.StopRun = sim.run.EndProgram = false;
+    ShowStatusText(sim, "INFO", 3);
+    ASSERT_NE(sim.display.statusClearTime, kNever);
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(200, 570), QPointF(200, 570),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &click);
+    EXPECT_EQ(sim.display.statusClearTime, kNever);
 }
 
 }  // namespace
