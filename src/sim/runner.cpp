@@ -369,13 +369,15 @@ Options:
   --seed N             seed of the random generator (default: from the clock)
   --day 1..7           day of the week in the settings panel (1 = Monday)
   --start HH:MM        start time in the settings panel
-  --set NAME=VALUE     a settings panel control by its name, e.g. SpinEdit2=3,
-                       CheckBox3=1, ComboBox2=1 (repeatable)
+  --set NAME=VALUE     a settings panel control by its name, within the control's
+                       range, e.g. SpinEdit2=3, CheckBox3=1, ComboBox2=1 (repeatable)
   --script FILE        commands to play during the run (see below)
   --until HH:MM:SS     end the run when the simulated time of day reaches this
   --ticks N            end the run after N simulation ticks
   --dump FILE.json     write the run state as JSON when the run ends
   --screenshot FILE    write the surface as .png or .bmp when the run ends
+                       (the directories of both, and of the script's shot and
+                       dump files, are checked before the run)
   --no-data-check      skip the check of the data files at start (fixture areas)
   --service CODE       open the data check's service mode with this code (what
                        kelvor takes as its first argument)
