@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <memory>
 
@@ -48,6 +49,8 @@ struct DriverState {
     std::uint64_t ticksRun = 0;  // simulation ticks of the current run
     bool skipDataCheck = false;  // the runner's --no-data-check, for fixture areas
     bool loadFailed = false;     // a data file of the run could not be loaded
+    // The files that the data check refused, each "NAME: reason" (Windows-1250).
+    std::vector<std::string> dataCheckFailures;
     // The data check at start: pauses between its lines while set (Space clears it).
     bool CheckWaitActive = false;
     // The service mode of the data check: the code the user gave (the first argument of

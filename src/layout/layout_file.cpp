@@ -366,7 +366,14 @@ bool LoadLayoutCoordinates(Sim& sim, const std::filesystem::path& file) {
 
 bool ApplyScreenLayout(Sim& sim) {
     const std::filesystem::path file = sim.File(ScreenLayoutFileName(960, sim.area));
-    return LoadRelocations(sim, file) && LoadLayoutCoordinates(sim, file);
+    // The relocations and the coordinate lines are one layout: when the coordinates fail,
+    // the relocations already made are taken back too, or the run would draw a mix of both
+    // screens on the narrow one.
+    TrackModel unmoved = sim.track;
+    if (LoadRelocations(sim, file) && LoadLayoutCoordinates(sim, file)) return true;
+    unmoved.loadError = std::move(sim.track.loadError);
+    sim.track = std::move(unmoved);
+    return false;
 }
 
 }  // namespace kelvor

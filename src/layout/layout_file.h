@@ -53,7 +53,8 @@ std::optional<DataError> ApplyLayoutCoordinates(TrackModel& model, std::string_v
 bool LoadRelocations(Sim& sim, const std::filesystem::path& file);
 bool LoadLayoutCoordinates(Sim& sim, const std::filesystem::path& file);
 
-// Both readings in their order over the area's wide-screen layout file.
+// Both readings in their order over the area's wide-screen layout file. All or nothing:
+// on a data error in either the positions are those before the relocations.
 bool ApplyScreenLayout(Sim& sim);
 
 }  // namespace kelvor

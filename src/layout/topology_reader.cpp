@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <system_error>
 
 #include "base/run_state.h"
 #include "base/text.h"
@@ -177,11 +178,20 @@ std::vector<std::string_view> SplitLines(std::string_view contents) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
+    // A directory opens like a file and fails only when read, by an exception of the
+    // stream buffer: a folder in the place of a data file is a file that cannot be read.
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
-    std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return contents;
+    try {
+        std::string contents((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+        if (in.bad()) return std::nullopt;
+        return contents;
+    } catch (const std::ios_base::failure&) {
+        return std::nullopt;
+    }
 }
 
 std::filesystem::path FindDataFile(const std::filesystem::path& dir, std::string_view name) {

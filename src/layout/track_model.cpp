@@ -7,6 +7,16 @@
 
 namespace kelvor {
 
+namespace {
+
+bool HasTrack(const TrackModel& m) {
+    return m.stations.Count() + m.signals.Count() + m.shuntSignals.Count() +
+               m.trackSections.Count() >
+           0;
+}
+
+}  // namespace
+
 bool LoadTopology(Sim& sim) {
     const std::string name = "topo" + sim.area + ".dat";
     const std::filesystem::path file = FindDataFile(sim.dir, name);
@@ -15,8 +25,14 @@ bool LoadTopology(Sim& sim) {
         sim.track = TrackModel{};
         sim.track.loadError =
             DataError{name, 0, 0, 0, std::string("soubor nelze otevřít"_w)}.Message();
-    } else {
-        ReadTopology(*contents, name, sim.track);
+    } else if (!ReadTopology(*contents, name, sim.track) && !HasTrack(sim.track)) {
+        // A file that parses to nothing (empty, or lines of no known kind) is no area: a
+        // run on it would show an empty diagram and wait for trains that never come.
+        sim.track = TrackModel{};
+        sim.track.loadError =
+            DataError{name, 0, 0, 0,
+                      std::string("soubor neobsahuje žádnou stanici, návěstidlo ani úsek"_w)}
+                .Message();
     }
     if (!sim.track.loaded) {
         WriteDiary(sim, sim.track.loadError, false);

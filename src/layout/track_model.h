@@ -97,7 +97,8 @@ struct TrackModel {
 
 // Reads "topo" + area + ".dat" from the program directory into sim.track, then completes
 // the links and computes the running times. On any error the model is left empty, the
-// reason is in sim.track.loadError and in the diary, and the result is false.
+// reason is in sim.track.loadError and in the diary, and the result is false. A file with
+// no station, no signal and no track section is an error too.
 bool LoadTopology(Sim& sim);
 
 // Frees the tables of the track model at the end of a run.

@@ -112,17 +112,29 @@ bool PadTimetableLines(const Sim& sim) {
     return !ec;
 }
 
-bool CheckDataFile(Sim& sim, DataFile file, bool serviceMode) {
+std::string ExamineDataFile(Sim& sim, DataFile file, bool serviceMode) {
     const std::filesystem::path path = FindDataFile(sim.dir, DataFileName(file, sim.area));
     const auto contents = ReadWholeFile(path);
-    if (!contents) return false;
-    if (serviceMode && (file == DataFile::Situations || file == DataFile::Supplement)) return true;
+    if (!contents) {
+        std::error_code ec;
+        return std::string(std::filesystem::exists(path, ec) ? "soubor nelze přečíst"_w
+                                                             : "soubor chybí"_w);
+    }
+    if (serviceMode && (file == DataFile::Situations || file == DataFile::Supplement)) return {};
     if (serviceMode && file == DataFile::Timetable) {
         PadTimetableLines(sim);
-        return true;
+        return {};
     }
     const auto expected = ExpectedCheckValue(sim.area, file);
-    return expected && FileCheckValue(*contents) == *expected;
+    if (!expected) return std::string("pro soubor oblasti není vydán kontrolní součet"_w);
+    const std::uint32_t value = FileCheckValue(*contents);
+    if (value == *expected) return {};
+    return std::string("soubor byl změněn: kontrolní součet "_w) + std::to_string(value) +
+           std::string(", očekáván "_w) + std::to_string(*expected);
+}
+
+bool CheckDataFile(Sim& sim, DataFile file, bool serviceMode) {
+    return ExamineDataFile(sim, file, serviceMode).empty();
 }
 
 bool RunDataCheck(Sim& sim) {
@@ -152,6 +164,7 @@ bool RunDataCheck(Sim& sim) {
 
     // 7. The timetable, the topology and the wide-screen layout.
     bool ok = true;
+    d.dataCheckFailures.clear();
     for (const DataFile file : {DataFile::Timetable, DataFile::Topology, DataFile::WideLayout}) {
         // A file that the area's data set does not issue yet is not examined.
         if (!service && !ExpectedCheckValue(sim.area, file)) continue;
@@ -160,7 +173,10 @@ bool RunDataCheck(Sim& sim) {
             Text(sim, x0 + 300, 550, 15, DataFileName(file, sim.area));
             ShortWait(sim, 5);
         }
-        if (CheckDataFile(sim, file, service)) {
+        const std::string refused = ExamineDataFile(sim, file, service);
+        if (!refused.empty())
+            d.dataCheckFailures.push_back(DataFileName(file, sim.area) + ": " + refused);
+        if (refused.empty()) {
             if (shown) {
                 Text(sim, x0 + 420, 550, 15, "V POŘÁDKU"_w);
                 ShortWait(sim, 10);

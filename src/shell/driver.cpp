@@ -47,7 +47,10 @@ void WaitForStart(Sim& sim) {
     PumpMessages(sim);
     PumpMessages(sim);
     ShowSettingsPanel(sim, PanelForm::Start);
-    while (sim.settings[Setting::StartFlag] == 0 && !sim.platform.Terminating()) {
+    // Whatever ends the run or the program while the panel is open ends the wait too, or the
+    // loop would spin for ever on a flag that nothing sets any more.
+    while (sim.settings[Setting::StartFlag] == 0 && !sim.platform.Terminating() &&
+           !sim.run.StopRun && !sim.run.EndProgram) {
         PumpMessages(sim);
         sim.platform.Sleep(20);
         PumpMessages(sim);

@@ -1,4 +1,5 @@
 #include <cctype>
+#include <cstdint>
 
 #include "base/sim.h"
 #include "base/sound.h"
@@ -9,9 +10,13 @@
 
 namespace kelvor {
 
+namespace {
+constexpr std::int32_t kUnitsPerSecond = 10;
+}  // namespace
+
 void TimeOfDayStep(Sim& sim) {
     RunState& run = sim.run;
-    if (run.SimClock < run.SecondMark + 10) return;
+    if (run.SimClock < static_cast<std::int64_t>(run.SecondMark) + kUnitsPerSecond) return;
 
     bool minuteCompleted = false;
     if (run.Seconds == 59) {
@@ -36,8 +41,14 @@ void TimeOfDayStep(Sim& sim) {
             run.Hours += 1;
         }
     }
-    // The current clock, not SecondMark + 10: a jump of the clock counts as one second.
-    run.SecondMark = run.SimClock;
+    // At a steady speed the mark moves on by exactly one second, so that what the clock
+    // gained beyond the second is carried into the next one; otherwise, at speed 3 (the
+    // clock reading 650, 653, ..., 662), every second would take 12 units. A jump of the
+    // clock by more than a second beyond the mark (a restored situation, the start of a
+    // run) counts as one second only, and the mark follows the clock.
+    const bool jump =
+        static_cast<std::int64_t>(run.SimClock) - run.SecondMark >= 2 * kUnitsPerSecond;
+    run.SecondMark = jump ? run.SimClock : run.SecondMark + kUnitsPerSecond;
 
     const std::string previous = run.TimeText;
     RebuildTimeTexts(run);

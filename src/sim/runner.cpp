@@ -1,9 +1,13 @@
 #include "sim/runner.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <system_error>
 
 #include "base/service_code.h"
 #include "base/sim.h"
@@ -28,6 +32,142 @@ bool ToNumber(const std::string& s, long long& value) {
     return ec == std::errc() && end == s.data() + s.size();
 }
 
+bool StartsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+// The panel's controls that hold a setting: spin edits, check boxes and combo boxes with
+// more than one value to choose. Labels, buttons, the edit box and the never-filled
+// platform box are not settings.
+const PanelControl* SettableControl(const SettingsPanel& panel, std::string_view name) {
+    const bool kind = StartsWith(name, "SpinEdit") || StartsWith(name, "CheckBox") ||
+                      StartsWith(name, "ComboBox");
+    const PanelControl* c = panel.Find(name);
+    return kind && c != nullptr && c->min < c->max ? c : nullptr;
+}
+
+// "SpinEdit1..7, CheckBox1..12, ComboBox1..4, ComboBox6": the settable controls, kind by
+// kind, runs of numbers joined.
+std::string SettableControlNames(const SettingsPanel& panel) {
+    std::string names;
+    for (const std::string_view kind : {"SpinEdit", "CheckBox", "ComboBox"}) {
+        std::vector<int> numbers;
+        for (const auto& entry : panel.controls) {
+            const std::string& name = entry.first;
+            long long n = 0;
+            if (StartsWith(name, kind) && SettableControl(panel, name) != nullptr &&
+                ToNumber(name.substr(kind.size()), n)) {
+                numbers.push_back(static_cast<int>(n));
+            }
+        }
+        std::sort(numbers.begin(), numbers.end());
+        for (std::size_t i = 0; i < numbers.size();) {
+            std::size_t j = i;
+            while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1)
+                ++j;
+            names += (names.empty() ? "" : ", ") + std::string(kind) + std::to_string(numbers[i]);
+            if (j > i) names += ".." + std::to_string(numbers[j]);
+            i = j + 1;
+        }
+    }
+    return names;
+}
+
+// One --set NAME=VALUE, checked against the control's kind and range.
+bool ParseSetting(const std::string& text, std::pair<std::string, int>& setting,
+                  std::string& error) {
+    const auto eq = text.find('=');
+    if (eq == std::string::npos) {
+        error = "--set takes NAME=VALUE with a settings panel control, e.g. SpinEdit2=3";
+        return false;
+    }
+    const std::string name = text.substr(0, eq);
+    const SettingsPanel panel;
+    const PanelControl* c = SettableControl(panel, name);
+    if (c == nullptr) {
+        error = "--set " + text + ": " +
+                (panel.Find(name) == nullptr ? "there is no control '" + name + "'"
+                                             : "'" + name + "' is not a setting") +
+                "; the settings are " + SettableControlNames(panel);
+        return false;
+    }
+    const std::string range = std::to_string(c->min) + ".." + std::to_string(c->max);
+    long long n = 0;
+    if (!ToNumber(text.substr(eq + 1), n)) {
+        error = "--set " + text + ": " + name + " takes a number " + range;
+        return false;
+    }
+    if (n < c->min || n > c->max) {
+        error = "--set " + text + ": " + name + " takes " + range;
+        return false;
+    }
+    setting = {name, static_cast<int>(n)};
+    return true;
+}
+
+// Why a file could not be written where it is named, empty when it can: its directory
+// must exist and take new files, and the file itself, when there, be a writable file.
+// Asked before the run, so that a long run does not end in an output that fails.
+std::string OutputProblem(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (file.filename().empty() || std::filesystem::is_directory(file, ec)) {
+        return "it is a directory";
+    }
+    const std::filesystem::path dir = file.parent_path().empty() ? "." : file.parent_path();
+    if (!std::filesystem::is_directory(dir, ec)) {
+        return "the directory " + dir.string() + " does not exist";
+    }
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+        return "the directory " + dir.string() + " is not writable";
+    }
+    if (std::filesystem::exists(file, ec) && ::access(file.c_str(), W_OK) != 0) {
+        return "the file is not writable";
+    }
+    return {};
+}
+
+// Every file that the options and the script will write, checked before the run.
+bool OutputsWritable(const RunnerOptions& options, const Script& script) {
+    bool ok = true;
+    const auto check = [&](const std::string& where, const std::filesystem::path& file) {
+        const std::string problem = OutputProblem(file);
+        if (problem.empty()) return;
+        std::cerr << where << ": cannot write " << file.string() << ": " << problem << "\n";
+        ok = false;
+    };
+    if (options.dump) check("kelvor-sim: --dump", *options.dump);
+    if (options.screenshot) check("kelvor-sim: --screenshot", *options.screenshot);
+    for (const ScriptCommand& cmd : script.commands) {
+        if (cmd.op == ScriptOp::Shot || cmd.op == ScriptOp::Dump) {
+            check(script.file + ":" + std::to_string(cmd.line), cmd.text);
+        }
+    }
+    return ok;
+}
+
+// The whole script file; false with the reason on standard error.
+bool ReadScript(const std::filesystem::path& file, Script& script) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        std::cerr << "kelvor-sim: cannot read the script " << file.string()
+                  << ": it is a directory\n";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::cerr << "kelvor-sim: cannot read the script " << file.string() << "\n";
+        return false;
+    }
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    std::string error;
+    if (!ParseScript(file.string(), contents.str(), script, error)) {
+        std::cerr << error << "\n";
+        return false;
+    }
+    return true;
+}
+
 // Follows a run on every pump of the headless platform: sets the panel up, presses Start,
 // plays the script and ends the run when its limit is reached.
 class RunnerSession {
@@ -44,7 +184,7 @@ class RunnerSession {
             if (!(sim_.panel.shown && sim_.panel.form == PanelForm::Start)) return;
             SetUpPanel();
             setupDone_ = true;
-            if (!scriptDrivesPanel_) PressPanelButton(sim_, kButtonStart);
+            if (!failed_ && !scriptDrivesPanel_) PressPanelButton(sim_, kButtonStart);
             return;
         }
         PlayScript();
@@ -67,8 +207,19 @@ class RunnerSession {
             ChangePanelControl(sim_, "SpinEdit4", options_.start->first);
             ChangePanelControl(sim_, "SpinEdit5", options_.start->second);
         }
-        for (const auto& [name, value] : options_.sets)
+        for (const auto& [name, value] : options_.sets) {
             ChangePanelControl(sim_, name, value);
+            // A combo box's items are known only now: the record box lists what it finds.
+            const PanelControl* c = sim_.panel.Find(name);
+            if (StartsWith(name, "ComboBox") && c != nullptr && c->value != value) {
+                const std::string items =
+                    c->items.empty() ? "no items"
+                                     : "the items 0.." + std::to_string(c->items.size() - 1);
+                FailRun("--set " + name + "=" + std::to_string(value) + ": " + name + " has " +
+                        items + " now");
+                return;
+            }
+        }
     }
 
     int SecondOfDay() const {
@@ -83,8 +234,20 @@ class RunnerSession {
 
     void Fail(const ScriptCommand& cmd, const std::string& reason) {
         std::cerr << script_.file << ":" << cmd.line << ": " << reason << "\n";
+        EndAfterFailure();
+    }
+
+    void FailRun(const std::string& reason) {
+        std::cerr << "kelvor-sim: " << reason << "\n";
+        EndAfterFailure();
+    }
+
+    // A failure ends the program from whatever it waits for: the run, the start panel, a
+    // pause or a dialogue all end when the application is terminating.
+    void EndAfterFailure() {
         failed_ = true;
         sim_.run.StopRun = sim_.run.EndProgram = true;
+        sim_.platform.Terminate();
     }
 
     void PlayScript() {
@@ -206,13 +369,15 @@ Options:
   --seed N             seed of the random generator (default: from the clock)
   --day 1..7           day of the week in the settings panel (1 = Monday)
   --start HH:MM        start time in the settings panel
-  --set NAME=VALUE     a settings panel control by its name, e.g. SpinEdit2=3,
-                       CheckBox3=1, ComboBox2=1 (repeatable)
+  --set NAME=VALUE     a settings panel control by its name, within the control's
+                       range, e.g. SpinEdit2=3, CheckBox3=1, ComboBox2=1 (repeatable)
   --script FILE        commands to play during the run (see below)
   --until HH:MM:SS     end the run when the simulated time of day reaches this
   --ticks N            end the run after N simulation ticks
   --dump FILE.json     write the run state as JSON when the run ends
   --screenshot FILE    write the surface as .png or .bmp when the run ends
+                       (the directories of both, and of the script's shot and
+                       dump files, are checked before the run)
   --no-data-check      skip the check of the data files at start (fixture areas)
   --service CODE       open the data check's service mode with this code (what
                        kelvor takes as its first argument)
@@ -235,7 +400,7 @@ Script commands, one a line, '#' starts a comment:
   release CODE                        cancel the route of signal CODE (1xxx, 2xxx)
                                       with its release delay
   shot FILE                           screenshot (.png or .bmp)
-  dump FILE                           JSON dump
+  dump FILE                           JSON dump (.json)
 
 Exit status: 0 success, 2 bad arguments or script, 3 the data could not be loaded.
 )";
@@ -299,13 +464,9 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions& o
             options.start = std::pair{s / 3600, s / 60 % 60};
         } else if (a == "--set") {
             if (!value(v)) return false;
-            const auto eq = v.find('=');
-            if (eq == std::string::npos || !ToNumber(v.substr(eq + 1), n) ||
-                SettingsPanel().Find(v.substr(0, eq)) == nullptr) {
-                error = "--set takes NAME=VALUE with a settings panel control, e.g. SpinEdit2=3";
-                return false;
-            }
-            options.sets.emplace_back(v.substr(0, eq), static_cast<int>(n));
+            std::pair<std::string, int> setting;
+            if (!ParseSetting(v, setting, error)) return false;
+            options.sets.push_back(std::move(setting));
         } else if (a == "--script") {
             if (!value(v)) return false;
             options.script = v;
@@ -326,6 +487,10 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions& o
             options.ticks = static_cast<std::uint64_t>(n);
         } else if (a == "--dump") {
             if (!value(v)) return false;
+            if (!DumpFormatKnown(v)) {
+                error = "--dump takes a .json file";
+                return false;
+            }
             options.dump = v;
         } else if (a == "--screenshot") {
             if (!value(v)) return false;
@@ -348,20 +513,8 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions& o
 
 int RunSimulator(const RunnerOptions& options) {
     Script script;
-    if (options.script) {
-        std::ifstream in(*options.script, std::ios::binary);
-        if (!in) {
-            std::cerr << "kelvor-sim: cannot read the script " << options.script->string() << "\n";
-            return kExitBadArguments;
-        }
-        std::ostringstream contents;
-        contents << in.rdbuf();
-        std::string error;
-        if (!ParseScript(options.script->string(), contents.str(), script, error)) {
-            std::cerr << error << "\n";
-            return kExitBadArguments;
-        }
-    }
+    if (options.script && !ReadScript(*options.script, script)) return kExitBadArguments;
+    if (!OutputsWritable(options, script)) return kExitBadArguments;
     const ProgramDirectory where = ResolveProgramDirectory(options.dir, options.area);
     if (!where.error.empty()) {
         std::cerr << "kelvor-sim: " << where.error << "\n";
@@ -388,6 +541,9 @@ int RunSimulator(const RunnerOptions& options) {
     for (const auto& box : platform.messageBoxes) {
         std::cerr << Utf8FromCp1250(box.caption) << ": " << Utf8FromCp1250(box.text) << "\n";
     }
+    // Which files the data check refused: the surface says only "CHYBA !" beside each.
+    for (const std::string& refused : sim.driver.dataCheckFailures)
+        std::cerr << "kelvor-sim: " << Utf8FromCp1250(refused) << "\n";
     if (!sim.driver.DataOk) {
         std::cerr << Utf8FromCp1250("PROGRAM NELZE SPUSTIT"_w) << "\n";
         return kExitDataNotLoaded;

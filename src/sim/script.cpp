@@ -1,10 +1,13 @@
 #include "sim/script.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <sstream>
 
 #include "shell/keys.h"
 #include "shell/main_window.h"
+#include "sim/screenshot.h"
 
 namespace kelvor {
 
@@ -28,6 +31,13 @@ bool ParseModifier(const std::string& word, int& modifiers) {
 }
 
 }  // namespace
+
+bool DumpFormatKnown(const std::filesystem::path& file) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".json";
+}
 
 int ParseTimeOfDay(const std::string& text) {
     if (text.size() != 8 || text[2] != ':' || text[5] != ':') return -1;
@@ -114,6 +124,10 @@ bool ParseScript(const std::string& fileName, const std::string& contents, Scrip
             cmd.op = op == "shot" ? ScriptOp::Shot : ScriptOp::Dump;
             if (w.size() != 2) return fail(op + " takes a file name");
             cmd.text = w[1];
+            if (cmd.op == ScriptOp::Shot && !ScreenshotFormatKnown(cmd.text))
+                return fail("shot takes a .png or .bmp file");
+            if (cmd.op == ScriptOp::Dump && !DumpFormatKnown(cmd.text))
+                return fail("dump takes a .json file");
         } else {
             return fail("unknown command '" + op + "'");
         }

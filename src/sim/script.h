@@ -9,7 +9,7 @@
 //   release CODE                    cancels the route of a signal (object code 1xxx/2xxx)
 //                                   with its release delay, as its menu will
 //   shot FILE                       a screenshot (.png or .bmp)
-//   dump FILE                       the JSON dump
+//   dump FILE                       the JSON dump (.json)
 #pragma once
 
 #include <filesystem>
@@ -39,6 +39,9 @@ struct Script {
 // Parses a script; false with "FILE:LINE: reason" in error for the first bad line.
 bool ParseScript(const std::string& fileName, const std::string& contents, Script& script,
                  std::string& error);
+
+// Whether a dump may be written to the file: its name ends in ".json".
+bool DumpFormatKnown(const std::filesystem::path& file);
 
 // "HH:MM:SS" as seconds of the day, or -1.
 int ParseTimeOfDay(const std::string& text);

@@ -8,6 +8,7 @@
 #include "layout/track_model.h"
 #include "layout_test_util.h"
 #include "sim/headless_platform.h"
+#include "test_support.h"
 
 namespace kelvor {
 namespace {
@@ -189,6 +190,37 @@ TEST_F(MiniLayout, NarrowScreenReadsNothing) {
 TEST_F(MiniLayout, MissingFileIsNoError) {
     EXPECT_TRUE(LoadRelocations(sim, sim.File("SO960_77.DAT")));
     EXPECT_TRUE(LoadLayoutCoordinates(sim, sim.File("SO960_77.DAT")));
+}
+
+// The relocations and the coordinates are one layout: a coordinate line that is a data
+// error takes back the relocations made before it.
+TEST(LayoutScreen, ADamagedCoordinateLineTakesTheRelocationsBack) {
+    test::TempDir dir;
+    std::filesystem::copy_file(test::MiniDir() + "/topo99.dat", dir / "topo99.dat");
+    std::string plain;
+    ASSERT_FALSE(
+        TransformScrambledLines(*ReadWholeFile(test::MiniDir() + "/SO960_99.DAT"), false, plain));
+    plain += "/1009,1,1\r\n";  // the fixture has four signals
+    std::string damaged;
+    ASSERT_FALSE(TransformScrambledLines(plain, true, damaged));
+    test::WriteFile(dir / "SO960_99.DAT", damaged);
+
+    HeadlessPlatform platform;
+    Sim sim{platform, dir.path(), "99"};
+    ASSERT_TRUE(LoadTopology(sim)) << Utf8FromCp1250(sim.track.loadError);
+    sim.run.WideCapable = true;
+    sim.settings[Setting::WideScreen] = 1;
+    const TrackModel before = sim.track;
+    EXPECT_FALSE(ApplyScreenLayout(sim));
+    EXPECT_EQ(sim.track.signals, before.signals);
+    EXPECT_EQ(sim.track.stations, before.stations);
+    EXPECT_EQ(sim.track.tickMarks, before.tickMarks);
+    EXPECT_EQ(sim.track.diagramLines, before.diagramLines);
+    EXPECT_EQ(sim.track.signals[1].Get(Signal::Field::X), 100) << "rectangle 1 is taken back";
+    EXPECT_TRUE(sim.track.loaded);
+    const std::string reason = Utf8FromCp1250(sim.track.loadError);
+    EXPECT_NE(reason.find("SO960_99.DAT"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("č. 9"), std::string::npos) << reason;
 }
 
 TEST(LayoutFuzz, MutatedLayoutFilesApplyOrFailCleanly) {

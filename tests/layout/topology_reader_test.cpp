@@ -10,6 +10,7 @@
 #include "layout/track_model.h"
 #include "layout_test_util.h"
 #include "sim/headless_platform.h"
+#include "test_support.h"
 
 namespace kelvor {
 namespace {
@@ -406,6 +407,38 @@ TEST(TopologyLoad, MissingFileLeavesAnEmptyModelAndTellsWhy) {
     EXPECT_FALSE(sim.track.loaded);
     EXPECT_NE(sim.track.loadError.find("topo98.dat"), std::string::npos);
     std::filesystem::remove_all(dir);
+}
+
+// A file that parses to no station, no signal and no section is no area; a folder in the
+// place of the file cannot be read. Both stop the load with the file's name and the reason.
+TEST(TopologyLoad, AFileWithoutTrackOrAFolderInItsPlaceIsNoArea) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> contents;  // nullopt: a folder of the file's name
+        std::string message;
+    };
+    const std::string noTrack =
+        "Chyba v souboru topo98.dat: soubor neobsahuje žádnou stanici, návěstidlo ani úsek";
+    const Case cases[] = {
+        {"an empty file", std::string(), noTrack},
+        {"lines of no known kind", Lines({"hello, world", "zzz", "?1,2,3"}), noTrack},
+        {"drawing records only", Lines({"A001,10,10", "T001,5,5,Text"}), noTrack},
+        {"a folder", std::nullopt, "Chyba v souboru topo98.dat: soubor nelze otevřít"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        if (c.contents) {
+            test::WriteFile(dir / "topo98.dat", *c.contents);
+        } else {
+            std::filesystem::create_directory(dir / "topo98.dat");
+        }
+        HeadlessPlatform platform;
+        Sim sim(platform, dir.path(), "98");
+        EXPECT_FALSE(LoadTopology(sim)) << c.what;
+        EXPECT_FALSE(sim.track.loaded) << c.what;
+        EXPECT_EQ(sim.track.signals.Count() + sim.track.tickMarks.Count(), 0u) << c.what;
+        EXPECT_EQ(Utf8FromCp1250(sim.track.loadError), c.message) << c.what;
+    }
 }
 
 TEST(TopologyLoad, LoadsTheFixtureAreaFromItsDirectory) {

@@ -151,6 +151,48 @@ TEST_F(TimeOfDay, AJumpOfTheClockCountsAsOneSecond) {
     EXPECT_EQ(sim.run.SecondMark, sim.run.SimClock);
 }
 
+// The clock step adds the speed once per real tenth and a tick follows at once: speeds
+// 1, 2 and 3 must count 60, 120 and 180 seconds in a real minute, exactly as the clock
+// gains 600, 1200 and 1800 units (at 3 the clock reads 650, 653, ..., 662, past the mark).
+TEST_F(TimeOfDay, EverySpeedCountsItsSecondsExactly) {
+    for (const int speed : {1, 2, 3}) {
+        SetStartTime(sim.run, 8, 0);
+        sim.run.SimClock = kRunStartClock;
+        sim.run.SecondMark = sim.run.SimClock;
+        for (int tenth = 0; tenth < 600; ++tenth) {
+            sim.run.SimClock += speed;
+            TimeOfDayStep(sim);
+            TimeOfDayStep(sim);  // the further ticks of the tenth count nothing more
+        }
+        const int seconds = sim.run.Minutes * 60 + sim.run.Seconds;
+        EXPECT_EQ(seconds, 60 * speed) << "speed " << speed;
+        EXPECT_LT(sim.run.SimClock - sim.run.SecondMark, 10) << "speed " << speed;
+    }
+}
+
+TEST_F(TimeOfDay, AfterAJumpTheSecondsRunOnFromTheNewClock) {
+    SetStartTime(sim.run, 8, 0);
+    sim.run.SecondMark = sim.run.SimClock;
+    sim.run.SimClock += 19;  // within two seconds: steady counting, the rest carried
+    TimeOfDayStep(sim);
+    EXPECT_EQ(sim.run.TimeText, "08:00:01");
+    EXPECT_EQ(sim.run.SimClock - sim.run.SecondMark, 9);
+    sim.run.SimClock += 1;
+    TimeOfDayStep(sim);
+    EXPECT_EQ(sim.run.TimeText, "08:00:02");
+
+    sim.run.SimClock += 3000;  // a jump: one second, and the mark follows the clock
+    TimeOfDayStep(sim);
+    EXPECT_EQ(sim.run.TimeText, "08:00:03");
+    TimeOfDayStep(sim);
+    EXPECT_EQ(sim.run.TimeText, "08:00:03") << "the jump is not paid out later";
+    for (int tenth = 0; tenth < 10; ++tenth) {
+        sim.run.SimClock += 3;
+        TimeOfDayStep(sim);
+    }
+    EXPECT_EQ(sim.run.TimeText, "08:00:06");
+}
+
 TEST_F(TimeOfDay, MinuteCountNeverReadsZeroAgain) {
     SetStartTime(sim.run, 10, 0);
     sim.run.Seconds = 59;

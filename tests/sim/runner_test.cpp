@@ -1,10 +1,20 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "base/run_state.h"
+#include "layout/topology_reader.h"
 #include "sim/runner.h"
 #include "test_support.h"
+
+extern char** environ;
 
 namespace kelvor {
 namespace {
@@ -217,6 +227,350 @@ TEST(Runner, SetsARouteFromClicksAndReleasesIt) {
     EXPECT_EQ(RunSim({"--dir", dir.path().string(), "--script", (dir / "again.txt").string()}),
               kExitBadArguments);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("has no route"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kelvor
+
+namespace kelvor {
+namespace {
+
+struct ProcessResult {
+    bool finished = false;  // false: it was still running at the deadline and was killed
+    int status = -1;        // the exit status, when it finished
+    std::string err;        // what it wrote to standard error
+};
+
+// Runs kelvor-sim as a process of its own and kills it at the deadline, so that a run
+// that hangs fails its test in seconds instead of holding the whole test run.
+ProcessResult RunSimProcess(const std::vector<std::string>& args,
+                            std::chrono::milliseconds limit = std::chrono::seconds(15)) {
+    test::TempDir out;
+    const std::string errFile = (out / "stderr.txt").string();
+    std::vector<std::string> all = {KELVOR_SIM_EXE};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, KELVOR_SIM_EXE, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ProcessResult result;
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << KELVOR_SIM_EXE;
+        return result;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            result.err = test::ReadFile(errFile);
+            return result;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    result.finished = true;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.err = test::ReadFile(errFile);
+    return result;
+}
+
+// A failure of the runner ends the program wherever it waits; before, a failure on the
+// start panel left the wait for Start spinning for ever.
+TEST(RunnerProcess, AFailureEndsTheRunWhereverItWaits) {
+    struct Case {
+        const char* what;
+        std::string script;              // empty: no script
+        std::vector<std::string> extra;  // more arguments
+        int status;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"a button of the running panel on the start panel",
+         "press Storno\n",
+         {},
+         2,
+         "no button 'Storno' can be pressed now"},
+        {"a disabled button of the start panel",
+         "press Pauza\nwait 10\n",
+         {},
+         2,
+         "no button 'Pauza'"},
+        {"a combo box item that the panel does not list",
+         "",
+         {"--set", "ComboBox1=3", "--ticks", "10"},
+         2,
+         "ComboBox1 has no items now"},
+        {"a failure in the running simulation",
+         "wait 20\nrelease 1001\nwait 600\n",
+         {},
+         2,
+         "signal 1001 has no route to release"},
+        {"the end pressed on the start panel", "press Ukončení programu\n", {}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        test::WriteFixtureArea(dir.path());
+        std::vector<std::string> args = {"--dir", dir.path().string(), "--no-data-check"};
+        if (!c.script.empty()) {
+            test::WriteFile(dir / "play.txt", c.script);
+            args.insert(args.end(), {"--script", (dir / "play.txt").string()});
+        }
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const ProcessResult r = RunSimProcess(args, std::chrono::seconds(10));
+        ASSERT_TRUE(r.finished) << c.what << ": still running at the deadline";
+        EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << "\n" << r.err;
+        EXPECT_NE(test::ReadFile(dir / "denik.txt").find("KONEC PROGRAMU"), std::string::npos)
+            << c.what << ": the run is closed as any other";
+    }
+}
+
+}  // namespace
+}  // namespace kelvor
+
+namespace kelvor {
+namespace {
+
+TEST(Runner, AScriptThatCannotBeReadIsNamed) {
+    test::TempDir dir;
+    test::WriteFixtureArea(dir.path());
+    std::filesystem::create_directory(dir / "scripts");
+    for (const std::filesystem::path& script : {dir / "scripts", dir / "missing.txt"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(
+            RunSim({"--dir", dir.path().string(), "--no-data-check", "--script", script.string()}),
+            kExitBadArguments)
+            << script;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("cannot read the script " + script.string()), std::string::npos) << err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "denik.txt")) << "no run starts";
+}
+
+TEST(Runner, ASettingIsAControlOfThePanelWithinItsRange) {
+    struct Case {
+        std::string set;
+        std::string says;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"SpinEdit2=3", ""},
+        {"SpinEdit2=1", ""},
+        {"SpinEdit1=8", ""},  // the spin edit wraps 8 to Monday itself
+        {"CheckBox3=1", ""},
+        {"ComboBox4=2", ""},
+        {"ComboBox6=-1", ""},
+        {"SpinEdit2=4294967298", "SpinEdit2 takes 1..3"},  // no wrap to 2 through an int
+        {"SpinEdit2=4", "SpinEdit2 takes 1..3"},
+        {"SpinEdit2=0", "SpinEdit2 takes 1..3"},
+        {"SpinEdit7=-1", "SpinEdit7 takes 1..5"},
+        {"CheckBox3=2", "CheckBox3 takes 0..1"},
+        {"ComboBox2=3", "ComboBox2 takes 0..2"},
+        {"SpinEdit3=x", "SpinEdit3 takes a number 0..8"},
+        {"SpinEdit3=", "SpinEdit3 takes a number 0..8"},
+        {"LabelSpeed=1", "'LabelSpeed' is not a setting"},
+        {"Button4=1", "'Button4' is not a setting"},
+        {"Edit1=1", "'Edit1' is not a setting"},
+        {"Nothing=1", "there is no control 'Nothing'"},
+        {"SpinEdit2", "--set takes NAME=VALUE"},
+    };
+    for (const Case& c : cases) {
+        RunnerOptions options;
+        std::string error;
+        const bool ok = ParseRunnerArguments({"--set", c.set}, options, error);
+        if (c.says.empty()) {
+            EXPECT_TRUE(ok) << c.set << ": " << error;
+            continue;
+        }
+        EXPECT_FALSE(ok) << c.set;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.set << ": " << error;
+    }
+    // What a refused name is told instead.
+    RunnerOptions options;
+    std::string error;
+    ASSERT_FALSE(ParseRunnerArguments({"--set", "LabelSpeed=1"}, options, error));
+    EXPECT_NE(error.find("SpinEdit1..7, CheckBox1..12, ComboBox1..4, ComboBox6"), std::string::npos)
+        << error;
+}
+
+// The outputs are checked before the run, not after minutes of it.
+TEST(Runner, OutputsThatCannotBeWrittenStopBeforeTheRun) {
+    test::TempDir dir;
+    test::WriteFixtureArea(dir.path());
+    std::filesystem::create_directory(dir / "taken.json");
+    const std::string d = dir.path().string();
+    const std::string missing = (dir / "no" / "such").string();
+    const auto script = [&](const std::string& name, const std::string& text) {
+        test::WriteFile(dir / name, text);
+        return (dir / name).string();
+    };
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {{"--dump", missing + "/state.json"}, "the directory " + missing + " does not exist"},
+        {{"--dump", (dir / "taken.json").string()}, "it is a directory"},
+        {{"--dump", (dir / "state.txt").string()}, "--dump takes a .json file"},
+        {{"--screenshot", missing + "/shot.png"}, "the directory " + missing + " does not exist"},
+        {{"--screenshot", (dir / "shot.gif").string()}, "--screenshot takes a .png or .bmp file"},
+        {{"--script", script("shot.txt", "wait 10\nshot x.gif\n")},
+         "shot.txt:2: shot takes a .png or .bmp file"},
+        {{"--script", script("dump.txt", "dump x.txt\n")}, "dump.txt:1: dump takes a .json file"},
+        {{"--script", script("far.txt", "wait 10\n\ndump " + missing + "/a.json\n")},
+         "far.txt:3: cannot write " + missing + "/a.json: the directory"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--dir", d, "--no-data-check", "--ticks", "10"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunSim(args), kExitBadArguments) << c.says;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "denik.txt")) << c.says << ": no run starts";
+    }
+}
+
+TEST(Runner, AnUnwritableDirectoryIsRefusedBeforeTheRun) {
+    if (geteuid() == 0) GTEST_SKIP() << "the superuser writes everywhere";
+    test::TempDir dir;
+    test::WriteFixtureArea(dir.path());
+    const std::filesystem::path locked = dir / "locked";
+    std::filesystem::create_directory(locked);
+    std::filesystem::permissions(
+        locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunSim({"--dir", dir.path().string(), "--no-data-check", "--ticks", "10", "--dump",
+                      (locked / "state.json").string()}),
+              kExitBadArguments);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("the directory " + locked.string() + " is not writable"), std::string::npos)
+        << err;
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+}
+
+TEST(Runner, AnEmptyOrGarbageTopologyIsADataError) {
+    for (const std::string& contents : {std::string(), std::string("hello, world\r\nzzz\r\n")}) {
+        test::TempDir dir;
+        test::WriteFile(dir / "topo04.dat", contents);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunSim({"--dir", dir.path().string(), "--no-data-check", "--ticks", "10"}),
+                  kExitDataNotLoaded)
+            << contents;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("Chyba v souboru topo04.dat: soubor neobsahuje žádnou stanici"),
+                  std::string::npos)
+            << err;
+    }
+}
+
+// The data check tells which file it refused and why; the check display is unchanged.
+TEST(Runner, TheDataCheckNamesEachRefusedFile) {
+    struct Case {
+        const char* what;
+        std::string file;
+        bool remove;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"a changed topology", "topo04.dat", false, kExitDataNotLoaded,
+         "TOPO04.DAT: soubor byl změněn: kontrolní součet 446460, očekáván 446459"},
+        {"a missing topology", "topo04.dat", true, kExitDataNotLoaded, "TOPO04.DAT: soubor chybí"},
+        {"a changed wide layout: the run goes on narrow", "SO960_04.DAT", false, kExitOk,
+         "SO960_04.DAT: soubor byl změněn: kontrolní součet 31825, očekáván 31824"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        CopyDeliveredArea(dir.path());
+        if (c.remove) {
+            std::filesystem::remove(dir / c.file);
+        } else {
+            std::string text = test::ReadFile(dir / c.file);
+            ASSERT_GT(text.size(), 100u);
+            text[100] = static_cast<char>(text[100] + 2);  // the check value grows by one
+            test::WriteFile(dir / c.file, text);
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunSim({"--dir", dir.path().string(), "--ticks", "10"}), c.status) << c.what;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.says), std::string::npos) << c.what << "\n" << err;
+        EXPECT_EQ(err.find("PROGRAM NELZE SPUSTIT") != std::string::npos,
+                  c.status == kExitDataNotLoaded)
+            << c.what << "\n"
+            << err;
+    }
+}
+
+// Speeds 1, 2 and 3 give one, two and three simulated seconds a real second, in the time
+// of day as in the clock that the timers read.
+TEST(Runner, TheTimeOfDayKeepsPaceWithTheClockAtEverySpeed) {
+    for (const auto& [speed, time] :
+         {std::pair{1, "08:01:01"}, std::pair{2, "08:02:01"}, std::pair{3, "08:03:01"}}) {
+        test::TempDir dir;
+        test::WriteFixtureArea(dir.path());
+        const auto dump = (dir / "state.json").string();
+        ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--no-data-check", "--seed", "1", "--start",
+                          "08:00", "--set", "SpinEdit2=" + std::to_string(speed), "--ticks", "6000",
+                          "--dump", dump}),
+                  kExitOk);
+        const auto run = ReadJson(dump)["run"];
+        // 6000 ticks are a real minute; the first second is counted at once.
+        EXPECT_EQ(run["TimeText"], time) << "speed " << speed;
+        EXPECT_NEAR(run["SimClock"].get<int>(), kRunStartClock + speed * 600, speed) << speed;
+    }
+}
+
+// A damaged coordinate line of the wide layout leaves the whole layout out: the run starts
+// narrow on the positions of the 800-pixel screen, none moved by the relocations.
+TEST(Runner, ADamagedWideLayoutLeavesEveryPositionUnmoved) {
+    test::TempDir narrow;
+    CopyDeliveredArea(narrow.path());
+    const auto reference = (narrow / "state.json").string();
+    ASSERT_EQ(RunSim({"--dir", narrow.path().string(), "--set", "CheckBox6=0", "--ticks", "10",
+                      "--dump", reference}),
+              kExitOk);
+
+    test::TempDir damaged;
+    CopyDeliveredArea(damaged.path());
+    std::string plain;
+    ASSERT_FALSE(TransformScrambledLines(test::ReadFile(damaged / "SO960_04.DAT"), false, plain));
+    plain += "/1999,1,1\r\n";  // a signal index beyond the area's
+    std::string scrambled;
+    ASSERT_FALSE(TransformScrambledLines(plain, true, scrambled));
+    test::WriteFile(damaged / "SO960_04.DAT", scrambled);
+    const auto state = (damaged / "state.json").string();
+    ASSERT_EQ(RunSim({"--dir", damaged.path().string(), "--no-data-check", "--ticks", "10",
+                      "--dump", state}),
+              kExitOk);
+
+    const auto expected = ReadJson(reference);
+    const auto got = ReadJson(state);
+    EXPECT_EQ(got["driver"]["screenWidth"], 800);
+    for (const char* kind : {"Signal", "ShuntSignal", "TrackSection", "StationTrack", "LineTrack",
+                             "Station", "TextLabel", "DiagramLine"}) {
+        ASSERT_EQ(got["track"][kind].size(), expected["track"][kind].size()) << kind;
+        for (std::size_t i = 0; i < got["track"][kind].size(); ++i) {
+            const auto& a = got["track"][kind][i];
+            const auto& b = expected["track"][kind][i];
+            for (const char* field : {"x", "y", "x1", "y1", "x2", "y2"}) {
+                if (b.contains(field)) {
+                    EXPECT_EQ(a[field], b[field]) << kind << " " << i + 1 << " " << field;
+                }
+            }
+        }
+    }
+    EXPECT_NE(test::ReadFile(damaged / "denik.txt").find("SO960_04.DAT"), std::string::npos)
+        << "the reason is in the diary";
 }
 
 }  // namespace
