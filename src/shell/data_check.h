@@ -40,10 +40,6 @@ bool ServiceModeRequested(const Sim& sim, int month);
 // the timetable is padded and accepted, and the situation and supplement files accepted.
 bool CheckDataFile(Sim& sim, DataFile file, bool serviceMode);
 
-// Lines of the timetable file shorter than 145 characters are filled with blanks; the file
-// is replaced only as a whole. False when it cannot be read or written.
-bool PadTimetableLines(const Sim& sim);
-
 // The check display and its verdict, once per program start (`CheckDataFiles`). False when
 // the program must not start; the wide-screen mode is switched off when only the layout
 // file is damaged.
