@@ -42,9 +42,11 @@ LocomotiveListCheck ReadLocomotiveList(std::string_view contents, std::string_vi
             error(std::string("číslo vlaku nebo cílová stanice ("_w) + train +
                   std::string(") nemá 1 až 5 znaků"_w));
         e.train = PadLeft(train, ' ', 5);
-        if (day.size() > 1) error(std::string("kód dnů ("_w) + day + std::string(") není jeden znak"_w));
+        if (day.size() > 1)
+            error(std::string("kód dnů ("_w) + day + std::string(") není jeden znak"_w));
         e.dayCode = day.empty() ? ' ' : day[0];
-        const std::array<std::string_view, 3> names = {"kolej", "sousední stanice", "další číslo"};
+        const std::array<std::string_view, 3> names = {"kolej"_w, "sousední stanice"_w,
+                                                       "další číslo"_w};
         std::array<std::uint16_t*, 3> into = {&e.track, &e.neighbour, &e.further};
         for (std::size_t f = 0; f < into.size(); ++f) {
             const std::string_view field = NextField(rest);
@@ -79,8 +81,8 @@ bool LoadLocomotiveList(Sim& sim) {
     if (!check.errors.empty()) {
         tt.loadError = check.errors.front().Message();
         if (check.errors.size() > 1)
-            tt.loadError += std::string(" (a další chyby: "_w) +
-                            std::to_string(check.errors.size() - 1) + ")";
+            tt.loadError +=
+                std::string(" (a další chyby: "_w) + std::to_string(check.errors.size() - 1) + ")";
         WriteDiary(sim, tt.loadError, false);
         return false;
     }

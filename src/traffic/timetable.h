@@ -58,12 +58,12 @@ struct TimetableIndexEntry {
 struct TimetableLoadResults {
     std::int32_t lineCount = 0;
     std::int32_t trainLineCount = 0;
-    std::int32_t scheduledCount = 0;  // the number of index entries
+    std::int32_t scheduledCount = 0;   // the number of index entries
     std::int32_t firstTrainLine = -1;  // -1: the file has no train line
     // The first line after the scheduled section (the line count when nothing follows it).
     std::int32_t scheduledEnd = 0;
-    std::int32_t firstOnDemandLine = 0;  // first line with "9999" and no entry point; 0 = none
-    std::int32_t onDemandEnteringCount = 0;    // lines with "9999" and an entry point
+    std::int32_t firstOnDemandLine = 0;      // first line with "9999" and no entry point; 0 = none
+    std::int32_t onDemandEnteringCount = 0;  // lines with "9999" and an entry point
     std::int32_t unscheduledEnteringCount = 0;  // lines after the section with an entry point
     // The index entry (from 0, taken modulo the scheduled count) from which the release of
     // trains continues.
@@ -75,12 +75,12 @@ struct TimetableLoadResults {
 
 // One entry of the locomotive list "HDKV" + area + ".TXT".
 struct LocomotiveListEntry {
-    std::string time;      // HHMM
-    std::string train;     // five characters: a train number, or a destination letter last
-    char dayCode = ' ';    // as position 19 of a timetable text
-    std::uint16_t track = 0;       // object code of the StationTrack or Siding
-    std::uint16_t neighbour = 0;   // NeighbourStation whose box is marked on arrival
-    std::uint16_t further = 0;     // read and kept, not used
+    std::string time;             // HHMM
+    std::string train;            // five characters: a train number, or a destination letter last
+    char dayCode = ' ';           // as position 19 of a timetable text
+    std::uint16_t track = 0;      // object code of the StationTrack or Siding
+    std::uint16_t neighbour = 0;  // NeighbourStation whose box is marked on arrival
+    std::uint16_t further = 0;    // read and kept, not used
 };
 inline constexpr std::size_t kMaxLocomotiveEntries = 200;
 

@@ -94,13 +94,12 @@ class Checker {
 
   private:
     void Error(std::size_t line, std::string reason) {
-        c_.errors.push_back(
-            DataError{std::string(file_), static_cast<std::uint32_t>(line + 1), 0, 0,
-                      std::move(reason)});
+        c_.errors.push_back(DataError{std::string(file_), static_cast<std::uint32_t>(line + 1), 0,
+                                      0, std::move(reason)});
     }
     void Note(std::size_t line, std::string reason) {
-        c_.notes.push_back(DataError{std::string(file_), static_cast<std::uint32_t>(line + 1),
-                                     0, 0, std::move(reason)});
+        c_.notes.push_back(DataError{std::string(file_), static_cast<std::uint32_t>(line + 1), 0, 0,
+                                     std::move(reason)});
     }
 
     // Lines are found by their number alone, so every line must be 145 characters and CR LF
@@ -113,8 +112,8 @@ class Checker {
             const std::size_t at = i * kTimetableRecord;
             const std::string_view record = contents_.substr(at, kTimetableRecord);
             const bool last = i + 1 == count_;
-            bool good = record.size() == kTimetableRecord ||
-                        (last && record.size() == kTimetableLineWidth);
+            bool good =
+                record.size() == kTimetableRecord || (last && record.size() == kTimetableLineWidth);
             good = good && record.substr(0, kTimetableLineWidth).find_first_of("\r\n") ==
                                std::string_view::npos;
             if (good && record.size() == kTimetableRecord)
@@ -132,8 +131,8 @@ class Checker {
         texts_.reserve(count_);
         std::string note;
         for (std::size_t i = 0; i < count_; ++i) {
-            std::string text = TimetableTextOfLine(contents_.substr(i * kTimetableRecord,
-                                                                    kTimetableLineWidth));
+            std::string text =
+                TimetableTextOfLine(contents_.substr(i * kTimetableRecord, kTimetableLineWidth));
             ApplyLineNote(text, note);
             texts_.push_back(std::move(text));
         }
@@ -144,8 +143,7 @@ class Checker {
     void TrainFields(std::size_t i, std::string_view text) {
         const std::string number = Trim(TextField(text, 1, 5));
         if (number.find_first_not_of("0123456789") != std::string::npos)
-            Error(i, std::string("číslo vlaku"_w) + Quoted(number) +
-                         std::string(" není číslo"_w));
+            Error(i, std::string("číslo vlaku"_w) + Quoted(number) + std::string(" není číslo"_w));
         const std::string_view time = TrainTimeOf(text);
         if (time != "9999" && !IsClockTime(time))
             Error(i, std::string("čas vlaku"_w) + Quoted(time) +
@@ -160,8 +158,8 @@ class Checker {
             const std::string group_number = std::to_string(g / 5 + 1);
             const char letter = groups[g];
             if (letter < 'A' || letter > 'Z')
-                Error(i, std::string("skupina "_w) + group_number +
-                             std::string(" itineráře: "_w) + Quoted(std::string(1, letter)) +
+                Error(i, std::string("skupina "_w) + group_number + std::string(" itineráře:"_w) +
+                             Quoted(std::string(1, letter)) +
                              std::string(" není písmeno stanice A-Z"_w));
             for (const std::size_t at : {g + 1, g + 3}) {
                 const std::string_view field = groups.substr(at, 2);
@@ -226,8 +224,7 @@ class Checker {
                                          "části (skončila řádkem "_w) +
                                  std::to_string(r.scheduledEnd + 1) + ")");
                 } else if (c_.scheduled.size() == kMaxScheduledLines) {
-                    if (!tooMany)
-                        Error(i, std::string("víc než 1001 pravidelných vlaků"_w));
+                    if (!tooMany) Error(i, std::string("víc než 1001 pravidelných vlaků"_w));
                     tooMany = true;
                 } else {
                     if (!lastTime.empty() && std::string_view(lastTime) > time)
@@ -272,9 +269,8 @@ class Checker {
             if (TrainTimeOf(text) == "9999") continue;  // no time to compare with
             const auto found = continuing.find(next);
             if (found == continuing.end()) continue;
-            const std::string departure =
-                TimeAtStation(TrainTimeOf(text), CompressItinerary(text).substr(43), end,
-                              StationTime::Departure);
+            const std::string departure = TimeAtStation(
+                TrainTimeOf(text), CompressItinerary(text).substr(43), end, StationTime::Departure);
             for (const std::size_t k : found->second) {
                 if (k <= j || TrainTimeOf(texts_[k]) == departure) continue;
                 const std::string kNumber = Trim(TextField(texts_[k], 1, 5));
@@ -282,8 +278,7 @@ class Checker {
                     {static_cast<std::uint32_t>(k),
                      "Nesoulad odjezdovych casu vlaku " + Trim(TextField(text, 1, 5)) + "/" +
                          kNumber + " a " + kNumber + " ze stanice " + ShortNameOf(end) +
-                         ". Radky v GVD: " + std::to_string(j + 1) + ", " +
-                         std::to_string(k + 1)});
+                         ". Radky v GVD: " + std::to_string(j + 1) + ", " + std::to_string(k + 1)});
             }
         }
     }
@@ -381,9 +376,8 @@ bool LoadTimetable(Sim& sim) {
     tt.loading = true;
 
     for (const TimetableCheck::EntryDirection& e : check.entryDirections) {
-        sim.platform.MessageBox("Kelvor",
-                                std::string("Chyba definice vstup. směru"_w) + "\n\ru vlaku " +
-                                    e.number);
+        sim.platform.MessageBox(
+            "Kelvor", std::string("Chyba definice vstup. směru"_w) + "\n\ru vlaku " + e.number);
     }
     for (const TimetableCheck::Mismatch& m : check.mismatches)
         WriteDiary(sim, m.diaryLine, false);
@@ -401,10 +395,9 @@ bool LoadTimetable(Sim& sim) {
     }
     for (TimetableIndexEntry& e : tt.index)
         e.time = AddMinutes(e.time, e.delay);
-    std::stable_sort(tt.index.begin(), tt.index.end(),
-                     [](const TimetableIndexEntry& a, const TimetableIndexEntry& b) {
-                         return a.time < b.time;
-                     });
+    std::stable_sort(
+        tt.index.begin(), tt.index.end(),
+        [](const TimetableIndexEntry& a, const TimetableIndexEntry& b) { return a.time < b.time; });
 
     // The release goes on from the first train of the rest of the day, one minute late at
     // most; when the day holds none, from the first train after midnight.

@@ -19,7 +19,7 @@ std::string TimetableFileName(std::string_view area);
 // What the checks of a timetable file found. Line numbers count from 0; the data errors
 // count from 1, as every data error does.
 struct TimetableCheck {
-    TimetableLoadResults results;        // the counts of the first pass
+    TimetableLoadResults results;          // the counts of the first pass
     std::vector<std::uint16_t> scheduled;  // the lines of the scheduled section's trains
     std::vector<TimetableLineSummary> lines;
     // Every reason the file is refused; the load accepts only a file without any.

@@ -12,17 +12,17 @@ namespace kelvor::test {
 
 // The fields of one train line of a timetable text, at their positions.
 struct TrainLine {
-    std::string_view number;            // 1-5, right-aligned
-    std::string_view time = "9999";     // 7-10
-    std::string_view kind = "Os ";      // 12-14
-    char entry = ' ';                   // 16
-    char end = ' ';                     // 17
-    char day = ' ';                     // 19
-    char direction = 'L';               // 23
-    std::string_view length = "10";     // 25-26
-    std::string_view continuation = "";  // 39-43, right-aligned
+    std::string_view number;               // 1-5, right-aligned
+    std::string_view time = "9999";        // 7-10
+    std::string_view kind = "Os ";         // 12-14
+    char entry = ' ';                      // 16
+    char end = ' ';                        // 17
+    char day = ' ';                        // 19
+    char direction = 'L';                  // 23
+    std::string_view length = "10";        // 25-26
+    std::string_view continuation = "";    // 39-43, right-aligned
     std::string_view itinerary = "A0101";  // 44 onward
-    std::string_view extra = "";        // put at position `extraAt`
+    std::string_view extra = "";           // put at position `extraAt`
     std::size_t extraAt = 0;
 
     std::string Text() const {
