@@ -37,7 +37,8 @@ LocomotiveListCheck ReadLocomotiveList(std::string_view contents, std::string_vi
         e.time = Trim(NextField(rest));
         const std::string train = Trim(NextField(rest));
         const std::string day = Trim(NextField(rest));
-        if (!IsClockTime(e.time)) error(std::string("čas ("_w) + e.time + ") není čas HHMM");
+        if (!IsClockTime(e.time))
+            error(std::string("čas ("_w) + e.time + std::string(") není čas HHMM"_w));
         if (train.empty() || train.size() > 5)
             error(std::string("číslo vlaku nebo cílová stanice ("_w) + train +
                   std::string(") nemá 1 až 5 znaků"_w));

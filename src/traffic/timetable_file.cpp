@@ -227,11 +227,11 @@ class Checker {
                     if (!tooMany) Error(i, std::string("víc než 1001 pravidelných vlaků"_w));
                     tooMany = true;
                 } else {
-                    if (!lastTime.empty() && std::string_view(lastTime) > time)
+                    if (!lastTime.empty() && IsClockTime(time) && std::string_view(lastTime) > time)
                         Note(i, std::string("čas "_w) + std::string(time) +
                                     std::string(" je dřív než čas předchozího vlaku "_w) +
                                     lastTime);
-                    lastTime = std::string(time);
+                    if (IsClockTime(time)) lastTime = std::string(time);
                     c_.scheduled.push_back(static_cast<std::uint16_t>(i));
                 }
             } else {

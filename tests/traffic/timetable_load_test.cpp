@@ -15,6 +15,7 @@
 #include "traffic/time_arithmetic.h"
 #include "traffic/timetable.h"
 #include "traffic/timetable_file.h"
+#include "traffic/timetable_lint.h"
 #include "traffic/timetable_test_util.h"
 #include "traffic/timetable_text.h"
 
@@ -87,9 +88,10 @@ TEST_F(TimetableLoad, ThePassesCountTheSectionsOfTheFile) {
         EXPECT_EQ(e.number, TrainNumberOf(text));
         EXPECT_EQ(e.time, AddMinutes(TrainTimeOf(text), e.delay));
     }
-    EXPECT_TRUE(std::is_sorted(
-        sim.timetable.index.begin(), sim.timetable.index.end(),
-        [](const TimetableIndexEntry& a, const TimetableIndexEntry& b) { return a.time < b.time; }));
+    EXPECT_TRUE(std::is_sorted(sim.timetable.index.begin(), sim.timetable.index.end(),
+                               [](const TimetableIndexEntry& a, const TimetableIndexEntry& b) {
+                                   return a.time < b.time;
+                               }));
     EXPECT_EQ(TimetableLineAt(sim.timetable, "08:10:00"), 2);
     EXPECT_EQ(TimetableLineAt(sim.timetable, "08:00:00"), 1);
     EXPECT_EQ(TimetableLineAt(sim.timetable, "08:50:00"), 0) << "the scheduled section ends";
@@ -238,7 +240,9 @@ struct Damage {
 
 TEST_F(TimetableLoad, EveryLoadErrorNamesFileLineAndReasonAndKeepsNothing) {
     const std::string fixture = FixtureTimetable();
-    const auto line = [&](std::size_t n) { return TimetableTextOfLine(fixture.substr(n * 147, 145)); };
+    const auto line = [&](std::size_t n) {
+        return TimetableTextOfLine(fixture.substr(n * 147, 145));
+    };
     const auto with = [&](std::size_t n, std::size_t p, std::string_view v) {
         std::string t = line(n);
         t.replace(p - 1, v.size(), v);
@@ -312,9 +316,9 @@ TEST_F(TimetableLoad, AFileBeyondTheFormatsLimitsIsRefused) {
     }
     test::WriteTimetable(dir.path(), "99", texts);
     EXPECT_FALSE(LoadTimetable(sim));
-    EXPECT_NE(Utf8FromCp1250(sim.timetable.loadError)
-                  .find("řádek 1002: víc než 1001 pravidelných vlaků"),
-              std::string::npos)
+    EXPECT_NE(
+        Utf8FromCp1250(sim.timetable.loadError).find("řádek 1002: víc než 1001 pravidelných vlaků"),
+        std::string::npos)
         << Utf8FromCp1250(sim.timetable.loadError);
 
     texts.pop_back();
@@ -405,8 +409,8 @@ TEST_F(TimetableLoad, TheLocomotiveCursorComesUpToTheClock) {
     struct Case {
         int hour, minute, cursor;
     };
-    for (const Case c : {Case{7, 0, 0}, Case{8, 5, 1}, Case{8, 30, 1}, Case{9, 0, 2},
-                         Case{23, 0, 0}}) {
+    for (const Case c :
+         {Case{7, 0, 0}, Case{8, 5, 1}, Case{8, 30, 1}, Case{9, 0, 2}, Case{23, 0, 0}}) {
         SetStartTime(sim.run, c.hour, c.minute);
         CatchUpLocomotives(sim);
         EXPECT_EQ(sim.timetable.locomotiveCursor, c.cursor) << c.hour << ":" << c.minute;
@@ -432,9 +436,8 @@ TEST(LocomotiveList, EveryErrorNamesItsLine) {
         {"/0805,101,,5001,70000,0", "sousední stanice (70000)"},
     };
     for (const Case& c : cases) {
-        const auto check =
-            ReadLocomotiveList(std::string("hlava\r\n/0700,1,,5001,0,0\r\n") + c.line + "\r\n",
-                               "HDKV99.TXT");
+        const auto check = ReadLocomotiveList(
+            std::string("hlava\r\n/0700,1,,5001,0,0\r\n") + c.line + "\r\n", "HDKV99.TXT");
         ASSERT_EQ(check.errors.size(), 1u) << c.line;
         EXPECT_EQ(check.errors[0].line, 3u) << c.line;
         EXPECT_NE(Utf8FromCp1250(check.errors[0].reason).find(c.words), std::string::npos)
@@ -477,8 +480,7 @@ TEST_F(TimetableLoad, MutatedCopiesOfTheFixtureLoadOrFailCleanly) {
                     text.insert(at, 1, "\r\n 9A"[rng() % 5]);
                     break;
                 case 4:  // a whole line again
-                    if (record + 147 <= text.size())
-                        text.insert(record, text.substr(record, 147));
+                    if (record + 147 <= text.size()) text.insert(record, text.substr(record, 147));
                     break;
                 case 5:  // a whole line less
                     if (record + 147 <= text.size()) text.erase(record, 147);
@@ -533,6 +535,68 @@ TEST(LocomotiveListFuzz, AnyBytesGiveEntriesOrErrors) {
             EXPECT_EQ(e.train.size(), 5u);
         }
     }
+}
+
+}  // namespace
+}  // namespace kelvor
+
+namespace kelvor {
+namespace {
+
+// The data tool's findings of the fixture area's timetable, one line replaced.
+class TimetableLint : public ::testing::Test {
+  protected:
+    void SetUp() override { test::CopyDataFiles(Mini(), dir.path()); }
+    std::vector<LintFinding> Findings() { return LintTimetable(dir.path(), "99"); }
+    bool Has(const std::vector<LintFinding>& findings, std::uint32_t line, bool fatal,
+             std::string_view words) {
+        return std::any_of(findings.begin(), findings.end(), [&](const LintFinding& f) {
+            return f.where.line == line && f.fatal == fatal &&
+                   Utf8FromCp1250(f.where.reason).find(words) != std::string::npos;
+        });
+    }
+    static std::string All(const std::vector<LintFinding>& findings) {
+        std::string all;
+        for (const LintFinding& f : findings)
+            all += Utf8FromCp1250(f.Message()) + "\n";
+        return all;
+    }
+    test::TempDir dir;
+};
+
+TEST_F(TimetableLint, TheFixtureToldWhatTheLoadTells) {
+    const auto findings = Findings();
+    EXPECT_EQ(findings.size(), 2u) << All(findings);
+    EXPECT_TRUE(Has(findings, 3, false, "vlak 1203 vjíždí jiným směrem")) << All(findings);
+    EXPECT_TRUE(Has(findings, 9, false, "Nesoulad odjezdovych casu vlaku 1203/1205"))
+        << All(findings);
+    EXPECT_EQ(findings[0].Message().substr(0, 13), "GVD_99.DAT:3:");
+}
+
+TEST_F(TimetableLint, EveryErrorIsReportedWithItsLine) {
+    std::string gvd = FixtureTimetable();
+    gvd.replace(2 * 147 + 7, 4, "2500");    // line 3: the time
+    gvd.replace(3 * 147 + 44, 5, "d0600");  // line 4: the station letter
+    gvd.replace(4 * 147 + 1, 5, "2x001");   // line 5: the number
+    gvd.replace(6 * 147 + 7, 4, "1000");    // line 7: scheduled after the end
+    gvd.replace(1 * 147 + 7, 4, "0900");    // line 4 (08:30) comes out of the order of time
+    test::WriteFile(dir / "GVD_99.DAT", gvd);
+    test::WriteFile(dir / "HDKV99.TXT", "/0805,101,,5001,1,0\r\n/9999,101,,5001,1,0\r\n");
+    const auto findings = Findings();
+    EXPECT_TRUE(Has(findings, 3, true, "čas vlaku (2500)")) << All(findings);
+    EXPECT_TRUE(Has(findings, 4, true, "není písmeno stanice")) << All(findings);
+    EXPECT_TRUE(Has(findings, 5, true, "číslo vlaku (2x001)")) << All(findings);
+    EXPECT_TRUE(Has(findings, 7, true, "za koncem pravidelné části")) << All(findings);
+    EXPECT_TRUE(Has(findings, 4, false, "je dřív než čas předchozího vlaku 0900")) << All(findings);
+    EXPECT_TRUE(std::any_of(findings.begin(), findings.end(), [](const LintFinding& f) {
+        return f.where.file == "HDKV99.TXT" && f.where.line == 2 && f.fatal;
+    })) << All(findings);
+}
+
+TEST_F(TimetableLint, AnAreaWithoutTimetableHasNoFindings) {
+    std::filesystem::remove(dir / "GVD_99.DAT");
+    std::filesystem::remove(dir / "HDKV99.TXT");
+    EXPECT_TRUE(Findings().empty());
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include "layout/topology_reader.h"
 #include "traffic/time_arithmetic.h"
-#include "traffic/timetable_text.h"
 #include "traffic/timetable_test_util.h"
+#include "traffic/timetable_text.h"
 
 namespace kelvor {
 namespace {
@@ -20,11 +20,10 @@ struct DayCase {
 
 TEST(RunsOnDay, FollowsTheTableOfDayCodes) {
     const DayCase cases[] = {
-        {' ', "1111111"}, {'1', "1......"}, {'5', "....1.."}, {'7', "......1"},
-        {'8', "11111.."}, {'9', ".....11"}, {'A', "111111."}, {'B', "11111.1"},
-        {'C', "1.1.1.."}, {'D', ".1.1.1."}, {'E', ".111111"}, {'I', "1111.11"},
-        {'M', "....11."}, {'W', "1111..1"}, {'P', "......."}, {'X', "......."},
-        {'0', "......."}, {'e', "......."},
+        {' ', "1111111"}, {'1', "1......"}, {'5', "....1.."}, {'7', "......1"}, {'8', "11111.."},
+        {'9', ".....11"}, {'A', "111111."}, {'B', "11111.1"}, {'C', "1.1.1.."}, {'D', ".1.1.1."},
+        {'E', ".111111"}, {'I', "1111.11"}, {'M', "....11."}, {'W', "1111..1"}, {'P', "......."},
+        {'X', "......."}, {'0', "......."}, {'e', "......."},
     };
     for (const DayCase& c : cases) {
         for (int day = 1; day <= 7; ++day) {
@@ -63,15 +62,15 @@ struct KindCase {
 
 TEST(TrainKind, KindAndCategoryOfTheWrittenKind) {
     const KindCase cases[] = {
-        {"101", "Os ", ' ', "Os ", 3},    {"501", "R  ", ' ', "R  ", 2},
-        {"121", "EC ", ' ', "EC ", 1},    {"5001", "Rn ", ' ', "Rn ", 5},
-        {"8001", "Mn ", ' ', "Mn ", 7},   {"9001", "Lv ", ' ', "Lv ", 8},
-        {"4401", "Nex", ' ', "Nex", 4},   {"6001", "Vn ", ' ', "Vn ", 6},
-        {"24001", "Os ", ' ', "Sv ", 3},  {"24001", "Mn ", ' ', "Sv ", 3},
-        {"24001", "Mv ", ' ', "MSv", 3},  {"2401", "Os ", ' ', "Os ", 3},
-        {"1001", "Os ", '>', "Sv ", 3},   {"1001", "MOs", ' ', "MOs", 3},
-        {"1001", "Xy ", ' ', "Xy ", 8},   {"1001", "   ", ' ', "   ", 8},
-        {"1001", "v  ", ' ', "v  ", 8},   {"1001", "Ex ", ' ', "Ex ", 2},
+        {"101", "Os ", ' ', "Os ", 3},   {"501", "R  ", ' ', "R  ", 2},
+        {"121", "EC ", ' ', "EC ", 1},   {"5001", "Rn ", ' ', "Rn ", 5},
+        {"8001", "Mn ", ' ', "Mn ", 7},  {"9001", "Lv ", ' ', "Lv ", 8},
+        {"4401", "Nex", ' ', "Nex", 4},  {"6001", "Vn ", ' ', "Vn ", 6},
+        {"24001", "Os ", ' ', "Sv ", 3}, {"24001", "Mn ", ' ', "Sv ", 3},
+        {"24001", "Mv ", ' ', "MSv", 3}, {"2401", "Os ", ' ', "Os ", 3},
+        {"1001", "Os ", '>', "Sv ", 3},  {"1001", "MOs", ' ', "MOs", 3},
+        {"1001", "Xy ", ' ', "Xy ", 8},  {"1001", "   ", ' ', "   ", 8},
+        {"1001", "v  ", ' ', "v  ", 8},  {"1001", "Ex ", ' ', "Ex ", 2},
     };
     for (const KindCase& c : cases) {
         const std::string text = TrainLine{.number = c.number,
@@ -156,7 +155,10 @@ TEST(CompressItinerary, GroupsBecomeCellsOfThreeBytes) {
     const std::string c = CompressItinerary(text);
     ASSERT_EQ(c.size(), 143u);
     EXPECT_EQ(c.substr(0, 43), text.substr(0, 43));
-    EXPECT_EQ(c.substr(43, 6), std::string("B\x05\x69" "C\x03\x00", 6)) << "A5 = 105";
+    EXPECT_EQ(c.substr(43, 6), std::string("B\x05\x69"
+                                           "C\x03\x00",
+                                           6))
+        << "A5 = 105";
     EXPECT_EQ(c.find_first_not_of(' ', 49), std::string::npos) << "a broken group is dropped";
 }
 
@@ -179,9 +181,9 @@ TEST(TimeAtStation, ArrivalAndDepartureAlongTheItinerary) {
         {"1000", "B0500B0130C0300", 'B', D, "1215"},
         {"1000", "B0500B0130C0300", 'C', A, "1218"},
         {"1000", "A0000Z0203Z0405B0100", 'B', A, "1015"},  // "Z" cells: passed, never a stop
-        {"2350", "B0502C1500", 'C', A, "0012"},        // across midnight
+        {"2350", "B0502C1500", 'C', A, "0012"},            // across midnight
         {"2350", "B0502C1500", 'C', D, "0012"},
-        {"1000", "B07A0C0101", 'C', A, "1148"},         // "A0" = 100 minutes
+        {"1000", "B07A0C0101", 'C', A, "1148"},  // "A0" = 100 minutes
         {"9999", "B0502", 'B', A, ""},
         {"1000", "B0502", 'C', A, ""},
         {"1000", "B0502", '5', A, ""},
@@ -191,8 +193,7 @@ TEST(TimeAtStation, ArrivalAndDepartureAlongTheItinerary) {
     };
     for (const StationTimeCase& c : cases) {
         EXPECT_EQ(TimeAtStation(c.start, Cells(c.itinerary), c.station, c.mode), c.expected)
-            << c.start << " " << c.itinerary << " " << c.station << " "
-            << static_cast<int>(c.mode);
+            << c.start << " " << c.itinerary << " " << c.station << " " << static_cast<int>(c.mode);
     }
 }
 
