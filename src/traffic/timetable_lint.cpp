@@ -36,10 +36,9 @@ std::vector<LintFinding> LintTimetable(const std::filesystem::path& dir, std::st
             findings.push_back({DataError{name, m.line + 1, 0, 0, m.diaryLine}, false});
         for (const DataError& e : check.notes)
             findings.push_back({e, false});
-        std::stable_sort(findings.begin(), findings.end(),
-                         [](const LintFinding& a, const LintFinding& b) {
-                             return a.where.line < b.where.line;
-                         });
+        std::stable_sort(
+            findings.begin(), findings.end(),
+            [](const LintFinding& a, const LintFinding& b) { return a.where.line < b.where.line; });
     }
 
     const std::string listName = LocomotiveListFileName(area);

@@ -61,9 +61,9 @@ TEST(TimetableRun, ADamagedTimetableStopsTheRunWithFileLineAndReason) {
     test::WriteFile(dir / "GVD_04.DAT", gvd);
     const auto dump = (dir / "state.json").string();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(RunSim({"--dir", dir.path().string(), "--no-data-check", "--ticks", "10", "--dump",
-                      dump}),
-              kExitDataNotLoaded);
+    EXPECT_EQ(
+        RunSim({"--dir", dir.path().string(), "--no-data-check", "--ticks", "10", "--dump", dump}),
+        kExitDataNotLoaded);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("GVD_04.DAT, řádek 3: čas vlaku (0875)"), std::string::npos) << err;
     EXPECT_NE(test::ReadFile(dir / "denik.txt").find("GVD_04.DAT"), std::string::npos);
@@ -73,9 +73,9 @@ TEST(TimetableRun, AnAreaWithoutTimetableRunsWithoutTimetableTraffic) {
     test::TempDir dir;
     test::WriteFixtureArea(dir.path());
     const auto dump = (dir / "state.json").string();
-    ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--no-data-check", "--ticks", "10", "--dump",
-                      dump}),
-              kExitOk);
+    ASSERT_EQ(
+        RunSim({"--dir", dir.path().string(), "--no-data-check", "--ticks", "10", "--dump", dump}),
+        kExitOk);
     const auto state = nlohmann::json::parse(test::ReadFile(dump));
     EXPECT_TRUE(state["timetable"]["index"].empty());
     EXPECT_EQ(state["timetable"]["cursor"], 0);
