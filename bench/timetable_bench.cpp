@@ -90,8 +90,13 @@ std::string LimitTimetable() {
 
 std::string LimitLocomotiveList() {
     std::string out;
-    for (int i = 0; i < 200; ++i)
-        out += "/" + MinutesToTime(i * 7) + "," + std::to_string(10000 + i) + ",,5001,1,0\r\n";
+    for (int i = 0; i < 200; ++i) {
+        out += '/';
+        out += MinutesToTime(i * 7);
+        out += ',';
+        out += std::to_string(10000 + i);
+        out += ",,5001,1,0\r\n";
+    }
     return out;
 }
 
