@@ -76,8 +76,8 @@ std::string LimitTimetable() {
     std::string out;
     for (int i = 0; i < 1001; ++i) {
         const std::string time = MinutesToTime(i * 1439 / 1001);
-        out += FileLine(Text(10000 + 2 * i, time, 'A', 'T', codes[i % codes.size()],
-                             30000 + 2 * i, itinerary));
+        out += FileLine(
+            Text(10000 + 2 * i, time, 'A', 'T', codes[i % codes.size()], 30000 + 2 * i, itinerary));
     }
     for (int i = 0; i < 1001; ++i) {
         const std::string departure = AddMinutes(MinutesToTime(i * 1439 / 1001), 60);

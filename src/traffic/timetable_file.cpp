@@ -148,6 +148,10 @@ class Checker {
         if (time != "9999" && !IsClockTime(time))
             Error(i, std::string("čas vlaku"_w) + Quoted(time) +
                          std::string(" není čas HHMM ani 9999"_w));
+        const char day = TextChar(text, 19);
+        if (std::string_view(" 123456789ABCDEFGHIMWP").find(day) == std::string_view::npos)
+            Note(i, std::string("kód dnů"_w) + Quoted(std::string(1, day)) +
+                        std::string(" nezná žádný den: vlak nejede nikdy"_w));
         const std::string itinerary = Trim(TextField(text, 44, kTimetableTextWidth));
         if (itinerary.size() < 5) {
             Error(i, std::string("vlak nemá itinerář (pozice 44-143)"_w));

@@ -580,6 +580,7 @@ TEST_F(TimetableLint, EveryErrorIsReportedWithItsLine) {
     gvd.replace(4 * 147 + 1, 5, "2x001");   // line 5: the number
     gvd.replace(6 * 147 + 7, 4, "1000");    // line 7: scheduled after the end
     gvd.replace(1 * 147 + 7, 4, "0900");    // line 4 (08:30) comes out of the order of time
+    gvd[7 * 147 + 19] = 'x';                // line 8: a day code of no day
     test::WriteFile(dir / "GVD_99.DAT", gvd);
     test::WriteFile(dir / "HDKV99.TXT", "/0805,101,,5001,1,0\r\n/9999,101,,5001,1,0\r\n");
     const auto findings = Findings();
@@ -588,6 +589,7 @@ TEST_F(TimetableLint, EveryErrorIsReportedWithItsLine) {
     EXPECT_TRUE(Has(findings, 5, true, "číslo vlaku (2x001)")) << All(findings);
     EXPECT_TRUE(Has(findings, 7, true, "za koncem pravidelné části")) << All(findings);
     EXPECT_TRUE(Has(findings, 4, false, "je dřív než čas předchozího vlaku 0900")) << All(findings);
+    EXPECT_TRUE(Has(findings, 8, false, "kód dnů (x) nezná žádný den")) << All(findings);
     EXPECT_TRUE(std::any_of(findings.begin(), findings.end(), [](const LintFinding& f) {
         return f.where.file == "HDKV99.TXT" && f.where.line == 2 && f.fatal;
     })) << All(findings);

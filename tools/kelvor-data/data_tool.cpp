@@ -113,12 +113,13 @@ int Lint(std::span<const std::string> args, std::ostream& out, std::ostream& err
     if (dir.empty()) return Usage(err, "lint needs a directory");
     const std::vector<LintFinding> findings = LintArea(dir, area);
     const std::vector<LintFinding> timetable = LintTimetable(dir, area);
-    for (const auto* list : {&findings, &timetable}) {
-        for (const LintFinding& f : *list) {
-            (f.fatal ? err : out) << Utf8FromCp1250(f.Message()) << "\n";
-        }
+    for (const LintFinding& f : findings) {
+        (f.fatal ? err : out) << Utf8FromCp1250(f.Message()) << "\n";
     }
     if (findings.empty()) out << "topo" << area << ".dat: bez chyb\n";
+    for (const LintFinding& f : timetable) {
+        (f.fatal ? err : out) << Utf8FromCp1250(f.Message()) << "\n";
+    }
     std::error_code ec;
     if (!std::filesystem::exists(FindDataFile(dir, "GVD_" + area + ".DAT"), ec)) {
         out << "GVD_" << area << ".DAT: soubor chybí, oblast bude bez vlaků jízdního řádu\n";
