@@ -13,6 +13,7 @@
 #include "display/fonts.h"
 #include "display/surface.h"
 #include "layout/topology_reader.h"
+#include "traffic/timetable_file.h"
 
 namespace kelvor {
 
@@ -36,7 +37,6 @@ constexpr std::array kIssuedFiles = {
 };
 
 constexpr std::uint32_t kBackground = Rgb(0x00, 0x20, 0x60);
-constexpr int kTimetableWidth = 145;
 // The file of the Fixedsys face; the runs install it with the other fonts.
 constexpr std::string_view kFixedsysFile = "8514fix.fon";
 
@@ -84,34 +84,6 @@ bool ServiceModeRequested(const Sim& sim, int month) {
     return given == sim.driver.serviceAccessCode || given == std::to_string(month);
 }
 
-bool PadTimetableLines(const Sim& sim) {
-    const std::filesystem::path file =
-        FindDataFile(sim.dir, DataFileName(DataFile::Timetable, sim.area));
-    const auto contents = ReadWholeFile(file);
-    if (!contents) return false;
-    const std::vector<std::string_view> lines = SplitLines(*contents);
-    bool shortLine = false;
-    for (const std::string_view l : lines)
-        shortLine = shortLine || l.size() < kTimetableWidth;
-    if (!shortLine) return true;
-    std::string padded;
-    for (const std::string_view l : lines) {
-        padded += l;
-        if (l.size() < kTimetableWidth) padded.append(kTimetableWidth - l.size(), ' ');
-        padded += "\r\n";
-    }
-    // Written beside the file and renamed over it, so that a failure leaves the old file.
-    const std::filesystem::path temporary = sim.dir / ("GVD_" + sim.area + ".tmp");
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << padded;
-        if (!out) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, file, ec);
-    return !ec;
-}
-
 std::string ExamineDataFile(Sim& sim, DataFile file, bool serviceMode) {
     const std::filesystem::path path = FindDataFile(sim.dir, DataFileName(file, sim.area));
     const auto contents = ReadWholeFile(path);
@@ -122,7 +94,7 @@ std::string ExamineDataFile(Sim& sim, DataFile file, bool serviceMode) {
     }
     if (serviceMode && (file == DataFile::Situations || file == DataFile::Supplement)) return {};
     if (serviceMode && file == DataFile::Timetable) {
-        PadTimetableLines(sim);
+        PadTimetableFile(sim.dir, sim.area);
         return {};
     }
     const auto expected = ExpectedCheckValue(sim.area, file);

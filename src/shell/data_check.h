@@ -45,10 +45,6 @@ bool CheckDataFile(Sim& sim, DataFile file, bool serviceMode);
 // file passes.
 std::string ExamineDataFile(Sim& sim, DataFile file, bool serviceMode);
 
-// Lines of the timetable file shorter than 145 characters are filled with blanks; the file
-// is replaced only as a whole. False when it cannot be read or written.
-bool PadTimetableLines(const Sim& sim);
-
 // The check display and its verdict, once per program start (`CheckDataFiles`). False when
 // the program must not start; the wide-screen mode is switched off when only the layout
 // file is damaged. Every refused file is listed in sim.driver.dataCheckFailures as its

@@ -14,13 +14,16 @@
 #include "display/status.h"
 #include "display/surface.h"
 #include "interlocking/interlocking_state.h"
+#include "interlocking/selection.h"
 #include "layout/layout_file.h"
 #include "layout/track_model.h"
 #include "records/situation.h"
 #include "shell/data_check.h"
 #include "shell/settings_panel.h"
 #include "shell/tick.h"
+#include "traffic/locomotives.h"
 #include "traffic/timetable.h"
+#include "traffic/timetable_file.h"
 
 namespace kelvor {
 
@@ -80,6 +83,18 @@ void MainLoop(Sim& sim) {
         if (!sim.run.StopRun) sim.platform.WaitForNextHundredth();
         if (sim.platform.Terminating()) sim.run.StopRun = sim.run.EndProgram = true;
     } while (!sim.run.StopRun);
+}
+
+// The loading screen, then the locomotive list, the timetable and the locomotive cursor.
+bool LoadTimetableData(Sim& sim) {
+    RouteSelection& prompt = sim.interlocking.selection;
+    prompt.text = std::string("NAČÍTÁNÍ GVD, VÝPOČET JÍZDNÍCH DOB..."_w);
+    ShowSelectionLine(sim, true);
+    prompt.text.clear();
+    PumpMessages(sim);
+    if (!LoadLocomotiveList(sim) || !LoadTimetable(sim)) return false;
+    CatchUpLocomotives(sim);
+    return true;
 }
 
 }  // namespace
@@ -170,8 +185,16 @@ void PerformRun(Sim& sim) {
     // The first drawing of the area, all in grey, with the info panel's tab bar.
     if (!run.StopRun) RedrawAll(sim, 0);
 
-    // 11.-12. Timetable and the starting situation.
+    // 11. The locomotive list and the timetable, from the start time on.
     if (run.TimeText.empty()) SetStartTime(run, run.startHour, run.startMinute);
+    if (!run.StopRun && !LoadTimetableData(sim)) {
+        // Never a run on a half-loaded timetable: the reason is shown, the program ends.
+        sim.driver.loadFailed = true;
+        sim.platform.MessageBox("Kelvor", sim.timetable.loadError);
+        run.StopRun = run.EndProgram = true;
+    }
+
+    // 12. The starting situation.
     run.TimeText = run.TimeHHMM.substr(0, 2) + ":" + run.TimeHHMM.substr(2, 2) + ":00";
     // The diagram in the colours of its state (a restored situation brings its own).
     if (!run.StopRun) RedrawAll(sim, 1);
@@ -181,7 +204,8 @@ void PerformRun(Sim& sim) {
     run.RestoreLetter = '@';
     run.LatestRecordLetter = '@';
     run.RestoreRequested = false;
-    run.TimetableLine = ComputeTimetableLine(sim.timetable, run.Hours, run.Minutes);
+    sim.timetable.loading = false;
+    run.TimetableLine = TimetableLineAt(sim.timetable, run.TimeText);
     DrawClockField(sim, "");
     DrawScorePanel(sim);
 
@@ -197,6 +221,7 @@ void PerformRun(Sim& sim) {
     PumpMessages(sim);
     WriteSettingsFile(sim);
     FreeTopology(sim);
+    FreeTimetable(sim);
     CloseDiary(sim);
     for (const char* font : kFontFiles) {
         RemoveFont(sim, sim.File(font));

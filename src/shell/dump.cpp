@@ -8,6 +8,7 @@
 #include "interlocking/selection.h"
 #include "layout/track_dump.h"
 #include "layout/track_model.h"
+#include "traffic/timetable.h"
 
 namespace kelvor {
 
@@ -47,6 +48,7 @@ nlohmann::json DumpState(const Sim& sim) {
     SelectionToJson(sim, out["selection"]);
     StacksToJson(sim, out["stacks"]);
     InterlockingToJson(sim, out["interlocking"]);
+    TimetableToJson(sim, out["timetable"]);
     DumpTrackModel(sim.track, out["track"]);
     return out;
 }

@@ -7,6 +7,7 @@
 #include "display/status.h"
 #include "shell/tick.h"
 #include "traffic/timetable.h"
+#include "traffic/timetable_file.h"
 
 namespace kelvor {
 
@@ -58,7 +59,7 @@ void TimeOfDayStep(Sim& sim) {
         const bool firstTime =
             previous.empty() || !std::isdigit(static_cast<unsigned char>(previous[0]));
         if (firstTime || minuteCompleted) {
-            run.TimetableLine = ComputeTimetableLine(sim.timetable, run.Hours, run.Minutes);
+            run.TimetableLine = TimetableLineAt(sim.timetable, run.TimeText);
         }
     }
 }

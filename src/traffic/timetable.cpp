@@ -1,26 +1,41 @@
 #include "traffic/timetable.h"
 
+#include <nlohmann/json.hpp>
+
+#include "base/sim.h"
+#include "base/text.h"
+
 namespace kelvor {
 
-int ComputeTimetableLine(const Timetable& timetable, int hours, int minutes) {
-    const int wanted = hours * 100 + minutes;
-    for (std::size_t i = 0; i < timetable.lines.size(); ++i) {
-        const std::string& line = timetable.lines[i];
-        if (line.size() < 10) continue;
-        const std::string time = line.substr(6, 4);
-        if (time[0] == '9') break;
-        int value = 0;
-        bool digits = true;
-        for (const char c : time) {
-            if (c < '0' || c > '9') {
-                digits = false;
-                break;
-            }
-            value = value * 10 + (c - '0');
-        }
-        if (digits && value >= wanted) return static_cast<int>(i);
+void TimetableToJson(const Sim& sim, nlohmann::json& out) {
+    const Timetable& tt = sim.timetable;
+    const TimetableLoadResults& r = tt.results;
+    out["file"] = tt.fileName;
+    out["loadError"] = Utf8FromCp1250(tt.loadError);
+    out["results"] = {
+        {"lineCount", r.lineCount},
+        {"trainLineCount", r.trainLineCount},
+        {"scheduledCount", r.scheduledCount},
+        {"firstTrainLine", r.firstTrainLine},
+        {"scheduledEnd", r.scheduledEnd},
+        {"firstOnDemandLine", r.firstOnDemandLine},
+        {"onDemandEnteringCount", r.onDemandEnteringCount},
+        {"unscheduledEnteringCount", r.unscheduledEnteringCount},
+        {"announcementCursor", r.announcementCursor},
+        {"extraTrainClock", r.extraTrainClock},
+        {"unscheduledCursor", r.unscheduledCursor},
+    };
+    out["cursor"] = r.nextTrainCursor;
+    out["index"] = nlohmann::json::array();
+    for (const TimetableIndexEntry& e : tt.index) {
+        out["index"].push_back({{"number", e.number},
+                                {"line", e.line},
+                                {"delay", e.delay},
+                                {"time", Utf8FromCp1250(e.time)},
+                                {"runs", e.runs}});
     }
-    return 0;
+    out["locomotiveCount"] = tt.locomotives.size();
+    out["locomotiveCursor"] = tt.locomotiveCursor;
 }
 
 }  // namespace kelvor

@@ -9,6 +9,8 @@
 #include "sim/headless_platform.h"
 #include "test_support.h"
 #include "traffic/timetable.h"
+#include "traffic/timetable_file.h"
+#include "traffic/timetable_test_util.h"
 
 namespace kelvor {
 namespace {
@@ -219,8 +221,14 @@ TEST_F(TimeOfDay, EveryMinuteChimesWhenSoundIsOn) {
 
 TEST_F(TimeOfDay, TheTimetableLineFollowsTheMinute) {
     // Positions 7-10 of a timetable line hold its time; "9..." ends the search.
-    sim.timetable.lines = {"00001 0750", "00002 0801", "00003 0803", "00004 9999", "00005 1200"};
     SetStartTime(sim.run, 8, 0);
+    test::WriteTimetable(sim.dir, "04",
+                         {test::TrainLine{.number = "1", .time = "0750", .entry = 'A'}.Text(),
+                          test::TrainLine{.number = "2", .time = "0801", .entry = 'A'}.Text(),
+                          test::TrainLine{.number = "3", .time = "0803", .entry = 'A'}.Text(),
+                          test::TrainLine{.number = "4", .time = "9999", .entry = 'A'}.Text(),
+                          test::TrainLine{.number = "5", .time = "1200", .entry = ' '}.Text()});
+    ASSERT_TRUE(LoadTimetable(sim)) << sim.timetable.loadError;
     sim.run.TimeText.clear();  // as at the start of a run: no time shown yet
     sim.run.SecondMark = sim.run.SimClock;
     OneSecond();
@@ -236,8 +244,11 @@ TEST_F(TimeOfDay, TheTimetableLineFollowsTheMinute) {
 }
 
 TEST_F(TimeOfDay, TheTimetableLineIsKeptWithinAMinute) {
-    sim.timetable.lines = {"00002 0801", "00003 0803"};
     SetStartTime(sim.run, 8, 1);
+    test::WriteTimetable(sim.dir, "04",
+                         {test::TrainLine{.number = "2", .time = "0801", .entry = 'A'}.Text(),
+                          test::TrainLine{.number = "3", .time = "0803", .entry = 'A'}.Text()});
+    ASSERT_TRUE(LoadTimetable(sim)) << sim.timetable.loadError;
     sim.run.Seconds = 10;
     RebuildTimeTexts(sim.run);  // a time is shown already
     sim.run.TimetableLine = 5;  // anything but what a search would give

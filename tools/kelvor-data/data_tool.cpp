@@ -1,11 +1,14 @@
 #include "data_tool.h"
 
+#include <filesystem>
 #include <ostream>
 #include <string_view>
+#include <system_error>
 
 #include "base/text.h"
 #include "layout/lint.h"
 #include "layout/topology_reader.h"
+#include "traffic/timetable_lint.h"
 
 namespace kelvor {
 
@@ -47,6 +50,13 @@ lint
     - signals whose links in their direction do not lead onto track;
     - elements at (0, 0) or outside the 960 x 600 surface;
     - names used twice by records of one kind (names begin with the station letter).
+  Then it reads "GVD_" + NAME + ".DAT" and "HDKV" + NAME + ".TXT" as a run does and
+  reports every error that stops the run (lines that are not 145 characters and CR LF,
+  train numbers, times, itineraries, scheduled trains after the scheduled section, more
+  than 1001 scheduled trains), and beyond them: trains entering against their entry
+  point's direction, continuations due at another time than the departure of the train
+  they continue, scheduled trains out of the order of time, lines inside the scheduled
+  section that are no trains, and entry points that are no stations.
   Each finding is one line: FILE:LINE: KIND (Record) INDEX: what is wrong.
 
 Exit status: 0 clean, 1 a data error or findings, 2 a usage error or an unreadable file.
@@ -102,11 +112,21 @@ int Lint(std::span<const std::string> args, std::ostream& out, std::ostream& err
     }
     if (dir.empty()) return Usage(err, "lint needs a directory");
     const std::vector<LintFinding> findings = LintArea(dir, area);
+    const std::vector<LintFinding> timetable = LintTimetable(dir, area);
     for (const LintFinding& f : findings) {
         (f.fatal ? err : out) << Utf8FromCp1250(f.Message()) << "\n";
     }
     if (findings.empty()) out << "topo" << area << ".dat: bez chyb\n";
-    return findings.empty() ? 0 : 1;
+    for (const LintFinding& f : timetable) {
+        (f.fatal ? err : out) << Utf8FromCp1250(f.Message()) << "\n";
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(FindDataFile(dir, "GVD_" + area + ".DAT"), ec)) {
+        out << "GVD_" << area << ".DAT: soubor chybí, oblast bude bez vlaků jízdního řádu\n";
+    } else if (timetable.empty()) {
+        out << "GVD_" << area << ".DAT: bez chyb\n";
+    }
+    return findings.empty() && timetable.empty() ? 0 : 1;
 }
 
 }  // namespace
