@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <memory>
 
@@ -50,6 +51,8 @@ struct DriverState {
     bool loadFailed = false;     // a data file of the run could not be loaded
     // The data check at start: pauses between its lines while set (Space clears it).
     bool CheckWaitActive = false;
+    // The files the data check refused, each as its path, ": " and why (Windows-1250).
+    std::vector<std::string> dataCheckFailures;
     // The service mode of the data check: the code the user gave (the first argument of
     // the command line) and the access code it must equal (a setting, default "8153").
     std::string serviceArgument;

@@ -40,8 +40,78 @@ constexpr int kTimetableWidth = 145;
 // The file of the Fixedsys face; the runs install it with the other fonts.
 constexpr std::string_view kFixedsysFile = "8514fix.fon";
 
+// The check runs before the main loop, which otherwise shows the surface: every pause of
+// the check display shows what it has drawn so far, and the window repaints meanwhile.
+void Show(Sim& sim) {
+    sim.platform.Present(sim.surface.Pixels(), sim.surface.width, sim.surface.height);
+}
+
+void Wait(Sim& sim, int n) {
+    Show(sim);
+    WaitPumping(sim, n);
+}
+
 void ShortWait(Sim& sim, int n) {
-    WaitPumping(sim, sim.driver.CheckWaitActive ? n : 0);
+    Wait(sim, sim.driver.CheckWaitActive ? n : 0);
+}
+
+enum class Verdict { Accepted, Missing, Unreadable, Altered };
+
+struct Examined {
+    Verdict verdict = Verdict::Missing;
+    std::filesystem::path path;
+    std::uint32_t value = 0;
+    std::optional<std::uint32_t> expected;
+};
+
+Examined ExamineDataFile(Sim& sim, DataFile file, bool serviceMode) {
+    Examined e;
+    e.path = FindDataFile(sim.dir, DataFileName(file, sim.area));
+    std::error_code ec;
+    if (!std::filesystem::exists(e.path, ec)) return e;
+    // Anything but a plain file (a directory of that name) is never read as one.
+    const auto contents = std::filesystem::is_regular_file(e.path, ec)
+                              ? ReadWholeFile(e.path)
+                              : std::optional<std::string>();
+    if (!contents) {
+        e.verdict = Verdict::Unreadable;
+        return e;
+    }
+    e.verdict = Verdict::Accepted;
+    if (serviceMode && (file == DataFile::Situations || file == DataFile::Supplement)) return e;
+    if (serviceMode && file == DataFile::Timetable) {
+        PadTimetableLines(sim);
+        return e;
+    }
+    e.value = FileCheckValue(*contents);
+    e.expected = ExpectedCheckValue(sim.area, file);
+    if (!e.expected || e.value != *e.expected) e.verdict = Verdict::Altered;
+    return e;
+}
+
+// Why a file was refused, for the user (Windows-1250): its path and the reason.
+std::string Refusal(const Examined& e) {
+    std::string why;
+    switch (e.verdict) {
+        case Verdict::Accepted:
+            break;
+        case Verdict::Missing:
+            why = "soubor chybí"_w;
+            break;
+        case Verdict::Unreadable:
+            why = "soubor nelze přečíst"_w;
+            break;
+        case Verdict::Altered:
+            if (e.expected) {
+                why = std::string("soubor je poškozen nebo změněn (kontrolní součet "_w) +
+                      std::to_string(e.value) + std::string(", má být "_w) +
+                      std::to_string(*e.expected) + ")";
+            } else {
+                why = "soubor nepatří k vydaným datům oblasti"_w;
+            }
+            break;
+    }
+    return Cp1250FromUtf8(e.path.string()) + ": " + why;
 }
 
 // The check runs before the first run has installed its fonts, and the core draws only
@@ -113,22 +183,14 @@ bool PadTimetableLines(const Sim& sim) {
 }
 
 bool CheckDataFile(Sim& sim, DataFile file, bool serviceMode) {
-    const std::filesystem::path path = FindDataFile(sim.dir, DataFileName(file, sim.area));
-    const auto contents = ReadWholeFile(path);
-    if (!contents) return false;
-    if (serviceMode && (file == DataFile::Situations || file == DataFile::Supplement)) return true;
-    if (serviceMode && file == DataFile::Timetable) {
-        PadTimetableLines(sim);
-        return true;
-    }
-    const auto expected = ExpectedCheckValue(sim.area, file);
-    return expected && FileCheckValue(*contents) == *expected;
+    return ExamineDataFile(sim, file, serviceMode).verdict == Verdict::Accepted;
 }
 
 bool RunDataCheck(Sim& sim) {
     Surface& s = sim.surface;
     DriverState& d = sim.driver;
     d.CheckWaitActive = true;
+    d.dataCheckFailures.clear();
     const int width = d.ScreenWidth;
     const int x0 = width == 800 ? 0 : 80;
 
@@ -148,10 +210,11 @@ bool RunDataCheck(Sim& sim) {
     ShortWait(sim, 12);
     BoxFilledRgb(s, 100, 538, width - 3, 579, kBackground);
     Text(sim, x0 + 300, 525, 3, "KONTROLA DATOVÝCH SOUBORŮ"_w);
-    WaitPumping(sim, 12);
+    Wait(sim, 12);
 
     // 7. The timetable, the topology and the wide-screen layout.
     bool ok = true;
+    std::optional<DataFile> firstRefused;
     for (const DataFile file : {DataFile::Timetable, DataFile::Topology, DataFile::WideLayout}) {
         // A file that the area's data set does not issue yet is not examined.
         if (!service && !ExpectedCheckValue(sim.area, file)) continue;
@@ -160,7 +223,8 @@ bool RunDataCheck(Sim& sim) {
             Text(sim, x0 + 300, 550, 15, DataFileName(file, sim.area));
             ShortWait(sim, 5);
         }
-        if (CheckDataFile(sim, file, service)) {
+        const Examined examined = ExamineDataFile(sim, file, service);
+        if (examined.verdict == Verdict::Accepted) {
             if (shown) {
                 Text(sim, x0 + 420, 550, 15, "V POŘÁDKU"_w);
                 ShortWait(sim, 10);
@@ -170,18 +234,25 @@ bool RunDataCheck(Sim& sim) {
         } else {
             Text(sim, x0 + 420, 550, 14, "CHYBA !");
             ok = false;
-            WaitPumping(sim, 20);
+            d.dataCheckFailures.push_back(Refusal(examined));
+            if (!firstRefused) firstRefused = file;
+            Wait(sim, 20);
         }
         BoxFilledRgb(s, 100, 538, width - 3, 579, kBackground);
+        Show(sim);
         PumpMessages(sim);
     }
 
-    // 8. The verdict; the driver gives the display back and ends the program.
+    // 8. The verdict, with the file that stops the program shown again beside it, so that
+    // the last picture of the check says why; the driver gives the display back and ends
+    // the program.
     if (!ok) {
+        Text(sim, x0 + 300, 550, 15, DataFileName(*firstRefused, sim.area));
+        Text(sim, x0 + 420, 550, 14, "CHYBA !");
         Text(sim, x0 + 310, 570, 12, "PROGRAM NELZE SPUSTIT");
-        WaitPumping(sim, 20);
+        Wait(sim, 20);
         PumpMessages(sim);
-        WaitPumping(sim, 12);
+        Wait(sim, 12);
         sim.run.StopRun = true;
         sim.run.EndProgram = true;
     }
