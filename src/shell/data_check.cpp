@@ -13,6 +13,7 @@
 #include "display/fonts.h"
 #include "display/surface.h"
 #include "layout/topology_reader.h"
+#include "shell/program_dir.h"
 
 namespace kelvor {
 
@@ -115,11 +116,24 @@ std::string Refusal(const Examined& e) {
 }
 
 // The check runs before the first run has installed its fonts, and the core draws only
-// faces it has read itself: without this the check display would show empty boxes.
-void LoadFixedsys(Sim& sim) {
-    if (FindFace(sim.display.fonts, kFaceFixedsys) != nullptr) return;
+// faces it has read itself: without this the check display would show empty boxes. A
+// program directory without the font (an empty or wrong --dir, the very case the check is
+// there to tell) borrows the face of the installed data set for the check alone; the path
+// of what was borrowed is returned, for the check to give it back.
+std::optional<std::filesystem::path> LoadFixedsys(Sim& sim) {
+    if (FindFace(sim.display.fonts, kFaceFixedsys) != nullptr) return std::nullopt;
     const std::filesystem::path file = sim.File(kFixedsysFile);
-    if (sim.platform.FileExists(file)) LoadFontFile(sim.display.fonts, file);
+    if (sim.platform.FileExists(file)) {
+        LoadFontFile(sim.display.fonts, file);
+        return std::nullopt;
+    }
+    for (const std::string_view area : {std::string_view(sim.area), std::string_view("04")}) {
+        const auto installed = InstalledDataDirectory(area);
+        if (!installed) continue;
+        const std::filesystem::path borrowed = *installed / std::string(kFixedsysFile);
+        if (LoadFontFile(sim.display.fonts, borrowed)) return borrowed;
+    }
+    return std::nullopt;
 }
 
 void Text(Sim& sim, int x, int y, int colour, std::string_view text) {
@@ -199,7 +213,7 @@ bool RunDataCheck(Sim& sim) {
     std::filesystem::create_directory(sim.dir / "ZAZN", ec);
     const LocalTime now = sim.platform.Now();
     const bool service = ServiceModeRequested(sim, now.month);
-    LoadFixedsys(sim);
+    const auto borrowedFont = LoadFixedsys(sim);
 
     // 4.-6. The check display.
     BoxFilled(s, 2, 2, width - 3, 597, 0);
@@ -256,6 +270,8 @@ bool RunDataCheck(Sim& sim) {
         sim.run.StopRun = true;
         sim.run.EndProgram = true;
     }
+    // The runs install the fonts of the program directory only.
+    if (borrowedFont) DropFontFile(sim.display.fonts, *borrowedFont);
     d.CheckWaitActive = false;
     return ok;
 }

@@ -54,13 +54,11 @@ void SendKey(QWidget* to, int key, Qt::KeyboardModifiers modifiers) {
     QApplication::sendEvent(to, &press);
 }
 
-// An empty program directory (only the check display's font): the check refuses the
-// topology, its display with the verdict is in the window, the reason is kept for standard
-// error, and a key leaves it.
+// An empty program directory: the check refuses the topology, its display with the
+// verdict is in the window, the reason is kept for standard error, and a key leaves it.
 TEST(DriverWindow, TheDataCheckIsSeenWithItsVerdictUntilAKey) {
     QTemporaryDir dir;
     const std::filesystem::path path = dir.path().toStdString();
-    std::filesystem::copy_file(DeliveredArea() / "8514fix.fon", path / "8514fix.fon");
     QtPlatform platform;
     Sim sim(platform, path, "04");
     platform.Attach(&sim);

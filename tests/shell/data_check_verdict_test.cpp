@@ -8,6 +8,7 @@
 
 #include "base/sim.h"
 #include "base/text.h"
+#include "display/display_state.h"
 #include "display/fonts.h"
 #include "display/surface.h"
 #include "shell/data_check.h"
@@ -137,6 +138,20 @@ TEST_F(DataCheckVerdict, ARefusedFileStaysNamedWithTheVerdictAndItsReason) {
             << c.name << ": " << failure;
         EXPECT_TRUE(sim.run.EndProgram) << c.name;
     }
+}
+
+// An empty program directory has not even the face of the check display: the check
+// borrows the delivered one, so that its verdict can be read, and gives it back after.
+TEST(DataCheckVerdictEmpty, AnEmptyDirectoryStillShowsAReadableVerdict) {
+    test::TempDir empty;
+    RecordingPlatform platform;
+    Sim sim(platform, empty.path(), "04");
+    EXPECT_FALSE(RunDataCheck(sim));
+    ASSERT_FALSE(platform.frames.empty());
+    EXPECT_TRUE(Ink(310, 570, 12, "PROGRAM NELZE SPUSTIT").In(platform.frames.back()));
+    EXPECT_TRUE(Ink(300, 550, 15, "TOPO04.DAT").In(platform.frames.back()));
+    EXPECT_EQ(FindFace(sim.display.fonts, kFaceFixedsys), nullptr) << "given back";
+    EXPECT_TRUE(std::filesystem::is_empty(empty / "ZAZN")) << "nothing written but ZAZN";
 }
 
 }  // namespace
