@@ -9,8 +9,8 @@ namespace kelvor {
 namespace {
 
 TEST(CommandLine, TakesTheOptionsAndTheServiceCode) {
-    const CommandLine line = ParseCommandLine(
-        {"--dir", "/data/kelvor", "--area", "05", "--service-code", "77", "8153"});
+    const CommandLine line =
+        ParseCommandLine({"--dir", "/data/kelvor", "--area", "05", "--service-code", "77", "8153"});
     EXPECT_EQ(line.error, "");
     EXPECT_EQ(line.dir, std::filesystem::path("/data/kelvor"));
     EXPECT_EQ(line.area, "05");
@@ -47,9 +47,9 @@ TEST(CommandLine, MistakesAreToldInCzechAsWhatTheyAre) {
 
 TEST(CommandLine, TheHelpNamesEveryOptionInCzech) {
     const std::string usage = CommandLineUsage();
-    for (const char* part : {"Použití: kelvor", "--dir ADRESÁŘ", "--area OBLAST",
-                             "--service-code KÓD", "--help", "KELVOR_WINDOWED=1",
-                             "Návratový kód"}) {
+    for (const char* part :
+         {"Použití: kelvor", "--dir ADRESÁŘ", "--area OBLAST", "--service-code KÓD", "--help",
+          "KELVOR_WINDOWED=1", "Návratový kód"}) {
         EXPECT_NE(usage.find(part), std::string::npos) << part;
     }
 }

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QScreen>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <filesystem>
@@ -87,8 +87,7 @@ TEST(DriverWindow, TheDataCheckIsSeenWithItsVerdictUntilAKey) {
     EXPECT_EQ(shown.pixel(left + 10, top + 10) & 0xFFFFFF, 0x002060u) << "the check's background";
     EXPECT_GT(CountColour(shown, at(310, 570, 170, 16), sim.surface.palette[12]), 50)
         << "PROGRAM NELZE SPUSTIT";
-    EXPECT_GT(CountColour(shown, at(420, 550, 60, 16), sim.surface.palette[14]), 20)
-        << "CHYBA !";
+    EXPECT_GT(CountColour(shown, at(420, 550, 60, 16), sim.surface.palette[14]), 20) << "CHYBA !";
 
     bool watchdog = false;
     QTimer::singleShot(100, [&] { SendKey(&platform.window(), Qt::Key_A, Qt::NoModifier); });
@@ -152,8 +151,7 @@ TEST(DriverWindow, AnEndAtTheSettingsPanelEndsTheProgramAtOnce) {
     };
     const Case cases[] = {
         {"Alt+F4", [&](QtPlatform& p) { SendKey(focused(p), Qt::Key_F4, Qt::AltModifier); }},
-        {"Shift+F10",
-         [&](QtPlatform& p) { SendKey(focused(p), Qt::Key_F10, Qt::ShiftModifier); }},
+        {"Shift+F10", [&](QtPlatform& p) { SendKey(focused(p), Qt::Key_F10, Qt::ShiftModifier); }},
         {"closed by the window manager", [](QtPlatform& p) { p.window().close(); }},
     };
     for (const Case& c : cases) {
@@ -172,8 +170,7 @@ TEST(DriverWindow, AnEndAtTheSettingsPanelEndsTheProgramAtOnce) {
         QElapsedTimer sinceEnd;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!sent && sim.panel.shown &&
-                platform.window().settingsPanel().isVisible()) {
+            if (!sent && sim.panel.shown && platform.window().settingsPanel().isVisible()) {
                 sent = true;
                 sinceEnd.start();
                 c.end(platform);

@@ -98,8 +98,7 @@ TEST_F(DataCheckVerdict, ARefusedFileStaysNamedWithTheVerdictAndItsReason) {
         const char* reason;
     };
     const Case cases[] = {
-        {"missing", [](const auto& f, const auto&) { std::filesystem::remove(f); },
-         "soubor chybí"},
+        {"missing", [](const auto& f, const auto&) { std::filesystem::remove(f); }, "soubor chybí"},
         {"truncated",
          [](const auto& f, const auto& d) { test::WriteFile(f, d.substr(0, d.size() / 3)); },
          "soubor je poškozen nebo změněn (kontrolní součet "},
