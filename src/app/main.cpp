@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
                 // The check display stays with its verdict until the user has read it.
                 for (const std::string& failure : d.dataCheckFailures)
                     std::cerr << "kelvor: " << kelvor::Utf8FromCp1250(failure) << "\n";
-                std::cerr << "kelvor: " << kelvor::Utf8FromCp1250("PROGRAM NELZE SPUSTIT") << "\n";
+                std::cerr << "kelvor: PROGRAM NELZE SPUSTIT\n";
                 platform.window().WaitForKeyOrClick();
             }
             if (!d.DataOk || d.loadFailed) status = kExitDataNotUsable;
