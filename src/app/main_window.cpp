@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -146,7 +147,16 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     PlacePanels();
 }
 
+void MainWindow::WaitForKeyOrClick() {
+    if (!isVisible()) return;
+    QEventLoop loop;
+    waiting_ = &loop;
+    loop.exec();
+    waiting_ = nullptr;
+}
+
 void MainWindow::mousePressEvent(QMouseEvent* event) {
+    if (waiting_ != nullptr) waiting_->quit();
     int x = 0;
     int y = 0;
     if (sim_ == nullptr || !MapToSurface(event->position().toPoint(), x, y)) return;
@@ -177,12 +187,14 @@ void MainWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (waiting_ != nullptr && !event->isAutoRepeat()) waiting_->quit();
     const int code = VirtualKey(*event);
     if (sim_ == nullptr || code == 0) return;
     CtiKlavesnici(*sim_, code, Modifiers(event->modifiers()));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (waiting_ != nullptr) waiting_->quit();
     // Closing the window by the window manager is the program's Alt+F4.
     if (sim_ != nullptr && sim_->run.MainActive && !sim_->run.EndProgram) {
         CtiKlavesnici(*sim_, vk::F4, kAlt);

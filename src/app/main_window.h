@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QWidget>
 
+class QEventLoop;
+
 namespace kelvor {
 
 struct Sim;
@@ -30,6 +32,11 @@ class MainWindow : public QWidget {
     bool MapToSurface(QPoint windowPos, int& x, int& y) const;
     QSize surfaceSize() const { return surfaceSize_; }
 
+    // Runs the window's events until a key is pressed or a mouse button clicked in the
+    // window, or the window is closed: how the user leaves a screen that only tells
+    // something, such as the verdict of the data check.
+    void WaitForKeyOrClick();
+
   Q_SIGNALS:
     void firstActivation();
 
@@ -51,6 +58,7 @@ class MainWindow : public QWidget {
     SettingsPanelWidget* settingsPanel_ = nullptr;
     RenumberPanelWidget* renumberPanel_ = nullptr;
     bool activated_ = false;
+    QEventLoop* waiting_ = nullptr;  // the loop of WaitForKeyOrClick while it runs
 };
 
 }  // namespace kelvor

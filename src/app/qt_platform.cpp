@@ -149,6 +149,9 @@ void QtPlatform::FitWindow(int width, int height) {
     }
     if (fullScreenWanted_ && qEnvironmentVariableIsEmpty("KELVOR_WINDOWED")) {
         window_->showFullScreen();
+        // Without a window manager nobody acts on the full-screen state: the window takes
+        // the whole screen itself, as a manager would give it.
+        if (QScreen* screen = Screen(); screen != nullptr) window_->setGeometry(screen->geometry());
     } else {
         window_->show();
     }
@@ -169,8 +172,9 @@ bool QtPlatform::HasKeyboardFocus() {
 }
 
 void QtPlatform::Terminate() {
+    // The driver ends at once when it sees this; the program leaves the event loop when the
+    // driver has returned (main.cpp), so that the window can still show a last verdict.
     terminating_ = true;
-    QCoreApplication::quit();
 }
 
 bool QtPlatform::InstallFont(const std::filesystem::path& file) {

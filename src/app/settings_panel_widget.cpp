@@ -184,10 +184,12 @@ void ModelPanel::LoadFromModel() {
 }
 
 void ModelPanel::keyPressEvent(QKeyEvent* event) {
-    // Enter presses the button that has the focus, as in a dialog.
+    // Enter presses the button that has the focus, as in a dialog; with the focus in a box
+    // (a spin box hands Enter on once it has taken its value) the panel's default button.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget());
-            button != nullptr && button->isEnabled() && isAncestorOf(button)) {
+        auto* button = qobject_cast<QPushButton*>(focusWidget());
+        if (button == nullptr || !isAncestorOf(button)) button = DefaultButton();
+        if (button != nullptr && button->isEnabled() && button->isVisible()) {
             button->click();
             event->accept();
             return;
@@ -356,6 +358,10 @@ void SettingsPanelWidget::FocusStart() {
     // The focus frame shows where Enter goes, as if the focus had come with the keyboard.
     window()->setAttribute(Qt::WA_KeyboardFocusChange);
     if (QWidget* start = Widget("Button1")) start->setFocus(Qt::TabFocusReason);
+}
+
+QPushButton* SettingsPanelWidget::DefaultButton() const {
+    return qobject_cast<QPushButton*>(Widget("Button1"));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -31,6 +31,8 @@ class ModelPanel : public QFrame {
     QLabel* Caption(const char* name, QWidget* buddy = nullptr);
     QPushButton* Button(const char* name);
     QWidget* Widget(const char* name) const;
+    // The button that Enter presses where the focus is on no button; none by default.
+    virtual QPushButton* DefaultButton() const { return nullptr; }
 
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -52,6 +54,10 @@ class SettingsPanelWidget : public ModelPanel {
     explicit SettingsPanelWidget(QWidget* parent);
     // The focus on "Start / Pokračování", as the panel opens.
     void FocusStart();
+
+  protected:
+    // "Start / Pokračování": Enter after a change in a box starts (or continues) the run.
+    QPushButton* DefaultButton() const override;
 };
 
 class RenumberPanelWidget : public ModelPanel {

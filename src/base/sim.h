@@ -49,10 +49,10 @@ struct DriverState {
     std::uint64_t ticksRun = 0;  // simulation ticks of the current run
     bool skipDataCheck = false;  // the runner's --no-data-check, for fixture areas
     bool loadFailed = false;     // a data file of the run could not be loaded
-    // The files that the data check refused, each "NAME: reason" (Windows-1250).
-    std::vector<std::string> dataCheckFailures;
     // The data check at start: pauses between its lines while set (Space clears it).
     bool CheckWaitActive = false;
+    // The files the data check refused, each as its path, ": " and why (Windows-1250).
+    std::vector<std::string> dataCheckFailures;
     // The service mode of the data check: the code the user gave (the first argument of
     // the command line) and the access code it must equal (a setting, default "8153").
     std::string serviceArgument;

@@ -107,8 +107,9 @@ std::string FontNotInstalledLine(const std::filesystem::path& file) {
 }
 
 bool InstallFont(Sim& sim, const std::filesystem::path& file) {
-    if (!sim.platform.FileExists(file)) return true;
-    if (!LoadFontFile(sim.display.fonts, file)) {
+    // A missing file is told like a damaged one: either way the texts of its face come out
+    // in another face, and the diary is where the user finds why.
+    if (!sim.platform.FileExists(file) || !LoadFontFile(sim.display.fonts, file)) {
         WriteDiary(sim, FontNotInstalledLine(file), false);
         return false;
     }

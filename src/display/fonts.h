@@ -40,10 +40,10 @@ const FontFace* FindFace(const FontTable& table, std::string_view name);
 const FontFace& FaceForText(const FontTable& table, std::string_view name);
 
 // Installs a font file for the run: its faces go into the simulation's font table and the
-// window system is told of it. A missing file installs nothing and is not reported. A file
-// that exists but cannot be installed writes "Nezaveden font " + the path to the diary and
-// gives false; a diary that is not open yet drops the line, so a caller at that moment of
-// the run tells the diary itself once it is open.
+// window system is told of it. A file that is missing or cannot be installed writes
+// "Nezaveden font " + the path to the diary and gives false; a diary that is not open yet
+// drops the line, so a caller at that moment of the run tells the diary itself once it is
+// open.
 bool InstallFont(Sim& sim, const std::filesystem::path& file);
 
 // Removes the faces of the file from the font table and from the window system.

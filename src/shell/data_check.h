@@ -40,15 +40,10 @@ bool ServiceModeRequested(const Sim& sim, int month);
 // the timetable is padded and accepted, and the situation and supplement files accepted.
 bool CheckDataFile(Sim& sim, DataFile file, bool serviceMode);
 
-// The same check with the reason of a refusal (Windows-1250): "soubor chybí", "soubor
-// nelze přečíst", "kontrolní součet 446460, očekáván 446459" and the like; empty when the
-// file passes.
-std::string ExamineDataFile(Sim& sim, DataFile file, bool serviceMode);
-
 // The check display and its verdict, once per program start (`CheckDataFiles`). False when
 // the program must not start; the wide-screen mode is switched off when only the layout
 // file is damaged. Every refused file is listed in sim.driver.dataCheckFailures as its
-// name, ": " and the reason, for the front ends to tell.
+// path, ": " and the reason, for the front ends to tell.
 bool RunDataCheck(Sim& sim);
 
 }  // namespace kelvor

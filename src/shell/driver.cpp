@@ -45,20 +45,34 @@ void TakeRealTimeSnapshot(Sim& sim) {
     sim.run.realTime = {t.hour, t.minute, t.second, t.millisecond};
 }
 
+// True when the user has asked for the end of the program (Alt+F4, Shift+F10, the window
+// closed, "Ukončení programu") or the window system is going away.
+bool EndAsked(Sim& sim) {
+    return sim.run.EndProgram || sim.platform.Terminating();
+}
+
 void WaitForStart(Sim& sim) {
     sim.settings[Setting::StartFlag] = 0;
     PumpMessages(sim);
     PumpMessages(sim);
     ShowSettingsPanel(sim, PanelForm::Start);
-    // Whatever ends the run or the program while the panel is open ends the wait too, or the
-    // loop would spin for ever on a flag that nothing sets any more.
-    while (sim.settings[Setting::StartFlag] == 0 && !sim.platform.Terminating() &&
-           !sim.run.StopRun && !sim.run.EndProgram) {
+    // The panel stands over the cleared surface, not over what was shown before the run.
+    sim.platform.Present(sim.surface.Pixels(), sim.surface.width, sim.surface.height);
+    // Whatever ends the run or the program while the panel is open ends the wait at once,
+    // or the loop would spin for ever on a flag that nothing sets any more.
+    while (sim.settings[Setting::StartFlag] == 0 && !EndAsked(sim) && !sim.run.StopRun) {
         PumpMessages(sim);
         sim.platform.Sleep(20);
         PumpMessages(sim);
     }
     PumpMessages(sim);
+    if (EndAsked(sim) || sim.run.StopRun) {
+        sim.run.StopRun = true;
+        if (EndAsked(sim)) sim.run.EndProgram = true;
+        // Closed without reading: an end is no confirmation of the panel's changes.
+        if (sim.panel.shown) HideSettingsPanel(sim, false);
+        return;
+    }
     // Closing again with reading: the press of Start has hidden the panel already, and a
     // second hide must not run the handlers twice.
     if (sim.panel.shown) HideSettingsPanel(sim, true);
@@ -210,14 +224,17 @@ void PerformRun(Sim& sim) {
     DrawScorePanel(sim);
 
     // 15. The main loop.
-    if (!run.StopRun) MainLoop(sim);
+    const bool ran = !run.StopRun;
+    if (ran) MainLoop(sim);
 
     // 16.-17. Closing.
     if (run.Paused) TogglePause(sim);
     PumpMessages(sim);
     // The hover information starts afresh: its rest time is a clock value of this run.
     sim.interlocking.rest = PointerRest{};
-    if (sim.settings[Setting::SaveAtEnd] == 1) SaveSituation(sim, SaveKind::Newest);
+    // A run that ended before its start (at the settings panel) has no situation to keep;
+    // saving one would add an empty record to the user's list.
+    if (ran && sim.settings[Setting::SaveAtEnd] == 1) SaveSituation(sim, SaveKind::Newest);
     PumpMessages(sim);
     WriteSettingsFile(sim);
     FreeTopology(sim);
@@ -253,7 +270,8 @@ void MainDriver(Sim& sim) {
     WaitPumping(sim, 10);
     d.DataOk = d.skipDataCheck || RunDataCheck(sim);
 
-    if (d.DataOk && d.MouseOk && d.ModeOk) {
+    // An end asked for during the data check ends the program before the first run.
+    if (d.DataOk && d.MouseOk && d.ModeOk && !sim.run.EndProgram) {
         do {
             PerformRun(sim);
         } while (!sim.run.EndProgram && !sim.platform.Terminating());

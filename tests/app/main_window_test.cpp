@@ -97,6 +97,8 @@ int main(int argc, char** argv) {
     // Widget tests never need a display, also when the build lists them.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Many windows come and go in one process; the last one closed must not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -114,6 +116,36 @@ TEST_F(PanelWidget, ShowsTheModelsWrappingAndGreying) {
     EXPECT_FALSE(Find<QLabel>("LabelDay")->isEnabled()) << "its label greyed";
     EXPECT_TRUE(Find<QLabel>("LabelSpeed")->isEnabled());
     EXPECT_TRUE(Find<QPushButton>("Button2")->isEnabled());
+}
+
+// Enter starts the run wherever the focus is in the panel: after a value typed into a
+// spin box (which takes the value first), on a check box or a closed combo box.
+TEST_F(PanelWidget, EnterInABoxStartsTheRunWithWhatWasTyped) {
+    const auto key = [](QWidget* to, int code, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QApplication::sendEvent(to, &press);
+    };
+    for (const char* name : {"SpinEdit2", "SpinEdit4", "CheckBox1", "ComboBox2"}) {
+        SetSettingsDefaults(sim.settings, 3);
+        ShowSettingsPanel(sim, PanelForm::Start);
+        ASSERT_TRUE(panel().isVisible()) << name;
+        QWidget* box = Find<QWidget>(name);
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        if (auto* spin = qobject_cast<QSpinBox*>(box)) {
+            spin->selectAll();
+            key(spin, Qt::Key_3, "3");
+        }
+        key(box, Qt::Key_Return);
+        EXPECT_EQ(sim.settings[Setting::StartFlag], 1) << name << ": the driver's wait ends";
+        EXPECT_FALSE(panel().isVisible()) << name;
+        if (std::string_view(name) == "SpinEdit2") {
+            EXPECT_EQ(sim.settings[Setting::Speed], 3) << "the typed speed is read";
+        }
+        if (std::string_view(name) == "SpinEdit4") {
+            EXPECT_EQ(sim.run.startHour, 3) << "the typed start hour is read";
+        }
+    }
 }
 
 TEST_F(PanelWidget, RenumberPanelAppliesTheKindRule) {

@@ -92,12 +92,13 @@ TEST_F(FontsTest, TextIsClippedAtTheSurfaceEdges) {
     EXPECT_GT(CountColour(795, 595, 799, 599, 15), 0);
 }
 
-TEST_F(FontsTest, AMissingFontFileIsNotReported) {
+TEST_F(FontsTest, AMissingFontFileIsToldInTheDiary) {
     OpenDiary(sim);
     const auto file = sim.File("spec8.fon");
-    EXPECT_TRUE(InstallFont(sim, file));
+    EXPECT_FALSE(InstallFont(sim, file));
     CloseDiary(sim);
-    EXPECT_EQ(ReadFileText(sim.File("denik.txt")).find("Nezaveden font"), std::string::npos);
+    EXPECT_NE(ReadFileText(sim.File("denik.txt")).find("Nezaveden font " + file.string()),
+              std::string::npos);
     EXPECT_TRUE(platform.fontsInstalled.empty());
 }
 

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "base/sim.h"
 #include "base/text.h"
 #include "display/surface.h"
 #include "interlocking/interlocking_state.h"
 #include "shell/driver.h"
+#include "shell/keys.h"
+#include "shell/main_window.h"
 #include "shell/settings_panel.h"
 #include "sim/headless_platform.h"
 #include "test_support.h"
@@ -157,6 +161,73 @@ TEST_F(Driver, AFixedSeedRepeatsTheDraws) {
     };
     MainDriver(again);
     EXPECT_EQ(again.random.Draw(1000000), first);
+}
+
+// Every way of ending at the settings panel before the first Start ends the program at
+// once: no run starts, nothing is saved, and the diary is closed with its end banner.
+TEST_F(Driver, AnEndAtTheStartPanelEndsTheProgramAtOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(Sim&)> end;
+    };
+    const Case cases[] = {
+        {"Alt+F4", [](Sim& s) { CtiKlavesnici(s, vk::F1 + 3, kAlt); }},
+        {"Shift+F10", [](Sim& s) { CtiKlavesnici(s, vk::F1 + 9, kShift); }},
+        {"Ukončení programu", [](Sim& s) { PressPanelButton(s, kButtonEnd); }},
+        {"the window system ends", [](Sim& s) { s.platform.Terminate(); }},
+    };
+    for (const Case& c : cases) {
+        HeadlessPlatform p;
+        test::TempDir d;
+        test::WriteFixtureArea(d.path());
+        std::filesystem::create_directory(d / "ZAZN");  // as the data check makes it
+        Sim s(p, d.path(), "04");
+        s.driver.skipDataCheck = true;
+        int endsSent = 0;
+        int pumpsAfterEnd = 0;
+        p.onPump = [&] {
+            if (endsSent > 0 && ++pumpsAfterEnd > 2000) {
+                // Still waiting long after the end: let the test finish, and fail it.
+                s.run.StopRun = s.run.EndProgram = true;
+                if (s.panel.shown) PressPanelButton(s, kButtonStart);
+                return;
+            }
+            if (!s.panel.shown || endsSent > 0) return;
+            // Saving at the end is asked for, but a run not begun has nothing to save.
+            s.settings[Setting::SaveAtEnd] = 1;
+            ChangePanelControl(s, "CheckBox8", 1);
+            c.end(s);
+            ++endsSent;
+        };
+        MainDriver(s);
+        EXPECT_EQ(endsSent, 1) << c.name;
+        EXPECT_LT(pumpsAfterEnd, 100) << c.name << ": the program ends at once";
+        EXPECT_EQ(s.driver.runsStarted, 1) << c.name;
+        EXPECT_EQ(s.driver.ticksRun, 0u) << c.name;
+        EXPECT_FALSE(s.panel.shown) << c.name;
+        EXPECT_TRUE(p.Terminating()) << c.name;
+        const std::string diary = test::ReadFile(d / "denik.txt");
+        EXPECT_NE(diary.find("KONEC PROGRAMU"), std::string::npos) << c.name;
+        EXPECT_TRUE(std::filesystem::is_empty(d / "ZAZN")) << c.name << ": no record saved";
+    }
+}
+
+// The fonts are installed before the diary of the run is open; the ones that cannot be
+// installed, missing or damaged, are told in it all the same.
+TEST_F(Driver, FontsThatCannotBeInstalledAreToldInTheDiaryOfTheRun) {
+    const std::filesystem::path delivered = std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04";
+    for (const char* font : {"spec5.fon", "8514fix.fon"})
+        std::filesystem::copy_file(delivered / font, dir / font);
+    test::WriteFile(dir / "vga850.fon", "MZ not a font");  // spec8.fon is missing
+    RunFor(1);
+    const std::string diary = test::ReadFile(dir / "denik.txt");
+    for (const char* font : {"spec8.fon", "vga850.fon"}) {
+        const std::string line = "\r\nNezaveden font " + (dir / font).string() + "\r\n";
+        EXPECT_NE(diary.find(line), std::string::npos) << font;
+        EXPECT_EQ(diary.find(line), diary.rfind(line)) << font << " told once";
+    }
+    for (const char* font : {"spec5.fon", "8514fix.fon"})
+        EXPECT_EQ(diary.find("font " + (dir / font).string()), std::string::npos) << font;
 }
 
 TEST(Random, DrawsStayBelowTheirBound) {

@@ -484,10 +484,10 @@ TEST(Runner, TheDataCheckNamesEachRefusedFile) {
     };
     const Case cases[] = {
         {"a changed topology", "topo04.dat", false, kExitDataNotLoaded,
-         "TOPO04.DAT: soubor byl změněn: kontrolní součet 446460, očekáván 446459"},
+         "topo04.dat: soubor je poškozen nebo změněn (kontrolní součet 446460, má být 446459)"},
         {"a missing topology", "topo04.dat", true, kExitDataNotLoaded, "TOPO04.DAT: soubor chybí"},
         {"a changed wide layout: the run goes on narrow", "SO960_04.DAT", false, kExitOk,
-         "SO960_04.DAT: soubor byl změněn: kontrolní součet 31825, očekáván 31824"},
+         "SO960_04.DAT: soubor je poškozen nebo změněn (kontrolní součet 31825, má být 31824)"},
     };
     for (const Case& c : cases) {
         test::TempDir dir;
