@@ -5,15 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "layout/track_records.h"
+
 namespace kelvor {
 
 struct Sim;
-
-// LocalPost flags word.
-inline constexpr int kPostConsent = 0x01;
-inline constexpr int kPostTrainBound = 0x02;
-inline constexpr int kPostRequest = 0x04;
-inline constexpr int kPostMayTakeBack = 0x08;
 
 // The post's text on the stack: "K", its number in three digits, its element list.
 std::string PostText(const Sim& sim, int post);

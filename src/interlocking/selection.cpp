@@ -171,7 +171,7 @@ std::string StationShortName(const Sim& sim, char letter) {
 // The reach of a line block's click box either side of its x.
 int BlockReach(const Sim& sim, const LineBlock& b) {
     if ((b.Get(LineBlock::Field::Flags) & 0x04) != 0) return 15;
-    const DiagramLine* line = sim.track.diagramLines.Find(b.Get(LineBlock::Field::Value28));
+    const DiagramLine* line = sim.track.diagramLines.Find(b.Get(LineBlock::Field::NextPiece));
     if (!line) return 6;
     const auto length =
         std::abs(line->Get(DiagramLine::Field::X1) - line->Get(DiagramLine::Field::X2));

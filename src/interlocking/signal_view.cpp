@@ -81,7 +81,7 @@ void DrawSignalPicture(Sim& sim, int index) {
 
     auto& v = sim.interlocking.signalView;
     v.blinkingCount = 0;
-    const std::string code = sig.Text(SG::StateText);
+    const std::string code = sig.Text(SG::AspectCode);
     const char c1 = code.size() > 0 ? code[0] : '0';
     const char c2 = code.size() > 1 ? code[1] : '0';
     const int g = b0 && b2 ? 8 : 0;
@@ -197,7 +197,7 @@ void DrawShuntPicture(Sim& sim, int index) {
         BoxFilled(s, 364, 18, 376, 42, 0);
         BoxFrame(s, 364, 18, 376, 42, 8);
     }
-    const char status = sig.Char(SH::StateChar);
+    const char status = sig.Char(SH::Status);
     LampAt(s, kLampX, blueY, status == '0' ? 9 : 0);
     LampAt(s, kLampX, whiteY, status == 'K' || status == 'P' ? 15 : 0);
     sim.interlocking.signalView.blinkingCount = 0;

@@ -113,7 +113,7 @@ void DesignateFailure(Sim& sim, int turnout) {
     Turnout* t = sim.track.turnouts.Find(turnout);
     if (t == nullptr || (t->Get(TF::State) & 0x03) != kTurnoutMoving) return;
     sim.interlocking.failingTurnout = turnout;
-    t->Set(TF::RuntimeTime9, t->Get(TF::RuntimeTime9) + kFailureDelay);
+    t->Set(TF::EndTime, t->Get(TF::EndTime) + kFailureDelay);
 }
 
 void ThrowTurnout(Sim& sim, int turnout, char position) {
@@ -130,7 +130,7 @@ void ThrowTurnout(Sim& sim, int turnout, char position) {
     const int target = p == kTurnoutPlus ? kTurnoutTargetPlus : kTurnoutTargetMinus;
     t->Set(TF::State, (state & ~0x0F) | target | kTurnoutMoving);
     if (!wasMoving) DrawTurnoutMarks(sim, turnout);
-    t->Set(TF::RuntimeTime9, sim.run.SimClock + kSingleSwitchTime * SwitchCount(*t));
+    t->Set(TF::EndTime, sim.run.SimClock + kSingleSwitchTime * SwitchCount(*t));
     // A turnout that was moving already holds its place among the moving ones.
     if (!wasMoving) {
         ++moving;
@@ -216,10 +216,10 @@ void TurnoutTick(Sim& sim) {
     auto& turnouts = sim.track.turnouts;
     for (std::int64_t i = 1; i <= static_cast<std::int64_t>(turnouts.Count()); ++i) {
         Turnout& t = turnouts[i];
-        auto end = static_cast<std::int32_t>(t.Get(TF::RuntimeTime9));
+        auto end = static_cast<std::int32_t>(t.Get(TF::EndTime));
         if (end == kJustStopped) {
             end = kNever;
-            t.Set(TF::RuntimeTime9, kNever);
+            t.Set(TF::EndTime, kNever);
         }
         auto state = static_cast<int>(t.Get(TF::State));
         const int index = static_cast<int>(i);
@@ -241,7 +241,7 @@ void TurnoutTick(Sim& sim) {
             sim.interlocking.failingTurnout = 0;
         }
         t.Set(TF::State, state);
-        t.Set(TF::RuntimeTime9, kJustStopped);
+        t.Set(TF::EndTime, kJustStopped);
         DrawTurnoutMarks(sim, index);
         auto& moving = sim.interlocking.movingTurnouts[StationSlot(TurnoutStation(sim, index))];
         moving = std::max(0, moving - 1);

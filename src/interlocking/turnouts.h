@@ -4,17 +4,12 @@
 
 #include <vector>
 
+#include "layout/track_records.h"
+
 namespace kelvor {
 
 struct Sim;
 
-// Position and state bits of a Turnout's state byte.
-inline constexpr int kTurnoutPlus = 1;
-inline constexpr int kTurnoutMinus = 2;
-inline constexpr int kTurnoutMoving = 3;
-inline constexpr int kTurnoutTargetPlus = 0x04;
-inline constexpr int kTurnoutTargetMinus = 0x08;
-inline constexpr int kTurnoutFailureShown = 0x80;
 inline constexpr int kSingleSwitchTime = 29;
 
 // Results of TurnoutReady.

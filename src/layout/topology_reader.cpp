@@ -322,14 +322,14 @@ int MaxIndex(char kind) {
 // Load values of the runtime fields.
 void Init(Signal& s) {
     s = Signal{};
-    s.SetText(Signal::Field::StateText, "00");
+    s.SetText(Signal::Field::AspectCode, "00");
     s.Set(Signal::Field::Aspect, 8);
 }
 void Init(ShuntSignal& s) {
     s = ShuntSignal{};
-    s.SetChar(ShuntSignal::Field::StateChar, '0');
+    s.SetChar(ShuntSignal::Field::Status, '0');
     s.Set(ShuntSignal::Field::Aspect, 8);
-    s.Set(ShuntSignal::Field::RuntimeTime36, kNever);
+    s.Set(ShuntSignal::Field::ExpectedTime, kNever);
 }
 void Init(LineBlock& b) {
     b = LineBlock{};
@@ -357,15 +357,15 @@ void Init(Station& s) {
     using F = Station::Field;
     s = Station{};
     s.SetChar(F::Partner, ' ');
-    auto entries = s.Area(F::Entries3429);
+    auto entries = s.Area(F::StackTexts);
     for (std::size_t e = 0; e < 5; ++e) {
         entries[e * 31] = 13;
         std::fill_n(entries.begin() + static_cast<std::ptrdiff_t>(e * 31 + 1), 13, ' ');
     }
     for (std::size_t i = 0; i < 3; ++i)
-        s.Set(F::RuntimeTimes3589, kNever, i);
+        s.Set(F::TimerExpiry, kNever, i);
     s.Set(F::Runtime3601, 10);
-    s.SetChar(F::Runtime3632, 'Z');
+    s.SetChar(F::StackMode, 'Z');
 }
 void Init(NeighbourStation& n) {
     using F = NeighbourStation::Field;
@@ -383,18 +383,18 @@ void Init(NeighbourStation& n) {
 void Init(LocalPost& p) {
     using F = LocalPost::Field;
     p = LocalPost{};
-    p.Set(F::RuntimeTime8, kNever);
+    p.Set(F::ConsentTime, kNever);
     p.Set(F::RuntimeTime12, kNever);
     p.SetText(F::Text25, "  ");
 }
 void Init(Turnout& t) {
     t = Turnout{};
     t.Set(Turnout::Field::State, 1);
-    t.Set(Turnout::Field::RuntimeTime9, kNever);
+    t.Set(Turnout::Field::EndTime, kNever);
 }
 void Init(LevelCrossing& x) {
     x = LevelCrossing{};
-    x.Set(LevelCrossing::Field::RuntimeTime14, kNever);
+    x.Set(LevelCrossing::Field::ClosingTime, kNever);
     x.Set(LevelCrossing::Field::Colour, 8);
 }
 void Init(ServiceSlot& s) {
@@ -403,8 +403,8 @@ void Init(ServiceSlot& s) {
 }
 void Init(LineSignal& s) {
     s = LineSignal{};
-    s.SetText(LineSignal::Field::Text4, "    ");
-    s.Set(LineSignal::Field::Time, kNever);
+    s.SetText(LineSignal::Field::DepartureTime, "    ");
+    s.Set(LineSignal::Field::AnnouncementTime, kNever);
     s.Set(LineSignal::Field::Colour, 13);
 }
 template <typename R>
@@ -687,8 +687,8 @@ class TopologyParser {
         p.Put(b, F::X);
         p.Put(b, F::Y);
         p.Put(b, F::Flags);
-        p.Put(b, F::Value39);
-        p.Put(b, F::Value28);
+        p.Put(b, F::DiagramLine);
+        p.Put(b, F::NextPiece);
         p.Put(b, F::SpeedLimit);
         p.Put(b, F::Length);
         p.Put(b, F::Gradient);
@@ -704,7 +704,7 @@ class TopologyParser {
         p.PutText(t, F::Text);
         p.Put(t, F::X2);
         p.Put(t, F::Y2);
-        p.Put(t, F::Value40);
+        p.Put(t, F::DiagramLine);
         p.PutText(t, F::Name);
         for (int slot = 1; slot <= 4; ++slot)
             p.PutValue(t, F::Links, p.Number(), slot - 1);
@@ -734,15 +734,15 @@ class TopologyParser {
         p.Put(t, F::Y);
         p.Put(t, F::Flags);
         p.Put(t, F::Partner);
-        p.Put(t, F::Value36);
+        p.Put(t, F::LabelOffset);
         p.Put(t, F::FirstBlock);
         p.Put(t, F::LastBlock);
         p.PutText(t, F::Stations);
         const std::int64_t n = p.Number();
-        if (n < 0) p.CheckFits(LineTrack::Spec(F::Value40), n);
-        p.PutValue(t, F::Value37, n / 10);
+        if (n < 0) p.CheckFits(LineTrack::Spec(F::State), n);
+        p.PutValue(t, F::LabelRows, n / 10);
         const auto flags = t.Get(F::Flags);
-        t.Set(F::Value40, (n % 10) | ((flags & 0x06) != 0 ? 0 : 0x80));
+        t.Set(F::State, (n % 10) | ((flags & 0x06) != 0 ? 0 : 0x80));
 
         // The speeds of the end blocks are taken now, so the blocks come first in the file.
         const auto first = t.Get(F::FirstBlock);
@@ -893,7 +893,7 @@ class TopologyParser {
     void ParseDiagramLine(DiagramLine& d, LineParser& p) {
         using F = DiagramLine::Field;
         Init(d);
-        for (const F f : {F::X1, F::Y1, F::X2, F::Y2, F::Value8, F::Value10})
+        for (const F f : {F::X1, F::Y1, F::X2, F::Y2, F::Next, F::Colour})
             p.Put(d, f);
     }
 
@@ -923,7 +923,7 @@ class TopologyParser {
     void ParseSwitch(Switch& s, LineParser& p) {
         Init(s);
         p.Put(s, Switch::Field::Section);
-        p.Put(s, Switch::Field::Value2);
+        p.Put(s, Switch::Field::Orientation);
     }
 
     void ParseLevelCrossing(LevelCrossing& x, LineParser& p) {
@@ -932,9 +932,9 @@ class TopologyParser {
         p.Put(x, F::X);
         p.Put(x, F::Y);
         p.PutText(x, F::Name);
-        p.Put(x, F::Value4);
-        p.Put(x, F::Value6);
-        p.Put(x, F::Value12);
+        p.Put(x, F::LastTrack);
+        p.Put(x, F::WarningTime);
+        p.Put(x, F::Type);
     }
 
     TrackModel& m_;

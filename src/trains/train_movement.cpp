@@ -25,7 +25,7 @@ bool BlockIsFree(Sim& sim, int block) {
     if (b == nullptr) return false;
     if (b->Get(LineBlock::Field::Colour) == 8) return true;
     if (b->Get(LineBlock::Field::X) != 0) return false;
-    return b->Get(LineBlock::Field::Runtime12) == 0;
+    return b->Get(LineBlock::Field::BlockTrain) == 0;
 }
 
 // Until the movement on the line follows the line track's links, no block has a neighbour
