@@ -12,19 +12,19 @@ namespace kelvor {
 
 enum class StateColour : std::uint8_t {
     // Track sections, line blocks, level crossings.
-    Free = 8,               // grey: free, not locked
-    TrainRoute = 10,        // bright green: locked in a train route whose signal may clear
-    TrainRouteHeld = 2,     // green: locked in a train route whose signal stays at stop
-    Occupied = 12,          // red: a train or vehicles on it
-    Closed = 14,            // yellow: closed track
-    ShuntRoute = 15,        // white: locked in a shunting route
-    PostArea = 18,          // bright blue: in the area of a local post that has consent
+    Free = 8,            // grey: free, not locked
+    TrainRoute = 10,     // bright green: locked in a train route whose signal may clear
+    TrainRouteHeld = 2,  // green: locked in a train route whose signal stays at stop
+    Occupied = 12,       // red: a train or vehicles on it
+    Closed = 14,         // yellow: closed track
+    ShuntRoute = 15,     // white: locked in a shunting route
+    PostArea = 18,       // bright blue: in the area of a local post that has consent
     // Signal aspects (Signal and ShuntSignal).
-    Stop = 8,               // grey
-    TrainProceed = 10,      // bright green: proceed for a train route
-    ShuntProceed = 15,      // white: proceed for a shunting route
+    Stop = 8,           // grey
+    TrainProceed = 10,  // bright green: proceed for a train route
+    ShuntProceed = 15,  // white: proceed for a shunting route
     // A line track's direction arrow while its direction may not change.
-    DirectionFixed = 9,     // blue
+    DirectionFixed = 9,  // blue
     // Magenta: the last block colour a line-entry signal has seen, before it has seen one.
     Unseen = 13,
 };

@@ -24,7 +24,7 @@ using LP = LocalPost::Field;
 void ApplyConsent(Sim& sim, int post, int colour) {
     LocalPost* p = sim.track.localPosts.Find(post);
     if (p == nullptr) return;
-    const bool giving = colour == 18;
+    const bool giving = colour == StateColour::PostArea;
     const bool signalsOnly = colour == 0;
     const std::vector<int> codes = CodesOf(p->Text(LP::Elements));
     int direction = -1;
@@ -41,7 +41,8 @@ void ApplyConsent(Sim& sim, int post, int colour) {
                 const int own = SignalDirectionBit(sim.track, code) ? 1 : 0;
                 if (i == 0 && direction < 0) direction = own;
                 if (own != direction) break;
-                DrawShuntSignal(sim, IndexOf(code), giving ? 15 : 8);
+                DrawShuntSignal(sim, IndexOf(code),
+                                giving ? StateColour::ShuntProceed : StateColour::Stop);
                 s->SetChar(ShuntSignal::Field::Status, giving ? 'K' : '0');
                 RefreshSignalView(sim, 2, IndexOf(code));
                 break;
@@ -64,13 +65,13 @@ void ApplyConsent(Sim& sim, int post, int colour) {
     if (KindOf(start) == CodeKind::kSignal) {
         if (Signal* s = sim.track.signals.Find(IndexOf(start))) {
             // Taking consent back puts the post's start signal to stop again as well.
-            DrawSignal(sim, IndexOf(start), giving ? 15 : 8);
+            DrawSignal(sim, IndexOf(start), giving ? StateColour::ShuntProceed : StateColour::Stop);
             s->SetText(Signal::Field::AspectCode, giving ? "0S" : "00");
             RefreshSignalView(sim, 1, IndexOf(start));
         }
     } else if (KindOf(start) == CodeKind::kShuntSignal && giving) {
         if (ShuntSignal* s = sim.track.shuntSignals.Find(IndexOf(start))) {
-            DrawShuntSignal(sim, IndexOf(start), 15);
+            DrawShuntSignal(sim, IndexOf(start), StateColour::ShuntProceed);
             s->SetChar(ShuntSignal::Field::Status, 'K');
             RefreshSignalView(sim, 2, IndexOf(start));
         }
@@ -158,12 +159,12 @@ void LocalPostTimers(Sim& sim) {
         const auto codes = CodesOf(p.Text(LP::Elements));
         if (!codes.empty() && KindOf(codes[0]) == CodeKind::kSignal) {
             if (Signal* s = sim.track.signals.Find(IndexOf(codes[0]))) {
-                DrawSignal(sim, IndexOf(codes[0]), 8);
+                DrawSignal(sim, IndexOf(codes[0]), StateColour::Stop);
                 s->SetText(Signal::Field::AspectCode, "00");
             }
         } else if (!codes.empty() && KindOf(codes[0]) == CodeKind::kShuntSignal) {
             if (ShuntSignal* s = sim.track.shuntSignals.Find(IndexOf(codes[0]))) {
-                DrawShuntSignal(sim, IndexOf(codes[0]), 8);
+                DrawShuntSignal(sim, IndexOf(codes[0]), StateColour::Stop);
                 s->SetChar(ShuntSignal::Field::Status, '0');
             }
         }
@@ -175,11 +176,11 @@ void LocalPostTimers(Sim& sim) {
 }
 
 void GiveConsent(Sim& sim, int post) {
-    ApplyConsent(sim, post, 18);
+    ApplyConsent(sim, post, ColourOf(StateColour::PostArea));
 }
 
 void TakeConsent(Sim& sim, int post) {
-    ApplyConsent(sim, post, 8);
+    ApplyConsent(sim, post, ColourOf(StateColour::Free));
 }
 
 }  // namespace kelvor

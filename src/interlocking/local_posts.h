@@ -25,8 +25,8 @@ void GiveConsent(Sim& sim, int post);
 void TakeConsent(Sim& sim, int post);
 
 // The consent time of every post: once it has passed for a post that asked for its
-// consent to end (0x04), or at once for a post bound to a train (0x02), the post's
-// signals go to stop and its consent may be taken back (0x08).
+// consent to end (kPostRequest), or at once for a post bound to a train (kPostTrainBound),
+// the post's signals go to stop and its consent may be taken back (kPostMayTakeBack).
 void LocalPostTimers(Sim& sim);
 
 }  // namespace kelvor

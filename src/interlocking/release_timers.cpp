@@ -133,11 +133,11 @@ bool ReleaseRouteAtSignal(Sim& sim, int signalCode, int delayClass) {
     if (!StartReleaseTimer(sim, signalCode, delayClass)) return false;
     if (train) {
         Signal& s = sim.track.signals[IndexOf(signalCode)];
-        DrawSignal(sim, IndexOf(signalCode), 8);
+        DrawSignal(sim, IndexOf(signalCode), StateColour::Stop);
         s.Set(Signal::Field::RouteRef, -std::abs(ref));
     } else {
         ShuntSignal& s = sim.track.shuntSignals[IndexOf(signalCode)];
-        DrawShuntSignal(sim, IndexOf(signalCode), 8);
+        DrawShuntSignal(sim, IndexOf(signalCode), StateColour::Stop);
         s.SetChar(ShuntSignal::Field::Status, '0');
         s.Set(ShuntSignal::Field::RouteRef, -std::abs(ref));
     }

@@ -33,13 +33,14 @@ using SG = Signal::Field;
 using SH = ShuntSignal::Field;
 using LB = LineBlock::Field;
 
-constexpr std::uint16_t kSectionCrossingLocks = kSectionTrainRoute | kSectionClosed;  // 0x4800
+constexpr std::uint16_t kSectionCrossingLocks = kSectionTrainRoute | kSectionClosed;
+constexpr int kRelease = ColourOf(StateColour::Free);
 
 bool IsRed(int colour) {
-    return colour == 12;
+    return colour == StateColour::Occupied;
 }
 bool IsRedOrYellow(int colour) {
-    return colour == 12 || colour == 14;
+    return colour == StateColour::Occupied || colour == StateColour::Closed;
 }
 
 TrackSection* SectionOf(Sim& sim, int code) {
@@ -55,7 +56,7 @@ int CrossingOfSection(const TrackSection& s) {
 
 bool CrossingClosed(const Sim& sim, int crossing) {
     const LevelCrossing* k = sim.track.levelCrossings.Find(crossing);
-    return k != nullptr && (k->Get(LevelCrossing::Field::Flags) & 0x01) != 0;
+    return k != nullptr && (k->Get(LevelCrossing::Field::Flags) & kCrossingClosed) != 0;
 }
 
 void AddCrossingLetter(std::string& list, int crossing) {
@@ -115,7 +116,8 @@ bool AllBlocksFree(const Sim& sim, const LineTrack& k) {
     if (a > b) std::swap(a, b);
     for (int i = a; i <= b; ++i) {
         const LineBlock* block = sim.track.lineBlocks.Find(i);
-        if (block != nullptr && block->Get(LineBlock::Field::Colour) != 8) return false;
+        if (block != nullptr && block->Get(LineBlock::Field::Colour) != StateColour::Free)
+            return false;
     }
     return true;
 }
@@ -181,7 +183,9 @@ bool CheckRouteSection(Sim& sim, std::string_view text, int kind, bool throwFlag
                         ok = false;
                 } else if (i + 2 == n) {
                     if ((flags & kSectionCrossingLocks) != 0) ok = false;
-                    if (kind == kTrainRoute && ((flags & 0x2100) != 0 || IsRed(colour))) ok = false;
+                    const auto shuntOrPost = kSectionShunt | kSectionPostStart;
+                    if (kind == kTrainRoute && ((flags & shuntOrPost) != 0 || IsRed(colour)))
+                        ok = false;
                     if (ok && IsRed(colour)) {
                         const int behind = codes[n - 1];
                         const int room = static_cast<int>(s->Get(TS::Length)) - 2;
@@ -215,7 +219,8 @@ void ExecuteRouteSection(Sim& sim, std::string_view text, int kind) {
     if (kind == kCommandLocalPost) {
         const int post = PostOfText(text);
         const TrackSection* first = sim.track.trackSections.Find(PostFirstSection(sim, post));
-        if (first == nullptr || first->Get(TS::Colour) != 18) GiveConsent(sim, post);
+        if (first == nullptr || first->Get(TS::Colour) != StateColour::PostArea)
+            GiveConsent(sim, post);
         return;
     }
     const std::vector<int> codes = CodesOf(text);
@@ -235,11 +240,13 @@ void ExecuteRouteSection(Sim& sim, std::string_view text, int kind) {
         const int end = EndElement(codes);
         const bool waits =
             KindOf(end) == CodeKind::kLineBlock && IsRedOrYellow(ColourOfElement(sim.track, end));
-        const int colour = waits ? 2 : 10;
+        const int colour = ColourOf(waits ? StateColour::TrainRouteHeld : StateColour::TrainRoute);
         s->Set(Signal::Field::RouteRef, (waits ? 11000 : 1000) + slot);
         LockTrainRoute(sim, IndexOf(start), WithoutFirstCode(r.text), colour, slot, false);
         ScheduleRouteCrossings(sim, kTrainRoute, slot);
-        if (s->Get(SG::Aspect) == 10) MarkNoDelay(sim, 'V', slot, start, colour == 10);
+        if (s->Get(SG::Aspect) == StateColour::TrainProceed) {
+            MarkNoDelay(sim, 'V', slot, start, colour == StateColour::TrainRoute);
+        }
         return;
     }
     const char table = kind == kSignalShuntRoute ? 'H' : 'P';
@@ -257,7 +264,8 @@ void ExecuteRouteSection(Sim& sim, std::string_view text, int kind) {
     RouteSlot& r = RouteSlotAt(sim, table, slot);
     r = RouteSlot{};
     r.text = RegisteredEntry(sim, text, start, '\x02');
-    LockShuntRoute(sim, IndexOf(start), table, WithoutFirstCode(r.text), 15);
+    LockShuntRoute(sim, IndexOf(start), table, WithoutFirstCode(r.text),
+                   ColourOf(StateColour::ShuntRoute));
     ScheduleRouteCrossings(sim, kind, slot);
     MarkNoDelay(sim, table, slot, start, false);
 }
@@ -266,7 +274,7 @@ void LockTrainRoute(Sim& sim, int signal, std::string_view text, int c, int slot
     Signal* s = sim.track.signals.Find(signal);
     if (s == nullptr) return;
     const int signalCode = 1000 + signal;
-    const bool release = c == 8;
+    const bool release = c == kRelease;
     if (release && !partial) s->Set(Signal::Field::RouteRef, 0);
     if (release) s->Set(Signal::Field::ClearingLimit, 0);
 
@@ -310,7 +318,8 @@ void LockTrainRoute(Sim& sim, int signal, std::string_view text, int c, int slot
                 walkedThrough = false;
                 break;
             }
-            if (i + 2 == n && colour != 2 && colour != 10) {
+            if (i + 2 == n && colour != StateColour::TrainRouteHeld &&
+                colour != StateColour::TrainRoute) {
                 t->Set(TS::Flags, t->Get(TS::Flags) & ~(kSectionTrainRoute | kSectionShuntInPost));
             } else if (!IsRed(colour)) {
                 UnlockSectionSwitches(sim, section);
@@ -321,7 +330,7 @@ void LockTrainRoute(Sim& sim, int signal, std::string_view text, int c, int slot
         const int side = StationTrackOf(t->Link(sideSlot));
         if (side != 0 && !release) {
             ClearTrackBox(sim, side);
-            if (c == 10) {
+            if (c == StateColour::TrainRoute) {
                 if (StationTrack* st = sim.track.stationTracks.Find(side))
                     st->Set(StationTrack::Field::ReleaseTime, 0);
             }
@@ -360,14 +369,15 @@ void LockTrainRoute(Sim& sim, int signal, std::string_view text, int c, int slot
         }
     }
 
-    if (c == 10) {
+    if (c == StateColour::TrainRoute) {
         bool clears = true;
         if (!crossings.empty()) {
             for (const char k : crossings) {
                 const int crossing = k - 'A' + 1;
                 const LevelCrossing* lc = sim.track.levelCrossings.Find(crossing);
                 if (!CrossingClosed(sim, crossing)) clears = false;
-                if (lc != nullptr && (lc->Get(LevelCrossing::Field::Flags) & 0x02) != 0 &&
+                if (lc != nullptr &&
+                    (lc->Get(LevelCrossing::Field::Flags) & kCrossingWarning) != 0 &&
                     s->Get(Signal::Field::ClearingLimit) != 0) {
                     clears = false;
                 }
@@ -377,12 +387,12 @@ void LockTrainRoute(Sim& sim, int signal, std::string_view text, int c, int slot
             clears = NextSignalAllowsClearing(sim, signalCode);
         }
         if (clears) {
-            DrawSignal(sim, signal, 10);
+            DrawSignal(sim, signal, StateColour::TrainProceed);
             WriteRouteSpeed(sim, signal);
             sim.ask.TellTrainAtSignal(sim, signalCode);
             RefreshSignalView(sim, 1, signal);
         }
-    } else if (c != 2) {
+    } else if (c != StateColour::TrainRouteHeld) {
         DrawSignal(sim, signal, c);
         if (release) s->SetText(Signal::Field::AspectCode, "00");
         RefreshSignalView(sim, 1, signal);
@@ -409,7 +419,7 @@ void LockShuntRoute(Sim& sim, int signal, char table, std::string_view text, int
     Signal* main = fromShuntSignal ? nullptr : sim.track.signals.Find(signal);
     ShuntSignal* shunt = fromShuntSignal ? sim.track.shuntSignals.Find(signal) : nullptr;
     if (main == nullptr && shunt == nullptr) return;
-    const bool release = c == 8;
+    const bool release = c == kRelease;
     if (release) {
         if (main != nullptr) {
             main->Set(Signal::Field::RouteRef, 0);
@@ -472,10 +482,10 @@ void LockShuntRoute(Sim& sim, int signal, char table, std::string_view text, int
                 DrawStationTrackName(sim, track);
         }
         if (main != nullptr) {
-            DrawSignal(sim, signal, 8);
+            DrawSignal(sim, signal, StateColour::Stop);
             main->SetText(Signal::Field::AspectCode, "00");
         } else {
-            DrawShuntSignal(sim, signal, 8);
+            DrawShuntSignal(sim, signal, StateColour::Stop);
             shunt->SetChar(ShuntSignal::Field::Status, '0');
         }
         RefreshSignalView(sim, fromShuntSignal ? 2 : 1, signal);
@@ -493,10 +503,10 @@ void LockShuntRoute(Sim& sim, int signal, char table, std::string_view text, int
     }
     if (clears) {
         if (main != nullptr) {
-            DrawSignal(sim, signal, 15);
+            DrawSignal(sim, signal, StateColour::ShuntProceed);
             main->SetText(Signal::Field::AspectCode, "0P");
         } else {
-            DrawShuntSignal(sim, signal, 15);
+            DrawShuntSignal(sim, signal, StateColour::ShuntProceed);
             shunt->SetChar(ShuntSignal::Field::Status, 'P');
         }
         sim.ask.TellTrainAtSignal(sim, signalCode);
@@ -519,7 +529,7 @@ void ReleaseRoute(Sim& sim, int signalCode) {
         if (ref <= 3000 || slot > kShuntSignalRouteSlots) return;
         RouteSlot& r = RouteSlotAt(sim, 'P', slot);
         if (!SlotFree(r))
-            LockShuntRoute(sim, IndexOf(signalCode), 'P', WithoutFirstCode(r.text), 8);
+            LockShuntRoute(sim, IndexOf(signalCode), 'P', WithoutFirstCode(r.text), kRelease);
         r = RouteSlot{};
         s->Set(ShuntSignal::Field::ExpectedTime, kNever);
         s->Set(ShuntSignal::Field::RouteRef, 0);
@@ -535,14 +545,14 @@ void ReleaseRoute(Sim& sim, int signalCode) {
         if (slot > kSignalShuntRouteSlots) return;
         RouteSlot& r = RouteSlotAt(sim, 'H', slot);
         if (!SlotFree(r))
-            LockShuntRoute(sim, IndexOf(signalCode), 'H', WithoutFirstCode(r.text), 8);
+            LockShuntRoute(sim, IndexOf(signalCode), 'H', WithoutFirstCode(r.text), kRelease);
         r = RouteSlot{};
     } else if (group == 1 || group == 11 || group == 5) {
         if (slot > kTrainRouteSlots) return;
         RouteSlot& r = RouteSlotAt(sim, 'V', slot);
         if (!SlotFree(r)) {
             const std::string entry = r.text;
-            LockTrainRoute(sim, IndexOf(signalCode), WithoutFirstCode(entry), 8,
+            LockTrainRoute(sim, IndexOf(signalCode), WithoutFirstCode(entry), kRelease,
                            group == 5 ? slot : 0, group == 5);
         }
         RouteSlotAt(sim, 'V', slot) = RouteSlot{};
@@ -583,7 +593,8 @@ void ResumeWaitingRoute(Sim& sim, int signal) {
     const int end = EndElement(CodesOf(entry));
     ScheduleRouteCrossings(sim, kTrainRoute, slot);
     if (KindOf(end) == CodeKind::kLineBlock && !sim.ask.BlockIsFree(sim, IndexOf(end))) return;
-    LockTrainRoute(sim, signal, WithoutFirstCode(entry), 10, slot, false);
+    LockTrainRoute(sim, signal, WithoutFirstCode(entry), ColourOf(StateColour::TrainRoute), slot,
+                   false);
     MarkNoDelay(sim, 'V', slot, 1000 + signal, true);
     s->Set(Signal::Field::RouteRef, 1000 + slot);
 }
@@ -596,16 +607,17 @@ void ResumeAutomaticRoute(Sim& sim, int signal) {
     const std::string& entry = held->entry;
     const int end = EndElement(CodesOf(entry));
     const int colour = ColourOfElement(sim.track, end);
-    if (KindOf(end) == CodeKind::kLineBlock && colour != 8) return;
-    if (KindOf(end) == CodeKind::kTrackSection && colour != 2) return;
+    if (KindOf(end) == CodeKind::kLineBlock && colour != StateColour::Free) return;
+    if (KindOf(end) == CodeKind::kTrackSection && colour != StateColour::TrainRouteHeld) return;
     s->Set(Signal::Field::RouteRef, 1000 + slot);
     MarkNoDelay(sim, 'V', slot, 1000 + signal, true);
-    LockTrainRoute(sim, signal, WithoutFirstCode(entry), 10, slot, false);
+    LockTrainRoute(sim, signal, WithoutFirstCode(entry), ColourOf(StateColour::TrainRoute), slot,
+                   false);
 }
 
 void MarkLineAhead(Sim& sim, int signal) {
     Signal* s = sim.track.signals.Find(signal);
-    if (s == nullptr || s->Get(SG::Aspect) != 10) return;
+    if (s == nullptr || s->Get(SG::Aspect) != StateColour::TrainProceed) return;
     std::string code = s->Text(Signal::Field::AspectCode);
     if (code.size() < 2 || code[1] == 'T' || s->Text(SG::Name).find('#') != std::string::npos)
         return;
@@ -617,7 +629,7 @@ void MarkLineAhead(Sim& sim, int signal) {
     const LineBlock* e =
         KindOf(end) == CodeKind::kLineBlock ? sim.track.lineBlocks.Find(IndexOf(end)) : nullptr;
     if (e == nullptr) return;
-    const bool atSignal = (e->Get(LineBlock::Field::Flags) & 0x20) != 0;
+    const bool atSignal = (e->Get(LineBlock::Field::Flags) & kBlockAtSignal) != 0;
     const LineTrack* k = sim.track.lineTracks.Find(IndexOf(e->Link(1)));
     bool longLine = false;
     if (k != nullptr) {

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/element_state.h"
 #include "base/sim.h"
 #include "base/text.h"
 #include "interlocking/element_fields.h"
@@ -104,13 +105,13 @@ void InterlockingToJson(const Sim& sim, nlohmann::json& out) {
     for (std::size_t i = 1; i <= m.turnouts.Count(); ++i) {
         const Turnout& t = m.turnouts[static_cast<std::int64_t>(i)];
         const int state = static_cast<int>(t.Get(Turnout::Field::State));
-        const int p = state & 3;
+        const int p = state & kTurnoutPositionMask;
         turnouts.push_back({{"index", i},
                             {"name", Utf8FromCp1250(Trim(t.Text(Turnout::Field::Name)))},
-                            {"position", p == 1   ? "+"
-                                         : p == 2 ? "-"
-                                         : p == 3 ? "moving"
-                                                  : "?"},
+                            {"position", p == kTurnoutPlus     ? "+"
+                                         : p == kTurnoutMinus  ? "-"
+                                         : p == kTurnoutMoving ? "moving"
+                                                               : "?"},
                             {"state", state},
                             {"endTime", t.Get(Turnout::Field::EndTime)},
                             {"station", std::string(1, TurnoutStation(sim, static_cast<int>(i)))}});
@@ -127,7 +128,7 @@ void InterlockingToJson(const Sim& sim, nlohmann::json& out) {
         const Signal& s = m.signals[static_cast<std::int64_t>(i)];
         const auto ref = s.Get(Signal::Field::RouteRef);
         const auto aspect = s.Get(Signal::Field::Aspect);
-        if (ref == 0 && aspect == 8) continue;
+        if (ref == 0 && aspect == StateColour::Stop) continue;
         signals.push_back({{"code", 1000 + i},
                            {"name", Utf8FromCp1250(Trim(s.Text(Signal::Field::Name)))},
                            {"routeRef", ref},
@@ -139,7 +140,7 @@ void InterlockingToJson(const Sim& sim, nlohmann::json& out) {
         const ShuntSignal& s = m.shuntSignals[static_cast<std::int64_t>(i)];
         const auto ref = s.Get(ShuntSignal::Field::RouteRef);
         const auto aspect = s.Get(ShuntSignal::Field::Aspect);
-        if (ref == 0 && aspect == 8) continue;
+        if (ref == 0 && aspect == StateColour::Stop) continue;
         signals.push_back({{"code", 2000 + i},
                            {"name", Utf8FromCp1250(Trim(s.Text(ShuntSignal::Field::Name)))},
                            {"routeRef", ref},

@@ -32,7 +32,8 @@ char TurnoutStation(const Sim& sim, int turnout);
 int MovingTurnouts(const Sim& sim, char station);
 
 // The lock counts of the switches of a TrackSection's turnouts. Locking only acts on a
-// grey section; a switch already in `locked` (the route being locked) gets bit 0x80.
+// grey section; a switch already in `locked` (the route being locked) gets
+// kSwitchLockedTwice.
 void LockSectionSwitches(Sim& sim, int section, std::vector<int>& locked);
 void UnlockSectionSwitches(Sim& sim, int section);
 

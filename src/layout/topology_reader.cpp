@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "base/element_state.h"
 #include "base/run_state.h"
 #include "base/text.h"
 #include "layout/data_error.h"
@@ -323,21 +324,21 @@ int MaxIndex(char kind) {
 void Init(Signal& s) {
     s = Signal{};
     s.SetText(Signal::Field::AspectCode, "00");
-    s.Set(Signal::Field::Aspect, 8);
+    s.Set(Signal::Field::Aspect, ColourOf(StateColour::Stop));
 }
 void Init(ShuntSignal& s) {
     s = ShuntSignal{};
     s.SetChar(ShuntSignal::Field::Status, '0');
-    s.Set(ShuntSignal::Field::Aspect, 8);
+    s.Set(ShuntSignal::Field::Aspect, ColourOf(StateColour::Stop));
     s.Set(ShuntSignal::Field::ExpectedTime, kNever);
 }
 void Init(LineBlock& b) {
     b = LineBlock{};
-    b.Set(LineBlock::Field::Colour, 8);
+    b.Set(LineBlock::Field::Colour, ColourOf(StateColour::Free));
 }
 void Init(TrackSection& t) {
     t = TrackSection{};
-    t.Set(TrackSection::Field::Colour, 8);
+    t.Set(TrackSection::Field::Colour, ColourOf(StateColour::Free));
 }
 void Init(StationTrack& t) {
     using F = StationTrack::Field;
@@ -389,13 +390,13 @@ void Init(LocalPost& p) {
 }
 void Init(Turnout& t) {
     t = Turnout{};
-    t.Set(Turnout::Field::State, 1);
+    t.Set(Turnout::Field::State, kTurnoutPlus);
     t.Set(Turnout::Field::EndTime, kNever);
 }
 void Init(LevelCrossing& x) {
     x = LevelCrossing{};
     x.Set(LevelCrossing::Field::ClosingTime, kNever);
-    x.Set(LevelCrossing::Field::Colour, 8);
+    x.Set(LevelCrossing::Field::Colour, ColourOf(StateColour::Free));
 }
 void Init(ServiceSlot& s) {
     s = ServiceSlot{};
@@ -405,7 +406,7 @@ void Init(LineSignal& s) {
     s = LineSignal{};
     s.SetText(LineSignal::Field::DepartureTime, "    ");
     s.Set(LineSignal::Field::AnnouncementTime, kNever);
-    s.Set(LineSignal::Field::Colour, 13);
+    s.Set(LineSignal::Field::Colour, ColourOf(StateColour::Unseen));
 }
 template <typename R>
 void Init(R& r) {
@@ -644,14 +645,17 @@ class TopologyParser {
         const std::int64_t extra = p.Number();
         p.CheckFits(Signal::Spec(F::Flags), extra);
         std::int64_t flags = 0;
-        if (direction == 'L') flags |= 0x80;
-        if (type[0] == 'S') flags |= 0x40;
-        if (type[1] == '5') flags |= 0x400;
-        if (type[2] == 'k') flags |= 0x200;
+        if (direction == 'L') flags |= kSignalDirection;
+        if (type[0] == 'S') flags |= kSignalShuntUsable;
+        if (type[1] == '5') flags |= kSignalFiveBox;
+        if (type[2] == 'k') flags |= kSignalShortForm;
         s.Set(F::Flags, flags | extra);
         if (type.size() >= 5) {
             const char c = type[3];
-            s.Set(F::MoreFlags, c == 'P' ? 1 : c == 'L' ? 2 : c == 'T' ? 4 : 0);
+            s.Set(F::MoreFlags, c == 'P'   ? kSignalArrowRight
+                                : c == 'L' ? kSignalArrowLeft
+                                : c == 'T' ? kSignalDarkSky
+                                           : 0);
         }
         if (s.Text(F::Name).find('#') != std::string::npos) ++m_.SignalHashCount;
     }
@@ -664,14 +668,14 @@ class TopologyParser {
         const char direction = p.RequiredChar();
         std::string name(p.Field().substr(0, 6));
         std::int64_t flags = 0;
-        if (direction == 'L' || direction == 'l') flags |= 0x80;
-        if (static_cast<unsigned char>(direction) > 91) flags |= 0x01;
+        if (direction == 'L' || direction == 'l') flags |= kSignalDirection;
+        if (static_cast<unsigned char>(direction) > 91) flags |= kShuntDwarf;
         if (!name.empty() && name.back() == 'T') {
             name.pop_back();
-            flags |= 0x04;
+            flags |= kShuntDarkSky;
         }
         if (!name.empty() && static_cast<unsigned char>(name[0]) > 91) {
-            flags |= 0x40;
+            flags |= kShuntMirror;
             name[0] = Upper(name.substr(0, 1))[0];
         }
         name.insert(std::min<std::size_t>(1, name.size()), "Se");
@@ -742,7 +746,8 @@ class TopologyParser {
         if (n < 0) p.CheckFits(LineTrack::Spec(F::State), n);
         p.PutValue(t, F::LabelRows, n / 10);
         const auto flags = t.Get(F::Flags);
-        t.Set(F::State, (n % 10) | ((flags & 0x06) != 0 ? 0 : 0x80));
+        const bool open = (flags & (kLineDataOpenFirst | kLineDataOpenLast)) != 0;
+        t.Set(F::State, (n % 10) | (open ? 0 : kLineChangeAllowed));
 
         // The speeds of the end blocks are taken now, so the blocks come first in the file.
         const auto first = t.Get(F::FirstBlock);
@@ -808,10 +813,10 @@ class TopologyParser {
         p.PutText(s, F::LongName);
         s.SetText(F::ShortName, f4.substr(0, 3));
         std::int64_t flags = 0;
-        if (f4[3] == 'v') flags |= 4;
-        if (f4[4] == 'x') flags |= 8;
-        if (f4[3] == '@') flags |= 16;
-        if (f4[3] == 'N') flags |= 32;
+        if (f4[3] == 'v') flags |= kStationFlagV;
+        if (f4[4] == 'x') flags |= kStationFlagX;
+        if (f4[3] == '@') flags |= kStationFlagAt;
+        if (f4[3] == 'N') flags |= kStationFlagN;
         s.Set(F::Flags, flags);
         const std::string longName = s.Text(F::LongName);
         if (s.Get(F::X) != 0 && s.Get(F::Y) != 0 && (longName.empty() || longName[0] != '@')) {
@@ -834,7 +839,7 @@ class TopologyParser {
         p.Put(n, F::Y);
         p.Put(n, F::Value6);
         p.Put(n, F::Value7);
-        n.Set(F::Flags, p.Field() == "L" ? 0x80 : 0);
+        n.Set(F::Flags, p.Field() == "L" ? kNeighbourDirection : 0);
     }
 
     void ParseSymbol(DiagramSymbol& d, LineParser& p) {
@@ -879,7 +884,9 @@ class TopologyParser {
                 p.Fail(std::string("počáteční návěstidlo "_w) + what + " " +
                        std::to_string(signal) + std::string(" neexistuje"_w));
             }
-            const int d = (s->Get(std::remove_cvref_t<decltype(*s)>::Field::Flags) & 0x80) ? 1 : 0;
+            const int d =
+                (s->Get(std::remove_cvref_t<decltype(*s)>::Field::Flags) & kSignalDirection) ? 1
+                                                                                             : 0;
             k.Set(F::StartLink, s->Link(2 * d + 1));
             k.Set(F::StartNext, s->Link(2 * d + 2) % 1000);
         };

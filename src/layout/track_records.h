@@ -188,6 +188,12 @@ struct TrackSectionLayout {
 // TrackSection flags word: the low six bits are the speed code, the high five bits the
 // state that goes with the section's colour.
 inline constexpr std::uint16_t kSectionSpeedMask = 0x003F;
+inline constexpr std::uint16_t kSectionSpeed60 = 0x0001;  // any other speed code: 40 km/h
+inline constexpr std::uint16_t kSectionSpeed80 = 0x0002;
+inline constexpr std::uint16_t kSectionSpeed100 = 0x0004;
+inline constexpr std::uint16_t kSectionSpeed120 = 0x0008;
+inline constexpr std::uint16_t kSectionSpeed140 = 0x0010;
+inline constexpr std::uint16_t kSectionSpeed160 = 0x0020;
 inline constexpr std::uint16_t kSectionSwapLinks = 0x0040;  // the link pairs swap meaning
 inline constexpr std::uint16_t kSectionPostStart = 0x0100;  // first behind a post's signal
 inline constexpr std::uint16_t kSectionClosureAsked = 0x0400;
@@ -566,6 +572,10 @@ inline constexpr int kTurnoutTargetMinus = 0x08;
 inline constexpr int kTurnoutTargetMask = 0x0C;
 inline constexpr int kTurnoutEndMark = 0x10;  // cleared when a movement ends
 inline constexpr int kTurnoutFailureShown = 0x80;
+inline constexpr int kTurnoutMovementBits = kTurnoutPositionMask | kTurnoutTargetMask;
+// What the route setting compares: a state with any bit of 0x70 set reads as neither
+// position.
+inline constexpr int kTurnoutReadyMask = 0x73;
 
 struct MapEntryLayout {
     static constexpr std::string_view kName = "MapEntry";
