@@ -100,6 +100,34 @@ TEST_F(DiagramTrackSection, TheColourSetsTheStateBitsOfTheFlagsWord) {
     }
 }
 
+// Each state is drawn in the palette colour the users know it by, and the stored colour
+// reads back as that state.
+TEST_F(DiagramTrackSection, EachStateIsDrawnInItsPaletteColourAndReadsBack) {
+    struct Case {
+        StateColour state;
+        std::uint32_t rgb;
+    };
+    const Case cases[] = {
+        {StateColour::Free, Rgb(120, 120, 123)},
+        {StateColour::TrainRoute, Rgb(0, 192, 0)},
+        {StateColour::TrainRouteHeld, Rgb(0, 160, 16)},
+        {StateColour::Occupied, Rgb(255, 5, 5)},
+        {StateColour::Closed, Rgb(240, 192, 0)},
+        {StateColour::ShuntRoute, Rgb(224, 224, 226)},
+        {StateColour::PostArea, Rgb(0, 64, 239)},
+    };
+    for (const Case& c : cases) {
+        Section(1, "R05", 20, 20).Set(F::Flags, 0);
+        DrawTrackSection(sim, 1, c.state);
+        EXPECT_EQ(sim.surface.At(22, 20), c.rgb) << ColourOf(c.state);
+        EXPECT_TRUE(sim.track.trackSections[1].Get(F::Colour) == c.state) << ColourOf(c.state);
+        for (const Case& other : cases) {
+            if (ColourOf(other.state) == ColourOf(c.state)) continue;
+            EXPECT_FALSE(sim.track.trackSections[1].Get(F::Colour) == other.state);
+        }
+    }
+}
+
 TEST_F(DiagramTrackSection, WhiteKeepsItsBitsWhileASituationIsRestored) {
     Section(1, "R05", 20, 20).Set(F::Flags, 0x0001);
     sim.display.restoringSituation = true;
