@@ -68,7 +68,7 @@ LabelColumn ColumnOf(const Sim& sim, const LineTrack& t) {
     c.x = x + a + e;
     c.y0 = y - 17 * h - (direction ? 0 : 2);
     c.r = direction ? -1 : 1;
-    c.marks = (Num(t, LT::Flags) & kLineDataOpenLine) != 0;
+    c.marks = (Num(t, LT::Flags) & kLineDataEntry) != 0;
     c.rows = std::abs(Num(t, LT::FirstBlock) - Num(t, LT::LastBlock)) + (c.marks ? 0 : 1);
     if (const int count = Num(t, LT::LabelRows); count != 0) c.rows = count;
     c.rows = std::min<int>(c.rows, static_cast<int>(kMaxListed));
@@ -104,8 +104,9 @@ void DrawArrowOnly(Sim& sim, int index) {
     LineAt(s, shortX, y - 2, shortX, y, f);
     LineAt(s, x + m, y - 3, x + m, y + 1, f);
 
-    if ((state & kLineNoEntryBox) == 0 && (word & (kLineDataOpenFirst | kLineDataOpenLast)) != 0) {
-        const int w = (word & kLineDataOpenLast) != 0 ? 8 : -8;
+    if ((state & kLineNoEntryBox) == 0 &&
+        (word & (kLineDataEntryFirst | kLineDataEntryLast)) != 0) {
+        const int w = (word & kLineDataEntryLast) != 0 ? 8 : -8;
         BoxFilled(s, x + w, y - 2, x + w + 3, y + 1, (state & kLineEntryMark) != 0 ? 12 : 0);
     }
 

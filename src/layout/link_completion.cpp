@@ -188,8 +188,8 @@ int ComputeBrakingDistance(int firstBlock, int lastBlock, int firstSpeed, int la
     }
     if (std::abs(firstBlock - lastBlock) == 1) {
         int v = 0;
-        if ((flags & (kLineDataOpenFirst | kLineDataFarFirst)) != 0) v = lastSpeed;
-        if ((flags & (kLineDataOpenLast | kLineDataFarLast)) != 0) v = firstSpeed;
+        if ((flags & (kLineDataEntryFirst | kLineDataTurnEntryFirst)) != 0) v = lastSpeed;
+        if ((flags & (kLineDataEntryLast | kLineDataTurnEntryLast)) != 0) v = firstSpeed;
         if (v >= 1 && v <= 17) return 400;
         if (v > 17 && v <= 28) return 700;
     }

@@ -746,7 +746,7 @@ class TopologyParser {
         if (n < 0) p.CheckFits(LineTrack::Spec(F::State), n);
         p.PutValue(t, F::LabelRows, n / 10);
         const auto flags = t.Get(F::Flags);
-        const bool open = (flags & (kLineDataOpenFirst | kLineDataOpenLast)) != 0;
+        const bool open = (flags & (kLineDataEntryFirst | kLineDataEntryLast)) != 0;
         t.Set(F::State, (n % 10) | (open ? 0 : kLineChangeAllowed));
 
         // The speeds of the end blocks are taken now, so the blocks come first in the file.

@@ -51,7 +51,7 @@ struct SignalLayout {
 // which lamps and strips the signal has.
 inline constexpr std::uint16_t kSignalSpeed40 = 0x0001;      // lower yellow lamp
 inline constexpr std::uint16_t kSignalSpeed60 = 0x0002;      // yellow strip
-inline constexpr std::uint16_t kSignalWhiteLamp = 0x0004;    // white (call-on) lamp
+inline constexpr std::uint16_t kSignalWhiteLamp = 0x0004;    // white fourth lamp
 inline constexpr std::uint16_t kSignalSpeed80 = 0x0008;      // green strip
 inline constexpr std::uint16_t kSignalSpeed100 = 0x0010;     // two green strips
 inline constexpr std::uint16_t kSignalSpeed120 = 0x0020;     // "12" below the lamps
@@ -67,7 +67,7 @@ inline constexpr std::uint16_t kSignalAutomatic = 0x8000;
 // Signal more flags word (offset 14).
 inline constexpr std::uint16_t kSignalArrowRight = 0x01;
 inline constexpr std::uint16_t kSignalArrowLeft = 0x02;
-inline constexpr std::uint16_t kSignalDarkSky = 0x04;  // view: dark background (tunnel)
+inline constexpr std::uint16_t kSignalDarkSky = 0x04;  // view: dark background
 
 struct ShuntSignalLayout {
     static constexpr std::string_view kName = "ShuntSignal";
@@ -312,13 +312,15 @@ struct LineTrackLayout {
     };
 };
 
-// LineTrack data flags word (offset 12, from the definition).
+// LineTrack data flags word (offset 12, from the definition). Trains enter the area over
+// a line track that has any of kLineDataEntry, from the side of its first or its last
+// station; with an entry box the line keeps its direction, without one it may turn.
 inline constexpr std::uint16_t kLineDataHaltsAbove = 0x0001;  // halt marks above the line
-inline constexpr std::uint16_t kLineDataOpenFirst = 0x0002;   // open line at the first station
-inline constexpr std::uint16_t kLineDataOpenLast = 0x0004;    // open line at the last station
-inline constexpr std::uint16_t kLineDataFarFirst = 0x0008;
-inline constexpr std::uint16_t kLineDataFarLast = 0x0010;
-inline constexpr std::uint16_t kLineDataOpenLine = 0x001E;   // any of the four above
+inline constexpr std::uint16_t kLineDataEntryFirst = 0x0002;  // entry box on the left
+inline constexpr std::uint16_t kLineDataEntryLast = 0x0004;   // entry box on the right
+inline constexpr std::uint16_t kLineDataTurnEntryFirst = 0x0008;
+inline constexpr std::uint16_t kLineDataTurnEntryLast = 0x0010;
+inline constexpr std::uint16_t kLineDataEntry = 0x001E;
 inline constexpr std::uint16_t kLineDataLabelsLow = 0x0080;  // labels of a numbered track
 inline constexpr std::uint16_t kLineDataReversed = 0x0100;   // the arrow points the other way
 // LineTrack state byte (offset 40), shared with the partner.
