@@ -136,7 +136,7 @@ void RedrawAll(Sim& sim, int variant) {
         }
         // The offers of the neighbour stations are drawn by their own step every second.
         for (const NeighbourStation& n : m.neighbourStations) {
-            if ((n.Get(NS::Flags) & kNeighbourClosed) == 0) continue;
+            if ((n.Get(NS::Flags) & kNeighbourEntryMark) == 0) continue;
             TextAt(sim, static_cast<int>(n.Get(NS::X)), static_cast<int>(n.Get(NS::Y)), 9, false,
                    kFaceSpec8, "||");
         }

@@ -343,8 +343,8 @@ void Init(TrackSection& t) {
 void Init(StationTrack& t) {
     using F = StationTrack::Field;
     t = StationTrack{};
-    t.SetText(F::Runtime129, "    ");
-    t.SetText(F::Runtime134, "    ");
+    t.SetText(F::ArrivalText, "    ");
+    t.SetText(F::DepartureText, "    ");
     t.SetText(F::Runtime139, "      ");
     t.SetText(F::Runtime146, "      ");
     t.Set(F::RuntimeTime157, kNever);
@@ -376,10 +376,10 @@ void Init(NeighbourStation& n) {
         entries[e * 171] = 5;
         std::fill_n(entries.begin() + static_cast<std::ptrdiff_t>(e * 171 + 1), 5, ' ');
     }
-    n.Set(F::RuntimeTime864, kNever);
-    n.Set(F::Runtime868, -1);
+    n.Set(F::Timer, kNever);
+    n.Set(F::Pending, -1);
     for (std::size_t i = 0; i < 5; ++i)
-        n.Set(F::Runtime872, -1, i);
+        n.Set(F::PendingRest, -1, i);
 }
 void Init(LocalPost& p) {
     using F = LocalPost::Field;
@@ -725,7 +725,7 @@ class TopologyParser {
         p.Put(t, F::Y);
         p.PutText(t, F::Name);
         p.Put(t, F::Flags);
-        p.PutText(t, F::Text126);
+        p.PutText(t, F::DirectionLetters);
         p.PutText(t, F::Text169);
         p.PutText(t, F::Text195);
     }
@@ -816,7 +816,7 @@ class TopologyParser {
         if (f4[3] == 'v') flags |= kStationFlagV;
         if (f4[4] == 'x') flags |= kStationFlagX;
         if (f4[3] == '@') flags |= kStationFlagAt;
-        if (f4[3] == 'N') flags |= kStationFlagN;
+        if (f4[3] == 'N') flags |= kStationNoPlatform;
         s.Set(F::Flags, flags);
         const std::string longName = s.Text(F::LongName);
         if (s.Get(F::X) != 0 && s.Get(F::Y) != 0 && (longName.empty() || longName[0] != '@')) {
@@ -837,8 +837,8 @@ class TopologyParser {
         Init(n);
         p.Put(n, F::X);
         p.Put(n, F::Y);
-        p.Put(n, F::Value6);
-        p.Put(n, F::Value7);
+        p.Put(n, F::LineTrack);
+        p.Put(n, F::EntrySection);
         n.Set(F::Flags, p.Field() == "L" ? kNeighbourDirection : 0);
     }
 

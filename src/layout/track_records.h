@@ -216,15 +216,15 @@ struct StationTrackLayout {
         ExpectedTrain,
         Marks,
         Flags,
-        Text126,
-        Runtime129,
-        Runtime134,
+        DirectionLetters,
+        ArrivalText,
+        DepartureText,
         Runtime139,
         Runtime146,
-        Runtime153,
+        EntryTime,
         RuntimeTime157,
         ReleaseTime,
-        Runtime165,
+        RunInTime,
         Colour,
         Colour2,
         Text169,
@@ -240,15 +240,15 @@ struct StationTrackLayout {
         U16("expectedTrain", 21),
         Str("marks", 23, 100),
         U16("flags", 124),
-        Str("text126", 126, 2),
-        Str("runtime129", 129, 4),
-        Str("runtime134", 134, 4),
+        Str("directionLetters", 126, 2),
+        Str("arrivalText", 129, 4),
+        Str("departureText", 134, 4),
         Str("runtime139", 139, 6),
         Str("runtime146", 146, 6),
-        I32("runtime153", 153),
+        I32("entryTime", 153),
         I32("runtimeTime157", 157),
         I32("releaseTime", 161),
-        U16("runtime165", 165),
+        U16("runInTime", 165),
         U8("colour", 167),
         U8("colour2", 168),
         Str("text169", 169, 25),
@@ -351,7 +351,7 @@ struct LineTrackExtraLayout {
 struct SidingLayout {
     static constexpr std::string_view kName = "Siding";
     static constexpr std::size_t kSize = 132;
-    enum class Field { Links, X, Y, Name, Contents, FreeTime, Runtime126, Runtime130 };
+    enum class Field { Links, X, Y, Name, Contents, FreeTime, Runtime126, RunInTime };
     static constexpr std::array kFields = {
         LinksAt(0),
         U16("x", 8),
@@ -360,7 +360,7 @@ struct SidingLayout {
         Str("contents", 21, 100),
         I32("freeTime", 122),
         I32("runtime126", 126),
-        U16("runtime130", 130),
+        U16("runInTime", 130),
     };
 };
 
@@ -421,7 +421,7 @@ inline constexpr std::uint8_t kStationStarMark = 0x01;    // "*" beside the stac
 inline constexpr std::uint8_t kStationFlagV = 0x04;       // "v" in the definition
 inline constexpr std::uint8_t kStationFlagX = 0x08;       // "x" in the definition
 inline constexpr std::uint8_t kStationFlagAt = 0x10;      // "@" in the definition
-inline constexpr std::uint8_t kStationFlagN = 0x20;       // "N" in the definition
+inline constexpr std::uint8_t kStationNoPlatform = 0x20;  // "N": no platform required
 inline constexpr std::uint8_t kStationStackFlags = 0xC0;  // cleared when the stack moves
 // Kind byte of a command stack entry (stackKinds).
 inline constexpr int kCommandKindMask = 0x0F;
@@ -449,32 +449,26 @@ struct TextLabelLayout {
 struct NeighbourStationLayout {
     static constexpr std::string_view kName = "NeighbourStation";
     static constexpr std::size_t kSize = 892;
-    enum class Field {
-        X,
-        Y,
-        Flags,
-        Value6,
-        Value7,
-        Entries,
-        RuntimeTime864,
-        Runtime868,
-        Runtime872
-    };
+    enum class Field { X, Y, Flags, LineTrack, EntrySection, Entries, Timer, Pending, PendingRest };
     static constexpr std::array kFields = {
         U16("x", 0),
         U16("y", 2),
         U16("flags", 4),
-        U8("value6", 6),
-        U16("value7", 7),
+        U8("lineTrack", 6),
+        U16("entrySection", 7),
         Raw("entries", 9, 171, 5),
-        I32("runtimeTime864", 864),
-        I32("runtime868", 868),
-        I32("runtime872", 872, 5),
+        I32("timer", 864),
+        I32("pending", 868),
+        I32("pendingRest", 872, 5),
     };
 };
 
-// NeighbourStation flags word.
-inline constexpr std::uint16_t kNeighbourClosed = 0x20;     // "||" at its position
+// NeighbourStation state flags word: its offer of a train, the entry mark, its direction.
+inline constexpr std::uint16_t kOfferShown = 0x01;
+inline constexpr std::uint16_t kOfferConsent = 0x02;
+inline constexpr std::uint16_t kOfferRefused = 0x04;
+inline constexpr std::uint16_t kOfferConsentOnOpenLine = 0x08;
+inline constexpr std::uint16_t kNeighbourEntryMark = 0x20;  // "||" at its position
 inline constexpr std::uint16_t kNeighbourDirection = 0x80;  // direction "L"
 
 struct DiagramSymbolLayout {

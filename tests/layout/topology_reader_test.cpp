@@ -278,7 +278,7 @@ TEST_F(MiniArea, LineTracksAndTheirExtras) {
 
 TEST_F(MiniArea, DrawingAndSmallKinds) {
     EXPECT_EQ(m.neighbourStations[1].Get(NeighbourStation::Field::Flags), 0x80);
-    EXPECT_EQ(m.neighbourStations[1].Get(NeighbourStation::Field::Runtime872, 4), -1);
+    EXPECT_EQ(m.neighbourStations[1].Get(NeighbourStation::Field::PendingRest, 4), -1);
     EXPECT_EQ(m.diagramSymbols[1].Char(DiagramSymbol::Field::Type), 'X');
     EXPECT_EQ(m.serviceSlots[1].Get(ServiceSlot::Field::SidingCode), 7001);
     EXPECT_EQ(m.serviceSlots[2].Text(ServiceSlot::Field::Text), "  ");
