@@ -95,12 +95,12 @@ void ApplyConsent(Sim& sim, int post, int colour) {
                 t->Set(Siding::Field::FreeTime, sim.run.SimClock + 200);
         }
         p->Set(LocalPost::Field::Flags, kPostConsent);
-        p->Set(LocalPost::Field::RuntimeTime12, kNever);
+        p->Set(LocalPost::Field::Timer, kNever);
     } else {
         if ((p->Get(LocalPost::Field::Flags) & kPostTrainBound) != 0)
             sim.ask.ReleaseBoundTrain(sim, post);
         p->Set(LocalPost::Field::Flags, 0);
-        p->Set(LocalPost::Field::RuntimeTime12, 0);
+        p->Set(LocalPost::Field::Timer, 0);
     }
     DrawLocalPost(sim, post);
 }

@@ -385,8 +385,8 @@ void Init(LocalPost& p) {
     using F = LocalPost::Field;
     p = LocalPost{};
     p.Set(F::ConsentTime, kNever);
-    p.Set(F::RuntimeTime12, kNever);
-    p.SetText(F::Text25, "  ");
+    p.Set(F::Timer, kNever);
+    p.SetText(F::Display, "  ");
 }
 void Init(Turnout& t) {
     t = Turnout{};

@@ -335,7 +335,7 @@ TEST(RouteSettingReview, TakingConsentBackRestoresTheFrontSectionAndTheStartSign
     RequestConsent(a.sim, 1);
     a.Ticks(3);
     ASSERT_EQ(post.Get(LocalPost::Field::Flags), kPostConsent);
-    EXPECT_EQ(post.Get(LocalPost::Field::RuntimeTime12), kNever);
+    EXPECT_EQ(post.Get(LocalPost::Field::Timer), kNever);
     const auto& frontSection = a.sim.track.trackSections[IndexOf(front)];
     EXPECT_NE(frontSection.Get(TrackSection::Field::Flags) & kSectionPostStart, 0);
     EXPECT_EQ(a.Aspect(codes[0]), 15);
@@ -355,7 +355,7 @@ TEST(RouteSettingReview, TakingConsentBackRestoresTheFrontSectionAndTheStartSign
     a.sim.track.localPosts[1].Set(LocalPost::Field::Flags, kPostConsent | kPostMayTakeBack);
     TakeConsent(a.sim, 1);
     EXPECT_EQ(post.Get(LocalPost::Field::Flags), 0);
-    EXPECT_EQ(post.Get(LocalPost::Field::RuntimeTime12), 0);
+    EXPECT_EQ(post.Get(LocalPost::Field::Timer), 0);
     EXPECT_EQ(frontSection.Get(TrackSection::Field::Flags) & kSectionPostStart, 0);
     EXPECT_EQ(a.Aspect(codes[0]), 8);
     EXPECT_EQ(a.Sig(codes[0]).Text(Signal::Field::AspectCode), "00");

@@ -248,7 +248,7 @@ TEST_F(MiniArea, LocalPostContinuationLines) {
     EXPECT_EQ(k.Get(F::StartLink), 5001);
     EXPECT_EQ(k.Get(F::StartNext), 1);
     EXPECT_EQ(k.Text(F::Name), "AP1");
-    EXPECT_EQ(k.Text(F::Text25), "  ");
+    EXPECT_EQ(k.Text(F::Display), "  ");
 }
 
 TEST(TopologyRecords, ContinuationForASetPostOnlyAppends) {
