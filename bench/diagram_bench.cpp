@@ -78,7 +78,7 @@ void BuildLimitArea(TrackModel& m) {
         m.routePoints[i].Set(RoutePoint::Field::X, x + 12);
         m.routePoints[i].Set(RoutePoint::Field::Y, y);
         m.switches[i].Set(Switch::Field::Section, i);
-        m.switches[i].Set(Switch::Field::Value2, 1 + i % 4);
+        m.switches[i].Set(Switch::Field::Orientation, 1 + i % 4);
         m.turnouts[i].Set(Turnout::Field::Switch1, i % 2 == 0 ? i : -i);
         m.turnouts[i].Set(Turnout::Field::State, 1 + i % 2);
     }
@@ -89,21 +89,21 @@ void BuildLimitArea(TrackModel& m) {
         d.Set(DiagramLine::Field::Y1, y);
         d.Set(DiagramLine::Field::X2, x + 20);
         d.Set(DiagramLine::Field::Y2, y);
-        d.Set(DiagramLine::Field::Value10, 8);
+        d.Set(DiagramLine::Field::Colour, 8);
     }
     for (int i = 1; i <= 200; ++i) {
         at(i * 7, x, y);
         m.lineBlocks[i].Set(LineBlock::Field::X, x);
         m.lineBlocks[i].Set(LineBlock::Field::Y, y);
         m.lineBlocks[i].Set(LineBlock::Field::Colour, 8);
-        m.lineBlocks[i].Set(LineBlock::Field::Value39, i);
+        m.lineBlocks[i].Set(LineBlock::Field::DiagramLine, i);
         LineTrack& t = m.lineTracks[i];
         t.Set(LineTrack::Field::X, x);
         t.Set(LineTrack::Field::Y, y - 10);
         t.SetText(LineTrack::Field::Stations, "A1B");
         t.Set(LineTrack::Field::FirstBlock, i);
         t.Set(LineTrack::Field::LastBlock, i);
-        t.Set(LineTrack::Field::Value40, 0x80);
+        t.Set(LineTrack::Field::State, 0x80);
     }
     for (int i = 1; i <= 100; ++i) {
         at(i * 11, x, y);
@@ -122,7 +122,7 @@ void BuildLimitArea(TrackModel& m) {
         at(i * 13, x, y);
         m.levelCrossings[i].Set(LevelCrossing::Field::X, x);
         m.levelCrossings[i].Set(LevelCrossing::Field::Y, y);
-        m.levelCrossings[i].Set(LevelCrossing::Field::Value4, 1);
+        m.levelCrossings[i].Set(LevelCrossing::Field::LastTrack, 1);
         m.levelCrossings[i].Set(LevelCrossing::Field::Colour, 8);
     }
     for (int i = 1; i <= 26; ++i) {

@@ -57,7 +57,7 @@ struct BusySim {
         for (std::size_t i = 1; i <= sim.track.turnouts.Count(); ++i) {
             Turnout& t = sim.track.turnouts[static_cast<std::int64_t>(i)];
             if ((t.Get(Turnout::Field::State) & 3) == kTurnoutMoving)
-                t.Set(Turnout::Field::RuntimeTime9, kNever - 100);
+                t.Set(Turnout::Field::EndTime, kNever - 100);
         }
     }
 };

@@ -86,7 +86,8 @@ void DrawDiagramSymbols(Sim& sim) {
 void DrawRoutePoint(Sim& sim, int point, int colour) {
     const RoutePoint* p = sim.track.routePoints.Find(point);
     if (p == nullptr) return;
-    if (colour == 10 || colour == 15) HideAllRoutePoints(sim);
+    if (colour == StateColour::TrainRoute || colour == StateColour::ShuntRoute)
+        HideAllRoutePoints(sim);
     const int x = X(*p);
     const int y = Y(*p);
     if (x == 0 && y == 0) return;

@@ -6,15 +6,13 @@
 // so these operations are the one place where an element's colour and the state bits that
 // go with it change together. Whoever changes the state of an element draws it anew.
 //
-// Colours on track and signals: 8 free, 10 locked in a train route (2 while its signal
-// stays at stop), 12 occupied, 14 closed, 15 locked in a shunting route, 18 in the area
-// of a local post that has consent.
+// The colours on track and signals are the StateColour values (base/element_state.h).
 //
-// Record fields the data files give the diagram, beyond those named in the layouts:
-// - TrackSection value40 (F7): the first DiagramLine attached to the section, 0 = none.
-// - LineBlock value39 (F5): the first DiagramLine attached to the block; value28 (F6): a
-//   further LineBlock drawn together with this one (its second piece), 0 = none.
-// - DiagramLine value8 (F6): the next line of its chain, 0 = the chain ends; value10 (F7):
+// Record fields the data files give the diagram:
+// - TrackSection diagramLine (F7): the first DiagramLine attached to the section, 0 = none.
+// - LineBlock diagramLine (F5): the first DiagramLine attached to the block; nextPiece
+//   (F6): a further LineBlock drawn together with this one (its second piece), 0 = none.
+// - DiagramLine next (F6): the next line of its chain, 0 = the chain ends; colour (F7):
 //   the colour the line was last drawn in (the file gives the colour of a free-standing
 //   line).
 #pragma once
@@ -23,22 +21,14 @@
 #include <span>
 #include <string>
 
+#include "base/element_state.h"
+#include "layout/track_records.h"
+
 namespace kelvor {
 
 struct Sim;
 struct Surface;
 struct TrackModel;
-
-// TrackSection flags word.
-inline constexpr std::uint16_t kSectionSpeedMask = 0x003F;
-inline constexpr std::uint16_t kSectionSwapLinks = 0x0040;
-inline constexpr std::uint16_t kSectionPostStart = 0x0100;
-inline constexpr std::uint16_t kSectionClosureAsked = 0x0400;
-inline constexpr std::uint16_t kSectionClosed = 0x0800;
-inline constexpr std::uint16_t kSectionShuntInPost = 0x1000;
-inline constexpr std::uint16_t kSectionShunt = 0x2000;  // also: in a local post's area
-inline constexpr std::uint16_t kSectionTrainRoute = 0x4000;
-inline constexpr std::uint16_t kSectionKeptSet = 0x8000;
 
 // ---- Track sections --------------------------------------------------------------------
 
@@ -68,6 +58,9 @@ int SectionSymbol(const Sim& sim, int section);
 // the state bits of its flags word (not during a full redraw) and keeps the hold count of
 // a level crossing in whose approach it lies.
 void DrawTrackSection(Sim& sim, int section, int colour);
+inline void DrawTrackSection(Sim& sim, int section, StateColour colour) {
+    DrawTrackSection(sim, section, ColourOf(colour));
+}
 
 // One DiagramLine and the rest of its chain, each storing the colour.
 void DrawDiagramLine(Sim& sim, int line, int colour);
@@ -80,9 +73,15 @@ int SignalSide(const Sim& sim, int signal);
 // The signal symbol in the aspect colour (8 stop, 10 train route, 15 shunting route);
 // stores the aspect.
 void DrawSignal(Sim& sim, int signal, int colour);
+inline void DrawSignal(Sim& sim, int signal, StateColour colour) {
+    DrawSignal(sim, signal, ColourOf(colour));
+}
 
 // The shunting signal's chevron (8 stop, 15 shunting allowed); stores the colour.
 void DrawShuntSignal(Sim& sim, int signal, int colour);
+inline void DrawShuntSignal(Sim& sim, int signal, StateColour colour) {
+    DrawShuntSignal(sim, signal, ColourOf(colour));
+}
 
 enum class TurnoutMarkForm {
     First,   // the area is drawn afresh: nothing of an earlier blink is on the screen
@@ -112,6 +111,9 @@ void DrawLineTrackTrains(Sim& sim, int lineTrack, bool erase);
 void DrawLineTrackLeader(Sim& sim, int lineTrack, int colour);
 // The block's line, its further piece and its DiagramLine chain; stores the colour.
 void DrawLineBlock(Sim& sim, int block, int colour);
+inline void DrawLineBlock(Sim& sim, int block, StateColour colour) {
+    DrawLineBlock(sim, block, ColourOf(colour));
+}
 
 // The halt marks of the line, shown or erased by HaltMarksShown.
 void DrawHaltMarks(Sim& sim);
@@ -143,6 +145,9 @@ void DrawInfoPanel(Sim& sim);
 
 // A level crossing in the colour; stores it.
 void DrawLevelCrossing(Sim& sim, int crossing, int colour);
+inline void DrawLevelCrossing(Sim& sim, int crossing, StateColour colour) {
+    DrawLevelCrossing(sim, crossing, ColourOf(colour));
+}
 
 // The "!" and the lever symbol of a local post, in the colour of its flags.
 void DrawLocalPost(Sim& sim, int post);
@@ -154,7 +159,7 @@ void DrawServiceSlotBar(Sim& sim, int slot, int value, bool clear);
 // What the command stack field of a station shows.
 struct StackFieldView {
     std::string headText;   // display text of the head entry
-    int headKind = 0;       // kind byte of the head entry (low bits 1..5, 0x80 started)
+    int headKind = 0;       // kind byte of the head entry (low bits 1..5, kCommandStarted)
     char mode = 'Z';        // 'Z', 'P' or 'K'
     int count = 0;          // filled entries
     bool starMark = false;  // bit 0 of the station's flags byte

@@ -22,9 +22,6 @@ using SS = ServiceSlot::Field;
 using STN = Station::Field;
 using PT = PanelTab::Field;
 
-constexpr std::uint16_t kCrossingClosed = 0x01;
-constexpr std::uint16_t kCrossingWarning = 0x02;
-constexpr std::uint16_t kCrossingKeptClosed = 0x20;
 constexpr int kCrossingSegment = 12;
 
 // The rows of a crossing segment where a track runs into the crossing from either side.
@@ -40,20 +37,22 @@ std::vector<int> TrackRows(const Surface& s, int x, int top, int bottom) {
     return rows;
 }
 
+// The lever's colour: blue while the post has consent or a train, white once consent may
+// be taken back.
 int LocalPostColour(std::int64_t flags) {
     switch (flags) {
-        case 1:
-        case 2:
-        case 3:
-        case 5:
-            return 18;
-        case 8:
-        case 9:
-        case 10:
-        case 11:
-            return 15;
+        case kPostConsent:
+        case kPostTrainBound:
+        case kPostConsent | kPostTrainBound:
+        case kPostConsent | kPostRequest:
+            return ColourOf(StateColour::PostArea);
+        case kPostMayTakeBack:
+        case kPostMayTakeBack | kPostConsent:
+        case kPostMayTakeBack | kPostTrainBound:
+        case kPostMayTakeBack | kPostConsent | kPostTrainBound:
+            return ColourOf(StateColour::ShuntRoute);
         default:
-            return 8;
+            return ColourOf(StateColour::Free);
     }
 }
 
@@ -63,13 +62,14 @@ void DrawLevelCrossing(Sim& sim, int crossing, int colour) {
     LevelCrossing* k = sim.track.levelCrossings.Find(crossing);
     if (k == nullptr || !IsPaletteColour(colour)) return;
     Surface& s = sim.surface;
-    const auto flags = k->Get(LC::Runtime8);
-    if ((flags & kCrossingKeptClosed) != 0 && (colour == 3 || colour == 8)) colour = 3;
+    const auto flags = k->Get(LC::Flags);
+    if ((flags & kCrossingKeptClosed) != 0 && (colour == 3 || colour == StateColour::Free))
+        colour = 3;
     const bool warning = (flags & kCrossingWarning) != 0;
     const bool closed = (flags & kCrossingClosed) != 0;
     const int x = static_cast<int>(k->Get(LC::X));
     const int y = static_cast<int>(k->Get(LC::Y));
-    const int last = static_cast<int>(k->Get(LC::Value4));
+    const int last = static_cast<int>(k->Get(LC::LastTrack));
     for (int i = 0; i <= last; ++i) {
         const int top = y + kCrossingSegment * i;
         int bottom = top + 10;
@@ -99,7 +99,7 @@ void DrawLocalPost(Sim& sim, int post) {
     const int x = static_cast<int>(p->Get(LP::X));
     const int y = static_cast<int>(p->Get(LP::Y));
     const auto flags = p->Get(LP::Flags);
-    TextAt(sim, x + 3, y - 14, (flags & 0x04) != 0 ? 15 : 0, false, kFaceSpec8, "!");
+    TextAt(sim, x + 3, y - 14, (flags & kPostRequest) != 0 ? 15 : 0, false, kFaceSpec8, "!");
     const int c = LocalPostColour(flags);
     if (PixelColourIndex(s, x, y) == c) return;
     // A lever on its stand: foot, two-pixel shaft and the handle thrown to the right.
@@ -130,13 +130,13 @@ StackFieldView StackFieldOf(const Sim& sim, char letter) {
     StackFieldView v;
     const Station* st = sim.track.FindStation(letter);
     if (st == nullptr) return v;
-    const auto head = st->Area(STN::Entries3429);
+    const auto head = st->Area(STN::StackTexts);
     const std::size_t length = std::min<std::size_t>(head[0], 30);
     v.headText.assign(head.begin() + 1, head.begin() + 1 + static_cast<std::ptrdiff_t>(length));
-    v.headKind = static_cast<int>(st->Get(STN::Runtime3584, 0));
-    v.mode = st->Char(STN::Runtime3632);
-    v.count = static_cast<int>(st->Get(STN::Runtime3633));
-    v.starMark = (st->Get(STN::Flags) & 0x01) != 0;
+    v.headKind = static_cast<int>(st->Get(STN::StackKinds, 0));
+    v.mode = st->Char(STN::StackMode);
+    v.count = static_cast<int>(st->Get(STN::StackCount));
+    v.starMark = (st->Get(STN::Flags) & kStationStarMark) != 0;
     return v;
 }
 
@@ -147,8 +147,8 @@ void DrawStackField(Sim& sim, char letter, const StackFieldView& view) {
     const int y = static_cast<int>(st->Get(STN::Y));
     if (x == 0 && y == 0) return;
     BoxFilled(sim.surface, x - 16, y + 3, x + 66, y + 12, 0);
-    const int kind = view.headKind & 0x0F;
-    const int textColour = (view.headKind & 0x80) != 0 ? 8 : kind == 1 ? 10 : 15;
+    const int kind = view.headKind & kCommandKindMask;
+    const int textColour = (view.headKind & kCommandStarted) != 0 ? 8 : kind == 1 ? 10 : 15;
     TextAt(sim, x, y + 3, textColour, false, kFaceSpec8, view.headText.substr(0, 9));
     switch (view.mode) {
         case 'P':

@@ -21,33 +21,15 @@ namespace {
 using LT = LineTrack::Field;
 using LB = LineBlock::Field;
 
-// The flags byte (offset 40) and the second flags byte (offset 41) of a line track.
-constexpr LT kFlagsByte = LT::Value40;
-constexpr LT kStateByte = LT::Runtime41;
-constexpr LT kTrainCount = LT::Runtime15;
-constexpr LT kTrainList = LT::Runtime16;
-constexpr LT kChangeTime = LT::Runtime44;
-constexpr LT kMarksText = LT::Runtime52;
 constexpr std::size_t kMaxListed = 10;
-
-constexpr std::uint8_t kDirection = 0x01;
-constexpr std::uint8_t kBlocked = 0x10;
-constexpr std::uint8_t kClosed = 0x20;
-constexpr std::uint8_t kDirectionChangeAllowed = 0x80;
-constexpr std::uint8_t kEntryLit = 0x01;         // state byte: the entry box lights red
-constexpr std::uint8_t kNoEntryBox = 0x04;       // state byte
-constexpr std::uint8_t kLeaderMark = 0x08;       // state byte
-constexpr std::uint8_t kNoPartnerShift = 0x01;   // state byte
-constexpr std::uint16_t kReversedArrow = 0x100;  // flags word
-constexpr std::uint16_t kMarksShown = 0x1E;      // flags word
-constexpr std::uint32_t kTrainNoLeader = 0x02;   // train flags
+constexpr std::uint32_t kTrainNoLeader = 0x02;  // train flags
 
 int Num(const LineTrack& t, LT f, std::size_t element = 0) {
     return static_cast<int>(t.Get(f, element));
 }
 
 std::string MarksText(const LineTrack& t) {
-    const auto area = t.Area(kMarksText);
+    const auto area = t.Area(LT::Marks);
     const std::size_t length = std::min<std::size_t>(area[0], area.size() - 1);
     return std::string(area.begin() + 1, area.begin() + 1 + static_cast<std::ptrdiff_t>(length));
 }
@@ -72,29 +54,29 @@ LabelColumn ColumnOf(const Sim& sim, const LineTrack& t) {
     LabelColumn c;
     const int x = Num(t, LT::X);
     const int y = Num(t, LT::Y);
-    const int a = Num(t, LT::Value36);
+    const int a = Num(t, LT::LabelOffset);
     int e = 0;
     if (const LineTrack* p = sim.track.lineTracks.Find(Num(t, LT::Partner))) {
-        if (Num(*p, LT::X) > 9000 && (Num(t, kStateByte) & kNoPartnerShift) == 0) {
+        if (Num(*p, LT::X) > 9000 && (Num(t, LT::SecondState) & kLineEntryMark) == 0) {
             e = Num(*p, LT::X) % 1000;
         }
     }
-    const bool direction = (Num(t, kFlagsByte) & kDirection) != 0;
+    const bool direction = (Num(t, LT::State) & kLineDirection) != 0;
     const std::string name = t.Text(LT::Stations);
     const bool trackNumbered = name.size() > 1 && name[1] != '0';
-    const int h = trackNumbered && (Num(t, LT::Flags) & 0x80) == 0 ? 0 : 1;
+    const int h = trackNumbered && (Num(t, LT::Flags) & kLineDataLabelsLow) == 0 ? 0 : 1;
     c.x = x + a + e;
     c.y0 = y - 17 * h - (direction ? 0 : 2);
     c.r = direction ? -1 : 1;
-    c.marks = (Num(t, LT::Flags) & kMarksShown) != 0;
+    c.marks = (Num(t, LT::Flags) & kLineDataEntry) != 0;
     c.rows = std::abs(Num(t, LT::FirstBlock) - Num(t, LT::LastBlock)) + (c.marks ? 0 : 1);
-    if (const int count = Num(t, LT::Value37); count != 0) c.rows = count;
+    if (const int count = Num(t, LT::LabelRows); count != 0) c.rows = count;
     c.rows = std::min<int>(c.rows, static_cast<int>(kMaxListed));
     return c;
 }
 
 std::string LabelOf(const Sim& sim, const LineTrack& t, int row) {
-    const int train = Num(t, kTrainList, static_cast<std::size_t>(row - 1));
+    const int train = Num(t, LT::TrainList, static_cast<std::size_t>(row - 1));
     return train == 0 ? std::string(5, ' ') : TrainLabel(sim, train);
 }
 
@@ -103,30 +85,32 @@ void DrawArrowOnly(Sim& sim, int index) {
     Surface& s = sim.surface;
     const int x = Num(t, LT::X);
     const int y = Num(t, LT::Y);
-    const int flagsByte = Num(t, kFlagsByte);
-    const int state = Num(t, kStateByte);
+    const int flagsByte = Num(t, LT::State);
+    const int state = Num(t, LT::SecondState);
     const int word = Num(t, LT::Flags);
 
     BoxFilled(s, x - 1, y - 3, x + 4, y + 1, 0);
-    int f = (flagsByte & kClosed) != 0                   ? 14
-            : (flagsByte & kBlocked) != 0                ? 12
-            : (flagsByte & kDirectionChangeAllowed) == 0 ? 9
-                                                         : 8;
-    if (((state >> 2) & 3) == 1 && sim.run.BlinkPhase == 0) f = 0;
+    int f = (flagsByte & kLineClosed) != 0          ? ColourOf(StateColour::Closed)
+            : (flagsByte & kLineBlocked) != 0       ? ColourOf(StateColour::Occupied)
+            : (flagsByte & kLineChangeAllowed) == 0 ? ColourOf(StateColour::DirectionFixed)
+                                                    : ColourOf(StateColour::Free);
+    const int blinkBits = kLineNoEntryBox | kLineLeaderMark;
+    if ((state & blinkBits) == kLineNoEntryBox && sim.run.BlinkPhase == 0) f = 0;
 
     LineAt(s, x - 1, y - 1, x + 4, y - 1, f);
-    const bool right = ((flagsByte & kDirection) != 0) != ((word & kReversedArrow) != 0);
+    const bool right = ((flagsByte & kLineDirection) != 0) != ((word & kLineDataReversed) != 0);
     const int shortX = right ? x + 3 : x;
     const int m = right ? 2 : 1;
     LineAt(s, shortX, y - 2, shortX, y, f);
     LineAt(s, x + m, y - 3, x + m, y + 1, f);
 
-    if ((state & kNoEntryBox) == 0 && (word & 0x06) != 0) {
-        const int w = (word & 0x04) != 0 ? 8 : -8;
-        BoxFilled(s, x + w, y - 2, x + w + 3, y + 1, (state & kEntryLit) != 0 ? 12 : 0);
+    if ((state & kLineNoEntryBox) == 0 &&
+        (word & (kLineDataEntryFirst | kLineDataEntryLast)) != 0) {
+        const int w = (word & kLineDataEntryLast) != 0 ? 8 : -8;
+        BoxFilled(s, x + w, y - 2, x + w + 3, y + 1, (state & kLineEntryMark) != 0 ? 12 : 0);
     }
 
-    if (f == 8 || f == 13 || f == 14) {
+    if (f == StateColour::Free || f == StateColour::Unseen || f == StateColour::Closed) {
         const int first = Num(t, LT::FirstBlock);
         const int last = Num(t, LT::LastBlock);
         for (int b = std::min(first, last); b <= std::max(first, last); ++b) {
@@ -139,7 +123,7 @@ void DrawLabelsOnly(Sim& sim, const LineTrack& t, bool erase) {
     if (Num(t, LT::Y) == 0) return;
     const LabelColumn c = ColumnOf(sim, t);
     const std::string marks = MarksText(t);
-    const bool leader = (Num(t, kStateByte) & kLeaderMark) != 0;
+    const bool leader = (Num(t, LT::SecondState) & kLineLeaderMark) != 0;
     for (int i = 1; i <= c.rows; ++i) {
         const int yi = c.RowY(i);
         if (erase) BoxFilled(sim.surface, c.x, yi - 3, c.x + 30 + (c.marks ? 10 : 0), yi + 3, 0);
@@ -163,8 +147,8 @@ void DrawLineTrack(Sim& sim, int lineTrack) {
     if (const int p = PartnerOf(sim, lineTrack)) {
         const LineTrack& t = sim.track.lineTracks[lineTrack];
         LineTrack& partner = sim.track.lineTracks[p];
-        partner.Set(kFlagsByte, t.Get(kFlagsByte));
-        partner.Set(kChangeTime, t.Get(kChangeTime));
+        partner.Set(LT::State, t.Get(LT::State));
+        partner.Set(LT::ChangeTime, t.Get(LT::ChangeTime));
         DrawArrowOnly(sim, p);
     }
 }
@@ -175,11 +159,11 @@ void DrawLineTrackTrains(Sim& sim, int lineTrack, bool erase) {
     if (const int p = PartnerOf(sim, lineTrack)) {
         const LineTrack& t = sim.track.lineTracks[lineTrack];
         LineTrack& partner = sim.track.lineTracks[p];
-        partner.Set(kTrainCount, t.Get(kTrainCount));
+        partner.Set(LT::TrainCount, t.Get(LT::TrainCount));
         for (std::size_t i = 0; i < kMaxListed; ++i)
-            partner.Set(kTrainList, t.Get(kTrainList, i), i);
-        const auto from = t.Area(kMarksText);
-        std::copy(from.begin(), from.end(), partner.Area(kMarksText).begin());
+            partner.Set(LT::TrainList, t.Get(LT::TrainList, i), i);
+        const auto from = t.Area(LT::Marks);
+        std::copy(from.begin(), from.end(), partner.Area(LT::Marks).begin());
         DrawLabelsOnly(sim, partner, erase);
     }
 }
@@ -188,8 +172,8 @@ void DrawLineTrackLeader(Sim& sim, int lineTrack, int colour) {
     // Draws one track's leader; false when it has none to show.
     const auto drawOne = [&](int index) {
         LineTrack& t = sim.track.lineTracks[index];
-        const int first = Num(t, kTrainList);
-        if (Num(t, kTrainCount) == 0 || first == 0 ||
+        const int first = Num(t, LT::TrainList);
+        if (Num(t, LT::TrainCount) == 0 || first == 0 ||
             (TrainFlags(sim, first) & kTrainNoLeader) != 0) {
             return false;
         }
@@ -199,8 +183,9 @@ void DrawLineTrackLeader(Sim& sim, int lineTrack, int colour) {
         if (c.marks) {
             TextAtAuto(sim, c.x + 30, y, colour == 12 ? 14 : 12, MarkPair(MarksText(t), 1));
         }
-        const int state = Num(t, kStateByte);
-        t.Set(kStateByte, colour == 12 ? (state | kLeaderMark) : (state & ~kLeaderMark));
+        const int state = Num(t, LT::SecondState);
+        t.Set(LT::SecondState,
+              colour == 12 ? (state | kLineLeaderMark) : (state & ~kLineLeaderMark));
         return true;
     };
     if (!sim.track.lineTracks.Has(lineTrack) || !drawOne(lineTrack)) return;
@@ -217,15 +202,15 @@ void DrawLineBlock(Sim& sim, int block, int colour) {
         b->Set(LB::Colour, colour);
         const int x = static_cast<int>(b->Get(LB::X));
         const int y = static_cast<int>(b->Get(LB::Y));
-        if ((b->Get(LB::Flags) & 0x04) != 0) {
+        if ((b->Get(LB::Flags) & kBlockLong) != 0) {
             LineAt(sim.surface, x - 12, y, x + 16, y, colour);
         } else {
             DrawH(sim.surface, x, y, 5, colour);
         }
-        if (const auto line = b->Get(LB::Value39); line > 0) {
+        if (const auto line = b->Get(LB::DiagramLine); line > 0) {
             DrawDiagramLine(sim, static_cast<int>(line), colour);
         }
-        const int next = static_cast<int>(b->Get(LB::Value28));
+        const int next = static_cast<int>(b->Get(LB::NextPiece));
         if (next == block) return;
         block = next;
     }
@@ -241,9 +226,9 @@ void DrawHaltMarks(Sim& sim) {
         const auto flags = b.Get(LB::Flags);
         const std::string name = t->Text(LT::Stations);
         const int y = static_cast<int>(b.Get(LB::Y));
-        if ((flags & 0x01) == 0 || name.size() < 2 || name[1] == '0' || y <= 0) continue;
-        int s = (t->Get(LT::Flags) & 0x01) != 0 ? -1 : 1;
-        if ((flags & 0x08) != 0) s = -s;
+        if ((flags & kBlockHalt) == 0 || name.size() < 2 || name[1] == '0' || y <= 0) continue;
+        int s = (t->Get(LT::Flags) & kLineDataHaltsAbove) != 0 ? -1 : 1;
+        if ((flags & kBlockHaltMarkFlip) != 0) s = -s;
         const int x = static_cast<int>(b.Get(LB::X));
         LineAt(sim.surface, x, y + 2 * s, x + 4, y + 2 * s, sim.display.HaltMarksShown ? 6 : 0);
     }

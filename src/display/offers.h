@@ -7,16 +7,11 @@
 #include <string>
 
 #include "base/run_state.h"
+#include "layout/track_records.h"
 
 namespace kelvor {
 
 struct Sim;
-
-// The state flags of a neighbour station's offer.
-inline constexpr std::uint16_t kOfferShown = 0x01;
-inline constexpr std::uint16_t kOfferConsent = 0x02;
-inline constexpr std::uint16_t kOfferRefused = 0x04;
-inline constexpr std::uint16_t kOfferConsentOnOpenLine = 0x08;
 
 // What the box is drawn from: the fields of a neighbour station that the train movement
 // keeps (its position, the first train of its queue, the state flags and the timer) and

@@ -25,8 +25,6 @@ using LC = LevelCrossing::Field;
 using DL = DiagramLine::Field;
 using NS = NeighbourStation::Field;
 
-constexpr std::uint16_t kNeighbourClosed = 0x20;
-
 // Keeps every state bit still while the redraw is under way, also when a drawing
 // operation throws.
 class RedrawGuard {
@@ -51,6 +49,8 @@ int CountOf(const A& array) {
 int Stored(std::int64_t colour) {
     return static_cast<int>(colour);
 }
+
+constexpr int kGrey = ColourOf(StateColour::Free);
 
 // The first section of a station track: the element after the signal at its "L" end.
 int FirstSectionColour(const Sim& sim, const StationTrack& t) {
@@ -77,21 +77,21 @@ void RedrawAll(Sim& sim, int variant) {
 
     // 3.
     for (int i = 1; i <= CountOf(m.signals); ++i)
-        DrawSignal(sim, i, current ? Stored(m.signals[i].Get(SG::Aspect)) : 8);
+        DrawSignal(sim, i, current ? Stored(m.signals[i].Get(SG::Aspect)) : kGrey);
     for (int i = 1; i <= CountOf(m.shuntSignals); ++i)
-        DrawShuntSignal(sim, i, current ? Stored(m.shuntSignals[i].Get(SH::Aspect)) : 8);
+        DrawShuntSignal(sim, i, current ? Stored(m.shuntSignals[i].Get(SH::Aspect)) : kGrey);
     for (int i = 1; i <= CountOf(m.lineBlocks); ++i)
-        DrawLineBlock(sim, i, current ? Stored(m.lineBlocks[i].Get(LB::Colour)) : 8);
+        DrawLineBlock(sim, i, current ? Stored(m.lineBlocks[i].Get(LB::Colour)) : kGrey);
     for (int i = 1; i <= CountOf(m.trackSections); ++i)
-        DrawTrackSection(sim, i, current ? Stored(m.trackSections[i].Get(TS::Colour)) : 8);
+        DrawTrackSection(sim, i, current ? Stored(m.trackSections[i].Get(TS::Colour)) : kGrey);
 
     // 4. The boxes come back in their stored colours too: an empty track would otherwise
     // lose its line and name to every redraw in the current state.
     for (int i = 1; i <= CountOf(m.stationTracks); ++i) {
         const StationTrack& t = m.stationTracks[i];
-        const int text = current ? Stored(t.Get(ST::Colour)) : 8;
+        const int text = current ? Stored(t.Get(ST::Colour)) : kGrey;
         const int background = current ? Stored(t.Get(ST::Colour2)) : 0;
-        DrawStationTrackBox(sim, i, text == 0 && background == 0 ? 8 : text, background);
+        DrawStationTrackBox(sim, i, text == 0 && background == 0 ? kGrey : text, background);
     }
     for (int i = 1; i <= CountOf(m.lineTracks); ++i) {
         DrawLineTrack(sim, i);
@@ -106,7 +106,8 @@ void RedrawAll(Sim& sim, int variant) {
     // 6. Crossings are invisible while they are switched off.
     if (sim.settings[Setting::LevelCrossings] != 0) {
         for (int i = 1; i <= CountOf(m.levelCrossings); ++i)
-            DrawLevelCrossing(sim, i, current ? Stored(m.levelCrossings[i].Get(LC::Colour)) : 8);
+            DrawLevelCrossing(sim, i,
+                              current ? Stored(m.levelCrossings[i].Get(LC::Colour)) : kGrey);
     }
     for (int i = 1; i <= CountOf(m.localPosts); ++i)
         DrawLocalPost(sim, i);
@@ -118,22 +119,24 @@ void RedrawAll(Sim& sim, int variant) {
     // 8.
     if (current) {
         for (int i = 1; i <= CountOf(m.trackSections); ++i) {
-            if (m.trackSections[i].Get(TS::Colour) == 12) DrawTrackSection(sim, i, 12);
+            if (m.trackSections[i].Get(TS::Colour) == StateColour::Occupied) {
+                DrawTrackSection(sim, i, StateColour::Occupied);
+            }
         }
         for (int i = 1; i <= CountOf(m.stationTracks); ++i) {
             const StationTrack& t = m.stationTracks[i];
             const std::string marks = t.Text(ST::Marks);
             if (t.Get(ST::Train) == 0 && marks.find('+') == std::string::npos) continue;
             const int first = FirstSectionColour(sim, t);
-            if (first == 12 || first == 10) {
+            if (first == StateColour::Occupied || first == StateColour::TrainRoute) {
                 DrawStationTrackBox(sim, i, Stored(t.Get(ST::Colour)), Stored(t.Get(ST::Colour2)));
-            } else if (first == 8) {
+            } else if (first == StateColour::Free) {
                 DrawStationTrackName(sim, i);
             }
         }
         // The offers of the neighbour stations are drawn by their own step every second.
         for (const NeighbourStation& n : m.neighbourStations) {
-            if ((n.Get(NS::Flags) & kNeighbourClosed) == 0) continue;
+            if ((n.Get(NS::Flags) & kNeighbourEntryMark) == 0) continue;
             TextAt(sim, static_cast<int>(n.Get(NS::X)), static_cast<int>(n.Get(NS::Y)), 9, false,
                    kFaceSpec8, "||");
         }
@@ -144,7 +147,7 @@ void RedrawAll(Sim& sim, int variant) {
     for (DiagramLine& d : m.diagramLines) {
         LineAt(sim.surface, static_cast<int>(d.Get(DL::X1)), static_cast<int>(d.Get(DL::Y1)),
                static_cast<int>(d.Get(DL::X2)), static_cast<int>(d.Get(DL::Y2)),
-               Stored(d.Get(DL::Value10)));
+               Stored(d.Get(DL::Colour)));
     }
 
     // 10.

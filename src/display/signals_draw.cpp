@@ -21,14 +21,6 @@ using SW = Switch::Field;
 using TS = TrackSection::Field;
 using LB = LineBlock::Field;
 
-constexpr std::uint16_t kDirectionBit = 0x80;
-constexpr std::uint16_t kMirrorBit = 0x100;
-constexpr std::uint16_t kHollowHead = 0x8000;
-constexpr std::uint16_t kShuntSwapped = 0x40;
-
-// The signal's clearing limit for the level crossings (seconds, 16-bit).
-constexpr SG kSignalClearingLimit = SG::Runtime16;
-
 // Where a switch's mark sits relative to its section's position, by the section's symbol.
 struct Offset {
     int dx;
@@ -70,16 +62,20 @@ bool PlaceMark(const Sim& sim, std::int64_t reference, int state, SwitchMark& ma
     const TrackSection* t = sim.track.trackSections.Find(section);
     if (t == nullptr) return false;
     const int symbol = SectionSymbol(sim, section);
-    p = state & 3;
+    p = state & kTurnoutPositionMask;
     const auto swap = [&p] {
-        if (p == 1 || p == 2) p = 3 - p;
+        if (p == kTurnoutPlus) {
+            p = kTurnoutMinus;
+        } else if (p == kTurnoutMinus) {
+            p = kTurnoutPlus;
+        }
     };
     if (reference < 0) swap();
     if (symbol >= 9 && symbol <= 16) swap();
     const Offset o = MarkOffset(symbol);
     mark.x = static_cast<int>(t->Get(TS::X)) + o.dx;
     mark.y = static_cast<int>(t->Get(TS::Y)) + o.dy;
-    const auto type = sw->Get(SW::Value2);
+    const auto type = sw->Get(SW::Orientation);
     mark.dx = (type == 1 || type == 4) ? 1 : -1;
     mark.dy = (type == 1 || type == 2) ? -1 : 1;
     return true;
@@ -94,7 +90,7 @@ void InvertMarkBlock(Surface& s, const SwitchMark& m) {
 int SignalSide(const Sim& sim, int signal) {
     const Signal& s = sim.track.signals[signal];
     const auto flags = s.Get(SG::Flags);
-    return ((flags & kDirectionBit) != 0) != ((flags & kMirrorBit) != 0) ? 1 : -1;
+    return ((flags & kSignalDirection) != 0) != ((flags & kSignalMirror) != 0) ? 1 : -1;
 }
 
 void DrawSignal(Sim& sim, int signal, int colour) {
@@ -112,7 +108,7 @@ void DrawSignal(Sim& sim, int signal, int colour) {
     LineAt(surface, x, y, x + 3 * s, y + 3, colour);
     LineAt(surface, x, y, x + 3 * s, y - 3, colour);
     LineAt(surface, x + 3 * s, y - 2, x + 3 * s, y + 2, colour);
-    const int head = (flags & kHollowHead) != 0 ? 0 : colour;
+    const int head = (flags & kSignalAutomatic) != 0 ? 0 : colour;
     LineAt(surface, x + 2 * s, y + 1, x + 3 * s, y + 1, head);
     LineAt(surface, x + 2 * s, y - 1, x + 3 * s, y - 1, head);
     PixelSet(surface, x + 3 * s, y + 2, head);
@@ -120,10 +116,10 @@ void DrawSignal(Sim& sim, int signal, int colour) {
 
     sig->Set(SG::Aspect, colour);
     if (sim.display.redrawInProgress) return;
-    if (colour == 8) sig->Set(kSignalClearingLimit, 0);
-    if (colour == 10) {
+    if (colour == StateColour::Stop) sig->Set(SG::ClearingLimit, 0);
+    if (colour == StateColour::TrainProceed) {
         // A signal that clears onto the line shows its train waiting there in teal again.
-        const int slot = (flags & kDirectionBit) != 0 ? 3 : 1;
+        const int slot = (flags & kSignalDirection) != 0 ? 3 : 1;
         const CodeParts first = SplitCode(sig->Link(slot));
         if (first.kind == 6) DrawLineTrackLeader(sim, first.index, 3);
     }
@@ -135,8 +131,8 @@ void DrawShuntSignal(Sim& sim, int signal, int colour) {
     const int x = static_cast<int>(sig->Get(SH::X));
     const int y = static_cast<int>(sig->Get(SH::Y));
     const auto flags = sig->Get(SH::Flags);
-    const bool swapped = (flags & kShuntSwapped) != 0;
-    const bool direction = (flags & kDirectionBit) != 0;
+    const bool swapped = (flags & kShuntMirror) != 0;
+    const bool direction = (flags & kSignalDirection) != 0;
     const int c = swapped == direction ? -2 : 2;
     LineAt(sim.surface, x, y, x + c, y - 2, colour);
     LineAt(sim.surface, x, y, x + c, y + 2, colour);
@@ -152,7 +148,7 @@ void DrawTurnoutMarks(Sim& sim, int turnout, TurnoutMarkForm form) {
     if (form == TurnoutMarkForm::First) blink = 0;
 
     const int state = static_cast<int>(t->Get(TO::State));
-    const bool moving = (state & 3) == 3;
+    const bool moving = (state & kTurnoutPositionMask) == kTurnoutMoving;
     // While the turnout moves, every redraw flips its marks between the plain and the
     // inverted picture, so that they blink; a blink still on the screen is taken back
     // first, also when the turnout has come to rest.
@@ -168,8 +164,8 @@ void DrawTurnoutMarks(Sim& sim, int turnout, TurnoutMarkForm form) {
         Surface& s = sim.surface;
         if (wasInverted) InvertMarkBlock(s, m);
         PixelSet(s, m.x, m.y, 8);
-        PixelSet(s, m.x + m.dx, m.y, p == 2 ? 0 : 8);
-        PixelSet(s, m.x, m.y + m.dy, p == 1 ? 0 : 8);
+        PixelSet(s, m.x + m.dx, m.y, p == kTurnoutMinus ? 0 : 8);
+        PixelSet(s, m.x, m.y + m.dy, p == kTurnoutPlus ? 0 : 8);
         PixelSet(s, m.x + 2 * m.dx, m.y, 8);
         if (invertNow) InvertMarkBlock(s, m);
     }

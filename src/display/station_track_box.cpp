@@ -17,15 +17,8 @@ namespace {
 using ST = StationTrack::Field;
 
 constexpr int kBoxWidth = 30;
-constexpr std::uint16_t kTrackNameDrawn = 0x80;
-constexpr std::uint16_t kMarkBefore = 0x100;
-constexpr std::uint16_t kMarkAfter = 0x200;
 constexpr char kMarkBeforeChar = '\x84';
 constexpr char kMarkAfterChar = '\x83';
-
-// The clock value until which a track just left keeps its dash form red (0 or never:
-// not set).
-constexpr ST kReleaseTime = ST::Runtime161;
 
 bool Holds(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
@@ -41,12 +34,13 @@ void DrawStationTrackName(Sim& sim, int track) {
     const auto flags = t->Get(ST::Flags);
     const std::string name = t->Text(ST::Name);
     std::string text = name.size() > 1 ? name.substr(1) : std::string();
-    if ((flags & kMarkBefore) != 0) text.insert(text.begin(), kMarkBeforeChar);
-    if ((flags & kMarkAfter) != 0) text.push_back(kMarkAfterChar);
+    if ((flags & kTrackMarkBefore) != 0) text.insert(text.begin(), kMarkBeforeChar);
+    if ((flags & kTrackMarkAfter) != 0) text.push_back(kMarkAfterChar);
     // The marks are part of what is centred, so that they never run into the line.
     const int length = static_cast<int>(text.size());
     const int f = 15 - 3 * length;
-    const int colour = (flags & 3) == 3 ? 6 : 8;
+    const auto brown = kTrackBrownName | kTrackStopping;
+    const int colour = (flags & brown) == brown ? 6 : 8;
     TextAt(sim, x + f, y - 3, colour, false, kFaceSpec8, text);
     if (f > 2) LineAt(sim.surface, x, y + 1, x + f - 2, y + 1, 8);
     const int right = x + f + 6 * length;
@@ -76,16 +70,18 @@ void DrawStationTrackBox(Sim& sim, int track, int b, int c) {
     if (dashes) trainShown = false;
 
     // 2. A track just left keeps its dashes red for its release time.
-    const auto release = t->Get(kReleaseTime);
-    if (dashes && release != 0 && release != kNever && sim.run.SimClock < release) c = 12;
+    const auto release = t->Get(ST::ReleaseTime);
+    if (dashes && release != 0 && release != kNever && sim.run.SimClock < release) {
+        c = ColourOf(StateColour::Occupied);
+    }
 
     // 3. The plain placeholder.
     if (!trainShown && !dashes) {
         if (Holds(name, "SPR")) b = 12;
         BoxFilled(s, x, y - 3, x + kBoxWidth, y + 5, 0);
         // A grey track shows its name in a gap of its line; the name draws both.
-        if (b != 8) LineAt(s, x, y + 1, x + kBoxWidth, y + 1, b);
-        if (b == 8) {
+        if (b != StateColour::Free) LineAt(s, x, y + 1, x + kBoxWidth, y + 1, b);
+        if (b == StateColour::Free) {
             DrawStationTrackName(sim, track);
             t->Set(ST::Flags, t->Get(ST::Flags) & ~kTrackNameDrawn);
         }
@@ -101,10 +97,10 @@ void DrawStationTrackBox(Sim& sim, int track, int b, int c) {
     if (trainShown || b == 12) BoxFilled(s, x, y - 3, x + kBoxWidth, y + 5, 0);
 
     // 5. The background decides the text colour.
-    if (c == 12) c = 19;
+    if (c == StateColour::Occupied) c = 19;
     if (c == 7) {
         b = 12;
-    } else if (c == 8 || c == 14 || c == 15) {
+    } else if (c == StateColour::Free || c == StateColour::Closed || c == StateColour::ShuntRoute) {
         b = 4;
     } else if (c == 16) {
         b = 17;

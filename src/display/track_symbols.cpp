@@ -33,17 +33,17 @@ int ApproachCrossing(const TrackSection& t) {
 
 std::uint16_t FlagsFor(std::uint16_t flags, int colour, bool restoring) {
     switch (colour) {
-        case 8:
-            return flags & 0x07FF;
-        case 10:
-        case 2:
+        case ColourOf(StateColour::Free):
+            return flags & kSectionDataBits;
+        case ColourOf(StateColour::TrainRoute):
+        case ColourOf(StateColour::TrainRouteHeld):
             return flags | kSectionTrainRoute;
-        case 14:
+        case ColourOf(StateColour::Closed):
             return flags | kSectionClosed;
-        case 15:
+        case ColourOf(StateColour::ShuntRoute):
             if (restoring) return flags;
             return flags | ((flags & kSectionShunt) != 0 ? kSectionShuntInPost : kSectionShunt);
-        case 18:
+        case ColourOf(StateColour::PostArea):
             return flags | kSectionShunt;
         default:
             return flags;
@@ -290,7 +290,8 @@ void DrawTrackSection(Sim& sim, int section, int colour) {
 
     // A shunting route inside a local post's consent area gives back only its own bit:
     // the section stays in the post's area and keeps its blue drawing.
-    if (colour == 8 && (flags & kSectionShunt) != 0 && (flags & kSectionShuntInPost) != 0) {
+    if (colour == StateColour::Free && (flags & kSectionShunt) != 0 &&
+        (flags & kSectionShuntInPost) != 0) {
         if (!keepBits) t->Set(TS::Flags, flags & ~kSectionShuntInPost);
         return;
     }
@@ -303,7 +304,7 @@ void DrawTrackSection(Sim& sim, int section, int colour) {
     const int previous = static_cast<int>(t->Get(TS::Colour));
     t->Set(TS::Colour, colour);
 
-    if (const auto line = t->Get(TS::Value40); line > 0) {
+    if (const auto line = t->Get(TS::DiagramLine); line > 0) {
         DrawDiagramLine(sim, static_cast<int>(line), colour);
     }
 
@@ -315,8 +316,11 @@ void DrawTrackSection(Sim& sim, int section, int colour) {
     const int crossing = ApproachCrossing(*t);
     LevelCrossing* k = sim.track.levelCrossings.Find(crossing);
     if (k == nullptr) return;
-    const bool released = colour == 8 || ((colour == 10 || colour == 2) && previous == 12);
-    if (released && k->Get(LC::Runtime10) > 0) k->Set(LC::Runtime10, k->Get(LC::Runtime10) - 1);
+    const bool released =
+        colour == StateColour::Free ||
+        ((colour == StateColour::TrainRoute || colour == StateColour::TrainRouteHeld) &&
+         previous == StateColour::Occupied);
+    if (released && k->Get(LC::HoldCount) > 0) k->Set(LC::HoldCount, k->Get(LC::HoldCount) - 1);
 }
 
 void DrawDiagramLine(Sim& sim, int line, int colour) {
@@ -328,8 +332,8 @@ void DrawDiagramLine(Sim& sim, int line, int colour) {
         if (d == nullptr) return;
         LineAt(sim.surface, static_cast<int>(d->Get(DL::X1)), static_cast<int>(d->Get(DL::Y1)),
                static_cast<int>(d->Get(DL::X2)), static_cast<int>(d->Get(DL::Y2)), colour);
-        d->Set(DL::Value10, colour);
-        line = static_cast<int>(d->Get(DL::Value8));
+        d->Set(DL::Colour, colour);
+        line = static_cast<int>(d->Get(DL::Next));
     }
 }
 

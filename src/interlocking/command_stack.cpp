@@ -19,13 +19,6 @@ namespace kelvor {
 namespace {
 
 using SF = Station::Field;
-constexpr SF kSlotsField = SF::Groups;
-constexpr SF kTextsField = SF::Entries3429;
-constexpr SF kKindsField = SF::Runtime3584;
-constexpr SF kModeField = SF::Runtime3632;
-constexpr SF kCountField = SF::Runtime3633;
-constexpr SF kStateField = SF::Runtime3639;
-constexpr int kFlagsCleared = 0x40 | 0x80;
 
 std::size_t EntryPosition(int entry) {
     if (entry < 1 || entry > kStackEntries) throw std::out_of_range("stack entry outside 1..5");
@@ -46,18 +39,18 @@ void WriteShort(std::span<std::uint8_t> area, std::size_t width, std::string_vie
 
 std::span<const std::uint8_t> SlotArea(const Station& s, int entry, int slot) {
     const std::size_t k = EntryPosition(entry) * kStackSlots + static_cast<std::size_t>(slot - 1);
-    return s.Area(kSlotsField).subspan(k * (kStackSlotText + 1), kStackSlotText + 1);
+    return s.Area(SF::StackSlots).subspan(k * (kStackSlotText + 1), kStackSlotText + 1);
 }
 std::span<std::uint8_t> SlotArea(Station& s, int entry, int slot) {
     const std::size_t k = EntryPosition(entry) * kStackSlots + static_cast<std::size_t>(slot - 1);
-    return s.Area(kSlotsField).subspan(k * (kStackSlotText + 1), kStackSlotText + 1);
+    return s.Area(SF::StackSlots).subspan(k * (kStackSlotText + 1), kStackSlotText + 1);
 }
 std::span<const std::uint8_t> TextArea(const Station& s, int entry) {
-    return s.Area(kTextsField)
+    return s.Area(SF::StackTexts)
         .subspan(EntryPosition(entry) * (kStackDisplayText + 1), kStackDisplayText + 1);
 }
 std::span<std::uint8_t> TextArea(Station& s, int entry) {
-    return s.Area(kTextsField)
+    return s.Area(SF::StackTexts)
         .subspan(EntryPosition(entry) * (kStackDisplayText + 1), kStackDisplayText + 1);
 }
 
@@ -66,8 +59,8 @@ Station* StationOf(Sim& sim, char letter) {
 }
 
 void ClearRoutingFlags(Station& s) {
-    s.Set(SF::Flags, s.Get(SF::Flags) & ~kFlagsCleared);
-    s.Set(kStateField, 0);
+    s.Set(SF::Flags, s.Get(SF::Flags) & ~kStationStackFlags);
+    s.Set(SF::StackState, 0);
 }
 
 bool IsRouteCommand(int kind) {
@@ -82,15 +75,15 @@ constexpr int kListBottom = 82;
 }  // namespace
 
 int StackCount(const Station& station) {
-    return std::min<int>(static_cast<int>(station.Get(kCountField)), kStackEntries);
+    return std::min<int>(static_cast<int>(station.Get(SF::StackCount)), kStackEntries);
 }
 
 char StackMode(const Station& station) {
-    return station.Char(kModeField);
+    return station.Char(SF::StackMode);
 }
 
 void SetStackMode(Station& station, char mode) {
-    station.SetChar(kModeField, mode);
+    station.SetChar(SF::StackMode, mode);
 }
 
 StackEntry ReadStackEntry(const Station& station, int entry) {
@@ -100,7 +93,7 @@ StackEntry ReadStackEntry(const Station& station, int entry) {
             ReadShort(SlotArea(station, entry, k), kStackSlotText);
     }
     e.text = ReadShort(TextArea(station, entry), kStackDisplayText);
-    e.kind = static_cast<int>(station.Get(kKindsField, EntryPosition(entry)));
+    e.kind = static_cast<int>(station.Get(SF::StackKinds, EntryPosition(entry)));
     return e;
 }
 
@@ -110,7 +103,7 @@ void WriteStackEntry(Station& station, int entry, const StackEntry& value) {
                    value.slots[static_cast<std::size_t>(k - 1)]);
     }
     WriteShort(TextArea(station, entry), kStackDisplayText, value.text);
-    station.Set(kKindsField, value.kind & 0xFF, EntryPosition(entry));
+    station.Set(SF::StackKinds, value.kind & 0xFF, EntryPosition(entry));
 }
 
 bool UnderControl(const Station& station) {
@@ -148,7 +141,7 @@ void PushRouteCommand(Sim& sim, char letter, const std::array<std::string, kStac
     e.text = std::string(text.substr(0, kStackDisplayText));
     e.kind = kind;
     WriteStackEntry(*s, entry, e);
-    if (StackCount(*s) < kStackEntries) s->Set(kCountField, StackCount(*s) + 1);
+    if (StackCount(*s) < kStackEntries) s->Set(SF::StackCount, StackCount(*s) + 1);
     if (StackMode(*s) == 'K') ToggleStackMode(sim, letter, false);
     RedrawStackField(sim, letter);
 }
@@ -159,7 +152,7 @@ void RemoveCommand(Sim& sim, char letter, int entry) {
     for (int i = entry; i < kStackEntries; ++i)
         WriteStackEntry(*s, i, ReadStackEntry(*s, i + 1));
     WriteStackEntry(*s, kStackEntries, StackEntry{});
-    if (StackCount(*s) > 0) s->Set(kCountField, StackCount(*s) - 1);
+    if (StackCount(*s) > 0) s->Set(SF::StackCount, StackCount(*s) - 1);
     ClearRoutingFlags(*s);
 }
 

@@ -3,12 +3,12 @@
 // kept in the Station record itself so that a saved situation holds them.
 //
 // Where the stack lives in the Station record:
-//   groups        5 entries x 4 route section slots, each a length byte + 170 characters
-//   entries3429   5 display texts, each a length byte + 30 characters (13 blanks when empty)
-//   runtime3584   5 kind bytes: low bits 1..5, 0x80 started, 0x40 held
-//   runtime3632   the mode character 'Z', 'P' or 'K'
-//   runtime3633   the number of filled entries
-//   runtime3639   the stack state byte of the route setting
+//   stackSlots    5 entries x 4 route section slots, each a length byte + 170 characters
+//   stackTexts    5 display texts, each a length byte + 30 characters (13 blanks when empty)
+//   stackKinds    5 kind bytes: low bits 1..5, kCommandStarted, kCommandHeld
+//   stackMode     the mode character 'Z', 'P' or 'K'
+//   stackCount    the number of filled entries
+//   stackState    the stack state byte of the route setting
 #pragma once
 
 #include <array>
@@ -28,12 +28,9 @@ inline constexpr int kStackSlots = 4;
 inline constexpr std::size_t kStackSlotText = 170;
 inline constexpr std::size_t kStackDisplayText = 30;
 
-// Kind byte of an entry.
-inline constexpr int kCommandKindMask = 0x0F;
+// Kinds of an entry (the low bits of its kind byte).
 inline constexpr int kCommandCrossing = 4;
 inline constexpr int kCommandLocalPost = 5;
-inline constexpr int kCommandHeld = 0x40;
-inline constexpr int kCommandStarted = 0x80;
 
 struct StackEntry {
     std::array<std::string, kStackSlots> slots;

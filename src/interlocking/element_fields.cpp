@@ -62,7 +62,7 @@ bool SignalDirectionBit(const TrackModel& model, int signalCode) {
     }
     if (KindOf(signalCode) == CodeKind::kShuntSignal) {
         const auto* s = model.shuntSignals.Find(IndexOf(signalCode));
-        return s != nullptr && (s->Get(ShuntSignal::Field::Flags) & 0x80) != 0;
+        return s != nullptr && (s->Get(ShuntSignal::Field::Flags) & kSignalDirection) != 0;
     }
     return false;
 }

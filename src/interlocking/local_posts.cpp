@@ -24,7 +24,7 @@ using LP = LocalPost::Field;
 void ApplyConsent(Sim& sim, int post, int colour) {
     LocalPost* p = sim.track.localPosts.Find(post);
     if (p == nullptr) return;
-    const bool giving = colour == 18;
+    const bool giving = colour == StateColour::PostArea;
     const bool signalsOnly = colour == 0;
     const std::vector<int> codes = CodesOf(p->Text(LP::Elements));
     int direction = -1;
@@ -41,8 +41,9 @@ void ApplyConsent(Sim& sim, int post, int colour) {
                 const int own = SignalDirectionBit(sim.track, code) ? 1 : 0;
                 if (i == 0 && direction < 0) direction = own;
                 if (own != direction) break;
-                DrawShuntSignal(sim, IndexOf(code), giving ? 15 : 8);
-                s->SetChar(kShuntStatus, giving ? 'K' : '0');
+                DrawShuntSignal(sim, IndexOf(code),
+                                giving ? StateColour::ShuntProceed : StateColour::Stop);
+                s->SetChar(ShuntSignal::Field::Status, giving ? 'K' : '0');
                 RefreshSignalView(sim, 2, IndexOf(code));
                 break;
             }
@@ -64,14 +65,14 @@ void ApplyConsent(Sim& sim, int post, int colour) {
     if (KindOf(start) == CodeKind::kSignal) {
         if (Signal* s = sim.track.signals.Find(IndexOf(start))) {
             // Taking consent back puts the post's start signal to stop again as well.
-            DrawSignal(sim, IndexOf(start), giving ? 15 : 8);
-            s->SetText(kSignalAspectCode, giving ? "0S" : "00");
+            DrawSignal(sim, IndexOf(start), giving ? StateColour::ShuntProceed : StateColour::Stop);
+            s->SetText(Signal::Field::AspectCode, giving ? "0S" : "00");
             RefreshSignalView(sim, 1, IndexOf(start));
         }
     } else if (KindOf(start) == CodeKind::kShuntSignal && giving) {
         if (ShuntSignal* s = sim.track.shuntSignals.Find(IndexOf(start))) {
-            DrawShuntSignal(sim, IndexOf(start), 15);
-            s->SetChar(kShuntStatus, 'K');
+            DrawShuntSignal(sim, IndexOf(start), StateColour::ShuntProceed);
+            s->SetChar(ShuntSignal::Field::Status, 'K');
             RefreshSignalView(sim, 2, IndexOf(start));
         }
     }
@@ -88,17 +89,18 @@ void ApplyConsent(Sim& sim, int post, int colour) {
         const int behind = LinkOf(sim.track, start, dir ? 3 : 1);
         if (KindOf(behind) == CodeKind::kStationTrack) {
             if (StationTrack* t = sim.track.stationTracks.Find(IndexOf(behind)))
-                t->Set(kTrackReleaseTime, sim.run.SimClock + 200);
+                t->Set(StationTrack::Field::ReleaseTime, sim.run.SimClock + 200);
         } else if (KindOf(behind) == CodeKind::kSiding) {
             if (Siding* t = sim.track.sidings.Find(IndexOf(behind)))
-                t->Set(kSidingFreeTime, sim.run.SimClock + 200);
+                t->Set(Siding::Field::FreeTime, sim.run.SimClock + 200);
         }
-        p->Set(kPostFlags, kPostConsent);
-        p->Set(kPostTime, kNever);
+        p->Set(LocalPost::Field::Flags, kPostConsent);
+        p->Set(LocalPost::Field::Timer, kNever);
     } else {
-        if ((p->Get(kPostFlags) & kPostTrainBound) != 0) sim.ask.ReleaseBoundTrain(sim, post);
-        p->Set(kPostFlags, 0);
-        p->Set(kPostTime, 0);
+        if ((p->Get(LocalPost::Field::Flags) & kPostTrainBound) != 0)
+            sim.ask.ReleaseBoundTrain(sim, post);
+        p->Set(LocalPost::Field::Flags, 0);
+        p->Set(LocalPost::Field::Timer, 0);
     }
     DrawLocalPost(sim, post);
 }
@@ -149,36 +151,36 @@ void LocalPostTimers(Sim& sim) {
     const auto count = static_cast<int>(sim.track.localPosts.Count());
     for (int i = 1; i <= count; ++i) {
         LocalPost& p = sim.track.localPosts[i];
-        const auto flags = p.Get(kPostFlags);
+        const auto flags = p.Get(LocalPost::Field::Flags);
         const bool bound = (flags & kPostTrainBound) != 0;
-        const bool expired =
-            (flags & kPostRequest) != 0 && !bound && sim.run.SimClock >= p.Get(kPostConsentTime);
+        const bool expired = (flags & kPostRequest) != 0 && !bound &&
+                             sim.run.SimClock >= p.Get(LocalPost::Field::ConsentTime);
         if (!bound && !expired) continue;
         const auto codes = CodesOf(p.Text(LP::Elements));
         if (!codes.empty() && KindOf(codes[0]) == CodeKind::kSignal) {
             if (Signal* s = sim.track.signals.Find(IndexOf(codes[0]))) {
-                DrawSignal(sim, IndexOf(codes[0]), 8);
-                s->SetText(kSignalAspectCode, "00");
+                DrawSignal(sim, IndexOf(codes[0]), StateColour::Stop);
+                s->SetText(Signal::Field::AspectCode, "00");
             }
         } else if (!codes.empty() && KindOf(codes[0]) == CodeKind::kShuntSignal) {
             if (ShuntSignal* s = sim.track.shuntSignals.Find(IndexOf(codes[0]))) {
-                DrawShuntSignal(sim, IndexOf(codes[0]), 8);
-                s->SetChar(kShuntStatus, '0');
+                DrawShuntSignal(sim, IndexOf(codes[0]), StateColour::Stop);
+                s->SetChar(ShuntSignal::Field::Status, '0');
             }
         }
-        p.Set(kPostFlags, (flags & ~kPostRequest) | kPostMayTakeBack);
+        p.Set(LocalPost::Field::Flags, (flags & ~kPostRequest) | kPostMayTakeBack);
         ApplyConsent(sim, i, 0);
         DrawLocalPost(sim, i);
-        p.Set(kPostConsentTime, kNever);
+        p.Set(LocalPost::Field::ConsentTime, kNever);
     }
 }
 
 void GiveConsent(Sim& sim, int post) {
-    ApplyConsent(sim, post, 18);
+    ApplyConsent(sim, post, ColourOf(StateColour::PostArea));
 }
 
 void TakeConsent(Sim& sim, int post) {
-    ApplyConsent(sim, post, 8);
+    ApplyConsent(sim, post, ColourOf(StateColour::Free));
 }
 
 }  // namespace kelvor

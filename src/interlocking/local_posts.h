@@ -5,15 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "layout/track_records.h"
+
 namespace kelvor {
 
 struct Sim;
-
-// LocalPost flags word.
-inline constexpr int kPostConsent = 0x01;
-inline constexpr int kPostTrainBound = 0x02;
-inline constexpr int kPostRequest = 0x04;
-inline constexpr int kPostMayTakeBack = 0x08;
 
 // The post's text on the stack: "K", its number in three digits, its element list.
 std::string PostText(const Sim& sim, int post);
@@ -29,8 +25,8 @@ void GiveConsent(Sim& sim, int post);
 void TakeConsent(Sim& sim, int post);
 
 // The consent time of every post: once it has passed for a post that asked for its
-// consent to end (0x04), or at once for a post bound to a train (0x02), the post's
-// signals go to stop and its consent may be taken back (0x08).
+// consent to end (kPostRequest), or at once for a post bound to a train (kPostTrainBound),
+// the post's signals go to stop and its consent may be taken back (kPostMayTakeBack).
 void LocalPostTimers(Sim& sim);
 
 }  // namespace kelvor

@@ -44,12 +44,12 @@ bool StartReleaseTimer(Sim& sim, int signalCode, int delayClass) {
     Station* st = sim.track.FindStation(SignalStation(sim.track, signalCode));
     if (st == nullptr) return false;
     for (std::size_t i = 0; i < kTimers; ++i) {
-        if (st->Get(kStationTimerCode, i) == signalCode) return false;
+        if (st->Get(Station::Field::TimerSignal, i) == signalCode) return false;
     }
     const auto k = static_cast<std::size_t>(delayClass - 1);
-    if (st->Get(kStationTimerExpiry, k) != kNever) return false;
-    st->Set(kStationTimerCode, signalCode, k);
-    st->Set(kStationTimerExpiry, sim.run.SimClock + Delay(delayClass), k);
+    if (st->Get(Station::Field::TimerExpiry, k) != kNever) return false;
+    st->Set(Station::Field::TimerSignal, signalCode, k);
+    st->Set(Station::Field::TimerExpiry, sim.run.SimClock + Delay(delayClass), k);
     return true;
 }
 
@@ -58,11 +58,11 @@ bool CancelReleaseTimer(Sim& sim, int signalCode) {
     Station* st = sim.track.FindStation(letter);
     if (st == nullptr) return false;
     for (std::size_t i = 0; i < kTimers; ++i) {
-        if (st->Get(kStationTimerCode, i) != signalCode ||
-            st->Get(kStationTimerExpiry, i) == kNever)
+        if (st->Get(Station::Field::TimerSignal, i) != signalCode ||
+            st->Get(Station::Field::TimerExpiry, i) == kNever)
             continue;
-        st->Set(kStationTimerCode, 0, i);
-        st->Set(kStationTimerExpiry, kNever, i);
+        st->Set(Station::Field::TimerSignal, 0, i);
+        st->Set(Station::Field::TimerExpiry, kNever, i);
         if (UnderControl(*st)) EraseBar(sim, *st, static_cast<int>(i + 1));
         return true;
     }
@@ -74,7 +74,7 @@ void DrawReleaseTimers(Sim& sim, char station) {
     if (st == nullptr || !UnderControl(*st)) return;
     const int y = static_cast<int>(st->Get(Station::Field::Y)) + 15;
     for (int i = 1; i <= kTimers; ++i) {
-        const auto expiry = st->Get(kStationTimerExpiry, static_cast<std::size_t>(i - 1));
+        const auto expiry = st->Get(Station::Field::TimerExpiry, static_cast<std::size_t>(i - 1));
         if (expiry == kNever) continue;
         const int x = static_cast<int>(st->Get(Station::Field::X)) + 22 * (i - 1) - 10;
         const auto left = expiry - sim.run.SimClock;
@@ -94,13 +94,13 @@ void ProcessReleaseTimers(Sim& sim, char station) {
     auto& drawnAt = sim.interlocking.timerBarsDrawnAt[StationSlot(station)];
     for (int i = 1; i <= kTimers; ++i) {
         const auto k = static_cast<std::size_t>(i - 1);
-        const auto expiry = st->Get(kStationTimerExpiry, k);
+        const auto expiry = st->Get(Station::Field::TimerExpiry, k);
         if (expiry == kNever) continue;
         if (sim.run.SimClock >= expiry) {
             DrawReleaseTimers(sim, station);
-            const int code = static_cast<int>(st->Get(kStationTimerCode, k));
-            st->Set(kStationTimerExpiry, kNever, k);
-            st->Set(kStationTimerCode, 0, k);
+            const int code = static_cast<int>(st->Get(Station::Field::TimerSignal, k));
+            st->Set(Station::Field::TimerExpiry, kNever, k);
+            st->Set(Station::Field::TimerSignal, 0, k);
             if (UnderControl(*st)) EraseBar(sim, *st, i);
             ReleaseRoute(sim, code);
         } else if (drawnAt != sim.run.SimClock) {
@@ -116,11 +116,11 @@ bool ReleaseRouteAtSignal(Sim& sim, int signalCode, int delayClass) {
     if (train) {
         const Signal* s = sim.track.signals.Find(IndexOf(signalCode));
         if (s == nullptr) return false;
-        ref = s->Get(kSignalRouteRef);
+        ref = s->Get(Signal::Field::RouteRef);
     } else if (KindOf(signalCode) == CodeKind::kShuntSignal) {
         const ShuntSignal* s = sim.track.shuntSignals.Find(IndexOf(signalCode));
         if (s == nullptr) return false;
-        ref = s->Get(kShuntRouteRef);
+        ref = s->Get(ShuntSignal::Field::RouteRef);
     } else {
         return false;
     }
@@ -133,13 +133,13 @@ bool ReleaseRouteAtSignal(Sim& sim, int signalCode, int delayClass) {
     if (!StartReleaseTimer(sim, signalCode, delayClass)) return false;
     if (train) {
         Signal& s = sim.track.signals[IndexOf(signalCode)];
-        DrawSignal(sim, IndexOf(signalCode), 8);
-        s.Set(kSignalRouteRef, -std::abs(ref));
+        DrawSignal(sim, IndexOf(signalCode), StateColour::Stop);
+        s.Set(Signal::Field::RouteRef, -std::abs(ref));
     } else {
         ShuntSignal& s = sim.track.shuntSignals[IndexOf(signalCode)];
-        DrawShuntSignal(sim, IndexOf(signalCode), 8);
-        s.SetChar(kShuntStatus, '0');
-        s.Set(kShuntRouteRef, -std::abs(ref));
+        DrawShuntSignal(sim, IndexOf(signalCode), StateColour::Stop);
+        s.SetChar(ShuntSignal::Field::Status, '0');
+        s.Set(ShuntSignal::Field::RouteRef, -std::abs(ref));
     }
     return true;
 }

@@ -72,9 +72,6 @@ int SignalFlags(const TrackModel& m, int objectCode) {
     return 0;
 }
 
-constexpr int kSwapLinks = 0x40;  // TrackSection: the two link pairs swap their meaning
-constexpr int kDirectionBit = 0x80;
-
 // A section whose name holds "!" is always taken when it is a candidate.
 bool IsForced(const TrackModel& m, int code) {
     if (KindOf(code) != CodeKind::kTrackSection) return false;
@@ -250,7 +247,7 @@ struct Walk {
             path.resize(path.size() - 4);
             return;
         }
-        if ((SectionFlags(m, e) & kSwapLinks) != 0) b = (b + 2) % 4;
+        if ((SectionFlags(m, e) & kSectionSwapLinks) != 0) b = (b + 2) % 4;
 
         int j = LinkOf(m, e, b + 1);
         int k = LinkOf(m, e, b + 2);
@@ -366,7 +363,7 @@ int RunHeight(const TrackModel& m, int element, int direction, int* runX) {
     int next = 0;
     switch (KindOf(element)) {
         case CodeKind::kTrackSection:
-            if ((SectionFlags(m, element) & kSwapLinks) != 0) flip();
+            if ((SectionFlags(m, element) & kSectionSwapLinks) != 0) flip();
             [[fallthrough]];
         case CodeKind::kSignal:
         case CodeKind::kShuntSignal:
@@ -395,7 +392,7 @@ int RunHeight(const TrackModel& m, int element, int direction, int* runX) {
         if (kind != CodeKind::kTrackSection && kind != CodeKind::kRoutePoint) break;
         // A section with swapped pairs is read in its own sense, and so is everything
         // behind it.
-        if ((SectionFlags(m, e) & kSwapLinks) != 0) flip();
+        if ((SectionFlags(m, e) & kSectionSwapLinks) != 0) flip();
         if (runX) *runX = ElementX(m, e);
         const int ahead = LinkOf(m, e, s + 1);
         const bool branches = kind == CodeKind::kRoutePoint ? ahead != 0 : IsTrackLike(ahead);
@@ -427,7 +424,7 @@ std::optional<std::string> FindRouteSection(const TrackModel& m, int startCode, 
     }
     if (KindOf(viaPoint) != CodeKind::kRoutePoint) viaPoint = 0;
 
-    const int b = (SignalFlags(m, start) & kDirectionBit) != 0 ? 0 : 2;
+    const int b = (SignalFlags(m, start) & kSignalDirection) != 0 ? 0 : 2;
     Walk walk(m);
     walk.shunting = shunting;
     walk.end = endCode;
@@ -483,7 +480,7 @@ std::vector<int> IntermediateSignals(const TrackModel& m, int firstSignal, int c
     const auto flagsOf = [](const Signal& s) {
         return static_cast<int>(s.Get(Signal::Field::Flags));
     };
-    const bool leftward = (flagsOf(*first) & kDirectionBit) != 0;
+    const bool leftward = (flagsOf(*first) & kSignalDirection) != 0;
     const int xFirst = static_cast<int>(first->Get(Signal::Field::X));
     const int yFirst = static_cast<int>(first->Get(Signal::Field::Y));
 
@@ -494,8 +491,8 @@ std::vector<int> IntermediateSignals(const TrackModel& m, int firstSignal, int c
         const std::string name = c.Text(Signal::Field::Name);
         if (name.empty() || name[0] != firstName[0]) continue;
         if (c.Get(Signal::Field::Y) != yFirst) continue;
-        if (((flagsOf(c) & kDirectionBit) != 0) != leftward) continue;
-        const int mirror = (flagsOf(c) & 0x100) != 0 ? -1 : 1;
+        if (((flagsOf(c) & kSignalDirection) != 0) != leftward) continue;
+        const int mirror = (flagsOf(c) & kSignalMirror) != 0 ? -1 : 1;
         const int x = static_cast<int>(c.Get(Signal::Field::X));
         const int p1 = mirror * (x - clickX);
         const int p2 = mirror * (xFirst - x);
@@ -505,7 +502,7 @@ std::vector<int> IntermediateSignals(const TrackModel& m, int firstSignal, int c
     }
     if (out.empty()) return out;
     bool descending = leftward;
-    if ((flagsOf(m.signals[out.front()]) & 0x100) != 0) descending = !descending;
+    if ((flagsOf(m.signals[out.front()]) & kSignalMirror) != 0) descending = !descending;
     std::stable_sort(out.begin(), out.end(), [&](int a, int b) {
         const auto xa = m.signals[a].Get(Signal::Field::X);
         const auto xb = m.signals[b].Get(Signal::Field::X);
@@ -517,7 +514,7 @@ std::vector<int> IntermediateSignals(const TrackModel& m, int firstSignal, int c
 // The element in front of a signal, where a route section towards it ends: its link in
 // slot 2, or slot 4 when its direction bit is set.
 int ElementInFront(const TrackModel& m, int objectCode) {
-    return LinkOf(m, objectCode, (SignalFlags(m, objectCode) & kDirectionBit) != 0 ? 4 : 2);
+    return LinkOf(m, objectCode, (SignalFlags(m, objectCode) & kSignalDirection) != 0 ? 4 : 2);
 }
 
 bool SearchWithIntermediateSignals(Sim& sim, int firstSignalCode, int endCode, int clickX,
@@ -575,23 +572,23 @@ int RouteSpeedOf(const TrackModel& m, std::string_view text) {
             const auto* t = m.trackSections.Find(IndexOf(code));
             if (!t) continue;
             int kmh = 40;
-            switch (t->Get(TrackSection::Field::Flags) & 0x3F) {
-                case 1:
+            switch (t->Get(TrackSection::Field::Flags) & kSectionSpeedMask) {
+                case kSectionSpeed60:
                     kmh = 60;
                     break;
-                case 2:
+                case kSectionSpeed80:
                     kmh = 80;
                     break;
-                case 4:
+                case kSectionSpeed100:
                     kmh = 100;
                     break;
-                case 8:
+                case kSectionSpeed120:
                     kmh = 120;
                     break;
-                case 16:
+                case kSectionSpeed140:
                     kmh = 140;
                     break;
-                case 32:
+                case kSectionSpeed160:
                     kmh = 160;
                     break;
                 default:

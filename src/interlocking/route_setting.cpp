@@ -33,13 +33,14 @@ using SG = Signal::Field;
 using SH = ShuntSignal::Field;
 using LB = LineBlock::Field;
 
-constexpr std::uint16_t kSectionCrossingLocks = kSectionTrainRoute | kSectionClosed;  // 0x4800
+constexpr std::uint16_t kSectionCrossingLocks = kSectionTrainRoute | kSectionClosed;
+constexpr int kRelease = ColourOf(StateColour::Free);
 
 bool IsRed(int colour) {
-    return colour == 12;
+    return colour == StateColour::Occupied;
 }
 bool IsRedOrYellow(int colour) {
-    return colour == 12 || colour == 14;
+    return colour == StateColour::Occupied || colour == StateColour::Closed;
 }
 
 TrackSection* SectionOf(Sim& sim, int code) {
@@ -55,7 +56,7 @@ int CrossingOfSection(const TrackSection& s) {
 
 bool CrossingClosed(const Sim& sim, int crossing) {
     const LevelCrossing* k = sim.track.levelCrossings.Find(crossing);
-    return k != nullptr && (k->Get(kCrossingFlags) & 0x01) != 0;
+    return k != nullptr && (k->Get(LevelCrossing::Field::Flags) & kCrossingClosed) != 0;
 }
 
 void AddCrossingLetter(std::string& list, int crossing) {
@@ -115,7 +116,8 @@ bool AllBlocksFree(const Sim& sim, const LineTrack& k) {
     if (a > b) std::swap(a, b);
     for (int i = a; i <= b; ++i) {
         const LineBlock* block = sim.track.lineBlocks.Find(i);
-        if (block != nullptr && block->Get(LineBlock::Field::Colour) != 8) return false;
+        if (block != nullptr && block->Get(LineBlock::Field::Colour) != StateColour::Free)
+            return false;
     }
     return true;
 }
@@ -133,14 +135,14 @@ bool CheckLocalPostText(Sim& sim, std::string_view text) {
 bool CheckLineTrack(Sim& sim, int code, bool direction) {
     LineTrack* k = sim.track.lineTracks.Find(IndexOf(code));
     if (k == nullptr) return true;
-    const auto flags = static_cast<std::uint8_t>(k->Get(kLineFlagsByte));
+    const auto flags = static_cast<std::uint8_t>(k->Get(LineTrack::Field::State));
     if ((flags & (kLineBlocked | kLineClosed)) != 0) return false;
     if (((flags & kLineDirection) != 0) == direction) return true;
     // The line runs the other way: turned at once when it may be, the route waits.
-    const auto changed = static_cast<std::int32_t>(k->Get(kLineChangeTime));
+    const auto changed = static_cast<std::int32_t>(k->Get(LineTrack::Field::ChangeTime));
     if ((flags & kLineChangeAllowed) != 0 && sim.run.SimClock - changed >= 10) {
-        k->Set(kLineFlagsByte, flags ^ kLineDirection);
-        k->Set(kLineChangeTime, sim.run.SimClock);
+        k->Set(LineTrack::Field::State, flags ^ kLineDirection);
+        k->Set(LineTrack::Field::ChangeTime, sim.run.SimClock);
         DrawLineTrack(sim, IndexOf(code));
     }
     return false;
@@ -181,7 +183,9 @@ bool CheckRouteSection(Sim& sim, std::string_view text, int kind, bool throwFlag
                         ok = false;
                 } else if (i + 2 == n) {
                     if ((flags & kSectionCrossingLocks) != 0) ok = false;
-                    if (kind == kTrainRoute && ((flags & 0x2100) != 0 || IsRed(colour))) ok = false;
+                    const auto shuntOrPost = kSectionShunt | kSectionPostStart;
+                    if (kind == kTrainRoute && ((flags & shuntOrPost) != 0 || IsRed(colour)))
+                        ok = false;
                     if (ok && IsRed(colour)) {
                         const int behind = codes[n - 1];
                         const int room = static_cast<int>(s->Get(TS::Length)) - 2;
@@ -215,7 +219,8 @@ void ExecuteRouteSection(Sim& sim, std::string_view text, int kind) {
     if (kind == kCommandLocalPost) {
         const int post = PostOfText(text);
         const TrackSection* first = sim.track.trackSections.Find(PostFirstSection(sim, post));
-        if (first == nullptr || first->Get(TS::Colour) != 18) GiveConsent(sim, post);
+        if (first == nullptr || first->Get(TS::Colour) != StateColour::PostArea)
+            GiveConsent(sim, post);
         return;
     }
     const std::vector<int> codes = CodesOf(text);
@@ -235,11 +240,13 @@ void ExecuteRouteSection(Sim& sim, std::string_view text, int kind) {
         const int end = EndElement(codes);
         const bool waits =
             KindOf(end) == CodeKind::kLineBlock && IsRedOrYellow(ColourOfElement(sim.track, end));
-        const int colour = waits ? 2 : 10;
-        s->Set(kSignalRouteRef, (waits ? 11000 : 1000) + slot);
+        const int colour = ColourOf(waits ? StateColour::TrainRouteHeld : StateColour::TrainRoute);
+        s->Set(Signal::Field::RouteRef, (waits ? 11000 : 1000) + slot);
         LockTrainRoute(sim, IndexOf(start), WithoutFirstCode(r.text), colour, slot, false);
         ScheduleRouteCrossings(sim, kTrainRoute, slot);
-        if (s->Get(SG::Aspect) == 10) MarkNoDelay(sim, 'V', slot, start, colour == 10);
+        if (s->Get(SG::Aspect) == StateColour::TrainProceed) {
+            MarkNoDelay(sim, 'V', slot, start, colour == StateColour::TrainRoute);
+        }
         return;
     }
     const char table = kind == kSignalShuntRoute ? 'H' : 'P';
@@ -248,16 +255,17 @@ void ExecuteRouteSection(Sim& sim, std::string_view text, int kind) {
     if (kind == kSignalShuntRoute) {
         Signal* s = sim.track.signals.Find(IndexOf(start));
         if (s == nullptr) return;
-        s->Set(kSignalRouteRef, 2000 + slot);
+        s->Set(Signal::Field::RouteRef, 2000 + slot);
     } else {
         ShuntSignal* s = sim.track.shuntSignals.Find(IndexOf(start));
         if (s == nullptr) return;
-        s->Set(kShuntRouteRef, 3000 + slot);
+        s->Set(ShuntSignal::Field::RouteRef, 3000 + slot);
     }
     RouteSlot& r = RouteSlotAt(sim, table, slot);
     r = RouteSlot{};
     r.text = RegisteredEntry(sim, text, start, '\x02');
-    LockShuntRoute(sim, IndexOf(start), table, WithoutFirstCode(r.text), 15);
+    LockShuntRoute(sim, IndexOf(start), table, WithoutFirstCode(r.text),
+                   ColourOf(StateColour::ShuntRoute));
     ScheduleRouteCrossings(sim, kind, slot);
     MarkNoDelay(sim, table, slot, start, false);
 }
@@ -266,9 +274,9 @@ void LockTrainRoute(Sim& sim, int signal, std::string_view text, int c, int slot
     Signal* s = sim.track.signals.Find(signal);
     if (s == nullptr) return;
     const int signalCode = 1000 + signal;
-    const bool release = c == 8;
-    if (release && !partial) s->Set(kSignalRouteRef, 0);
-    if (release) s->Set(kSignalClearingLimit, 0);
+    const bool release = c == kRelease;
+    if (release && !partial) s->Set(Signal::Field::RouteRef, 0);
+    if (release) s->Set(Signal::Field::ClearingLimit, 0);
 
     const std::vector<int> codes = CodesOf(text);
     const std::size_t n = codes.size();
@@ -288,14 +296,14 @@ void LockTrainRoute(Sim& sim, int signal, std::string_view text, int c, int slot
             if (partial) continue;
             LineTrack* k = sim.track.lineTracks.Find(IndexOf(codes[i + 1]));
             if (k == nullptr) continue;
-            auto flags = static_cast<std::uint8_t>(k->Get(kLineFlagsByte));
+            auto flags = static_cast<std::uint8_t>(k->Get(LineTrack::Field::State));
             if (!release) {
                 flags = static_cast<std::uint8_t>((flags & ~kLineChangeAllowed) | kLineRouteSet);
             } else {
                 if (AllBlocksFree(sim, *k)) flags |= kLineChangeAllowed;
                 flags = static_cast<std::uint8_t>(flags & ~kLineRouteSet);
             }
-            k->Set(kLineFlagsByte, flags);
+            k->Set(LineTrack::Field::State, flags);
             DrawLineTrack(sim, IndexOf(codes[i + 1]));
             continue;
         }
@@ -310,7 +318,8 @@ void LockTrainRoute(Sim& sim, int signal, std::string_view text, int c, int slot
                 walkedThrough = false;
                 break;
             }
-            if (i + 2 == n && colour != 2 && colour != 10) {
+            if (i + 2 == n && colour != StateColour::TrainRouteHeld &&
+                colour != StateColour::TrainRoute) {
                 t->Set(TS::Flags, t->Get(TS::Flags) & ~(kSectionTrainRoute | kSectionShuntInPost));
             } else if (!IsRed(colour)) {
                 UnlockSectionSwitches(sim, section);
@@ -321,9 +330,9 @@ void LockTrainRoute(Sim& sim, int signal, std::string_view text, int c, int slot
         const int side = StationTrackOf(t->Link(sideSlot));
         if (side != 0 && !release) {
             ClearTrackBox(sim, side);
-            if (c == 10) {
+            if (c == StateColour::TrainRoute) {
                 if (StationTrack* st = sim.track.stationTracks.Find(side))
-                    st->Set(kTrackReleaseTime, 0);
+                    st->Set(StationTrack::Field::ReleaseTime, 0);
             }
         }
         if (release) {
@@ -360,15 +369,16 @@ void LockTrainRoute(Sim& sim, int signal, std::string_view text, int c, int slot
         }
     }
 
-    if (c == 10) {
+    if (c == StateColour::TrainRoute) {
         bool clears = true;
         if (!crossings.empty()) {
             for (const char k : crossings) {
                 const int crossing = k - 'A' + 1;
                 const LevelCrossing* lc = sim.track.levelCrossings.Find(crossing);
                 if (!CrossingClosed(sim, crossing)) clears = false;
-                if (lc != nullptr && (lc->Get(kCrossingFlags) & 0x02) != 0 &&
-                    s->Get(kSignalClearingLimit) != 0) {
+                if (lc != nullptr &&
+                    (lc->Get(LevelCrossing::Field::Flags) & kCrossingWarning) != 0 &&
+                    s->Get(Signal::Field::ClearingLimit) != 0) {
                     clears = false;
                 }
             }
@@ -377,28 +387,28 @@ void LockTrainRoute(Sim& sim, int signal, std::string_view text, int c, int slot
             clears = NextSignalAllowsClearing(sim, signalCode);
         }
         if (clears) {
-            DrawSignal(sim, signal, 10);
+            DrawSignal(sim, signal, StateColour::TrainProceed);
             WriteRouteSpeed(sim, signal);
             sim.ask.TellTrainAtSignal(sim, signalCode);
             RefreshSignalView(sim, 1, signal);
         }
-    } else if (c != 2) {
+    } else if (c != StateColour::TrainRouteHeld) {
         DrawSignal(sim, signal, c);
-        if (release) s->SetText(kSignalAspectCode, "00");
+        if (release) s->SetText(Signal::Field::AspectCode, "00");
         RefreshSignalView(sim, 1, signal);
     }
 
     const int behind = n > 0 ? codes[n - 1] : 0;
     if (release) {
         if (StationTrack* st =
-                sim.track.stationTracks.Find(StationTrackOf(s->Get(kSignalRouteEnd))))
-            st->Set(kTrackExpectedTrain, 0);
-        s->Set(kSignalRouteEnd, 0);
+                sim.track.stationTracks.Find(StationTrackOf(s->Get(Signal::Field::RouteEnd))))
+            st->Set(StationTrack::Field::ExpectedTrain, 0);
+        s->Set(Signal::Field::RouteEnd, 0);
     } else {
-        s->Set(kSignalRouteEnd, behind);
+        s->Set(Signal::Field::RouteEnd, behind);
         if (StationTrack* st = sim.track.stationTracks.Find(StationTrackOf(behind))) {
             if (const int train = sim.ask.RouteTrain(sim, signalCode); train != 0)
-                st->Set(kTrackExpectedTrain, train);
+                st->Set(StationTrack::Field::ExpectedTrain, train);
         }
     }
 }
@@ -409,16 +419,16 @@ void LockShuntRoute(Sim& sim, int signal, char table, std::string_view text, int
     Signal* main = fromShuntSignal ? nullptr : sim.track.signals.Find(signal);
     ShuntSignal* shunt = fromShuntSignal ? sim.track.shuntSignals.Find(signal) : nullptr;
     if (main == nullptr && shunt == nullptr) return;
-    const bool release = c == 8;
+    const bool release = c == kRelease;
     if (release) {
         if (main != nullptr) {
-            main->Set(kSignalRouteRef, 0);
-            main->Set(kSignalRouteEnd, 0);
-            main->Set(kSignalClearingLimit, 0);
+            main->Set(Signal::Field::RouteRef, 0);
+            main->Set(Signal::Field::RouteEnd, 0);
+            main->Set(Signal::Field::ClearingLimit, 0);
         } else {
-            shunt->Set(kShuntRouteRef, 0);
-            shunt->Set(kShuntRouteEnd, 0);
-            shunt->Set(kShuntClearingLimit, 0);
+            shunt->Set(ShuntSignal::Field::RouteRef, 0);
+            shunt->Set(ShuntSignal::Field::RouteEnd, 0);
+            shunt->Set(ShuntSignal::Field::ClearingLimit, 0);
         }
     }
     const std::vector<int> codes = CodesOf(text);
@@ -472,19 +482,19 @@ void LockShuntRoute(Sim& sim, int signal, char table, std::string_view text, int
                 DrawStationTrackName(sim, track);
         }
         if (main != nullptr) {
-            DrawSignal(sim, signal, 8);
-            main->SetText(kSignalAspectCode, "00");
+            DrawSignal(sim, signal, StateColour::Stop);
+            main->SetText(Signal::Field::AspectCode, "00");
         } else {
-            DrawShuntSignal(sim, signal, 8);
-            shunt->SetChar(kShuntStatus, '0');
+            DrawShuntSignal(sim, signal, StateColour::Stop);
+            shunt->SetChar(ShuntSignal::Field::Status, '0');
         }
         RefreshSignalView(sim, fromShuntSignal ? 2 : 1, signal);
         return;
     }
     bool clears = true;
     if (!crossings.empty()) {
-        const auto limit =
-            main != nullptr ? main->Get(kSignalClearingLimit) : shunt->Get(kShuntClearingLimit);
+        const auto limit = main != nullptr ? main->Get(Signal::Field::ClearingLimit)
+                                           : shunt->Get(ShuntSignal::Field::ClearingLimit);
         for (const char k : crossings)
             clears = clears && CrossingClosed(sim, k - 'A' + 1);
         clears = clears && limit == 0;
@@ -493,20 +503,20 @@ void LockShuntRoute(Sim& sim, int signal, char table, std::string_view text, int
     }
     if (clears) {
         if (main != nullptr) {
-            DrawSignal(sim, signal, 15);
-            main->SetText(kSignalAspectCode, "0P");
+            DrawSignal(sim, signal, StateColour::ShuntProceed);
+            main->SetText(Signal::Field::AspectCode, "0P");
         } else {
-            DrawShuntSignal(sim, signal, 15);
-            shunt->SetChar(kShuntStatus, 'P');
+            DrawShuntSignal(sim, signal, StateColour::ShuntProceed);
+            shunt->SetChar(ShuntSignal::Field::Status, 'P');
         }
         sim.ask.TellTrainAtSignal(sim, signalCode);
         RefreshSignalView(sim, fromShuntSignal ? 2 : 1, signal);
     }
     const int behind = n > 0 ? codes[n - 1] : 0;
     if (main != nullptr) {
-        main->Set(kSignalRouteEnd, behind);
+        main->Set(Signal::Field::RouteEnd, behind);
     } else {
-        shunt->Set(kShuntRouteEnd, behind);
+        shunt->Set(ShuntSignal::Field::RouteEnd, behind);
     }
 }
 
@@ -514,20 +524,20 @@ void ReleaseRoute(Sim& sim, int signalCode) {
     if (KindOf(signalCode) == CodeKind::kShuntSignal) {
         ShuntSignal* s = sim.track.shuntSignals.Find(IndexOf(signalCode));
         if (s == nullptr) return;
-        const auto ref = std::abs(s->Get(kShuntRouteRef));
+        const auto ref = std::abs(s->Get(ShuntSignal::Field::RouteRef));
         const int slot = static_cast<int>(ref - 3000);
         if (ref <= 3000 || slot > kShuntSignalRouteSlots) return;
         RouteSlot& r = RouteSlotAt(sim, 'P', slot);
         if (!SlotFree(r))
-            LockShuntRoute(sim, IndexOf(signalCode), 'P', WithoutFirstCode(r.text), 8);
+            LockShuntRoute(sim, IndexOf(signalCode), 'P', WithoutFirstCode(r.text), kRelease);
         r = RouteSlot{};
-        s->Set(kShuntExpectedTime, kNever);
-        s->Set(kShuntRouteRef, 0);
+        s->Set(ShuntSignal::Field::ExpectedTime, kNever);
+        s->Set(ShuntSignal::Field::RouteRef, 0);
         return;
     }
     Signal* s = sim.track.signals.Find(IndexOf(signalCode));
     if (s == nullptr || KindOf(signalCode) != CodeKind::kSignal) return;
-    const auto ref = static_cast<int>(std::abs(s->Get(kSignalRouteRef)));
+    const auto ref = static_cast<int>(std::abs(s->Get(Signal::Field::RouteRef)));
     const int slot = ref % 1000;
     const int group = ref / 1000;
     if (slot < 1) return;
@@ -535,22 +545,22 @@ void ReleaseRoute(Sim& sim, int signalCode) {
         if (slot > kSignalShuntRouteSlots) return;
         RouteSlot& r = RouteSlotAt(sim, 'H', slot);
         if (!SlotFree(r))
-            LockShuntRoute(sim, IndexOf(signalCode), 'H', WithoutFirstCode(r.text), 8);
+            LockShuntRoute(sim, IndexOf(signalCode), 'H', WithoutFirstCode(r.text), kRelease);
         r = RouteSlot{};
     } else if (group == 1 || group == 11 || group == 5) {
         if (slot > kTrainRouteSlots) return;
         RouteSlot& r = RouteSlotAt(sim, 'V', slot);
         if (!SlotFree(r)) {
             const std::string entry = r.text;
-            LockTrainRoute(sim, IndexOf(signalCode), WithoutFirstCode(entry), 8,
+            LockTrainRoute(sim, IndexOf(signalCode), WithoutFirstCode(entry), kRelease,
                            group == 5 ? slot : 0, group == 5);
         }
         RouteSlotAt(sim, 'V', slot) = RouteSlot{};
     } else {
         return;
     }
-    s->Set(kSignalClearingLimit, 0);
-    s->Set(kSignalRouteRef, 0);
+    s->Set(Signal::Field::ClearingLimit, 0);
+    s->Set(Signal::Field::RouteRef, 0);
 }
 
 namespace {
@@ -565,7 +575,7 @@ struct HeldRoute {
 std::optional<HeldRoute> HeldTrainRoute(Sim& sim, int signal, std::int64_t base) {
     Signal* s = sim.track.signals.Find(signal);
     if (s == nullptr) return std::nullopt;
-    const int slot = static_cast<int>(s->Get(kSignalRouteRef) - base);
+    const int slot = static_cast<int>(s->Get(Signal::Field::RouteRef) - base);
     if (slot < 1 || slot > kTrainRouteSlots) return std::nullopt;
     std::string entry = RouteSlotAt(sim, 'V', slot).text;
     if (entry == "*") return std::nullopt;
@@ -583,9 +593,10 @@ void ResumeWaitingRoute(Sim& sim, int signal) {
     const int end = EndElement(CodesOf(entry));
     ScheduleRouteCrossings(sim, kTrainRoute, slot);
     if (KindOf(end) == CodeKind::kLineBlock && !sim.ask.BlockIsFree(sim, IndexOf(end))) return;
-    LockTrainRoute(sim, signal, WithoutFirstCode(entry), 10, slot, false);
+    LockTrainRoute(sim, signal, WithoutFirstCode(entry), ColourOf(StateColour::TrainRoute), slot,
+                   false);
     MarkNoDelay(sim, 'V', slot, 1000 + signal, true);
-    s->Set(kSignalRouteRef, 1000 + slot);
+    s->Set(Signal::Field::RouteRef, 1000 + slot);
 }
 
 void ResumeAutomaticRoute(Sim& sim, int signal) {
@@ -596,20 +607,21 @@ void ResumeAutomaticRoute(Sim& sim, int signal) {
     const std::string& entry = held->entry;
     const int end = EndElement(CodesOf(entry));
     const int colour = ColourOfElement(sim.track, end);
-    if (KindOf(end) == CodeKind::kLineBlock && colour != 8) return;
-    if (KindOf(end) == CodeKind::kTrackSection && colour != 2) return;
-    s->Set(kSignalRouteRef, 1000 + slot);
+    if (KindOf(end) == CodeKind::kLineBlock && colour != StateColour::Free) return;
+    if (KindOf(end) == CodeKind::kTrackSection && colour != StateColour::TrainRouteHeld) return;
+    s->Set(Signal::Field::RouteRef, 1000 + slot);
     MarkNoDelay(sim, 'V', slot, 1000 + signal, true);
-    LockTrainRoute(sim, signal, WithoutFirstCode(entry), 10, slot, false);
+    LockTrainRoute(sim, signal, WithoutFirstCode(entry), ColourOf(StateColour::TrainRoute), slot,
+                   false);
 }
 
 void MarkLineAhead(Sim& sim, int signal) {
     Signal* s = sim.track.signals.Find(signal);
-    if (s == nullptr || s->Get(SG::Aspect) != 10) return;
-    std::string code = s->Text(kSignalAspectCode);
+    if (s == nullptr || s->Get(SG::Aspect) != StateColour::TrainProceed) return;
+    std::string code = s->Text(Signal::Field::AspectCode);
     if (code.size() < 2 || code[1] == 'T' || s->Text(SG::Name).find('#') != std::string::npos)
         return;
-    const int slot = static_cast<int>(std::abs(s->Get(kSignalRouteRef)) % 1000);
+    const int slot = static_cast<int>(std::abs(s->Get(Signal::Field::RouteRef)) % 1000);
     if (slot < 1 || slot > kTrainRouteSlots) return;
     const std::string& entry = RouteSlotAt(sim, 'V', slot).text;
     if (entry.size() <= 10) return;
@@ -617,7 +629,7 @@ void MarkLineAhead(Sim& sim, int signal) {
     const LineBlock* e =
         KindOf(end) == CodeKind::kLineBlock ? sim.track.lineBlocks.Find(IndexOf(end)) : nullptr;
     if (e == nullptr) return;
-    const bool atSignal = (e->Get(LineBlock::Field::Flags) & 0x20) != 0;
+    const bool atSignal = (e->Get(LineBlock::Field::Flags) & kBlockAtSignal) != 0;
     const LineTrack* k = sim.track.lineTracks.Find(IndexOf(e->Link(1)));
     bool longLine = false;
     if (k != nullptr) {
@@ -639,7 +651,7 @@ void MarkLineAhead(Sim& sim, int signal) {
         }
     }
     code[1] = 'T';
-    s->SetText(kSignalAspectCode, code);
+    s->SetText(Signal::Field::AspectCode, code);
     const auto& view = sim.interlocking.signalView;
     if (view.kind == 1 && view.index == signal && PixelColourIndex(sim.surface, 370, 14) != 10)
         ShowSignalView(sim, signal);
@@ -671,14 +683,14 @@ void ProcessStation(Sim& sim, char station) {
                 const int behind = codes.back();
                 if (KindOf(codes[0]) == CodeKind::kSignal) {
                     if (Signal* s = sim.track.signals.Find(IndexOf(codes[0])))
-                        s->Set(kSignalRouteEnd, (2 * behind) & 0xFFFF);
+                        s->Set(Signal::Field::RouteEnd, (2 * behind) & 0xFFFF);
                 } else if (KindOf(codes[0]) == CodeKind::kShuntSignal) {
                     if (ShuntSignal* s = sim.track.shuntSignals.Find(IndexOf(codes[0])))
-                        s->Set(kShuntRouteEnd, (2 * behind) & 0xFFFF);
+                        s->Set(ShuntSignal::Field::RouteEnd, (2 * behind) & 0xFFFF);
                 }
                 if (StationTrack* t = sim.track.stationTracks.Find(StationTrackOf(behind))) {
                     if (const int train = sim.ask.RouteTrain(sim, codes[0]); train != 0)
-                        t->Set(kTrackExpectedTrain, train);
+                        t->Set(StationTrack::Field::ExpectedTrain, train);
                 }
             }
             RedrawStackField(sim, station);
@@ -743,7 +755,7 @@ int RouteSpeed(const TrackModel& model, std::span<const int> codesAfterFirst) {
 void WriteRouteSpeed(Sim& sim, int signal) {
     const Signal* sig = sim.track.signals.Find(signal);
     if (sig == nullptr) return;
-    const auto ref = sig->Get(kSignalRouteRef);
+    const auto ref = sig->Get(Signal::Field::RouteRef);
     if (ref <= 0) return;
     const auto thousands = ref / 1000;
     if (thousands != 1 && thousands != 5 && thousands != 11) return;

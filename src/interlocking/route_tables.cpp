@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/element_state.h"
 #include "base/sim.h"
 #include "base/text.h"
 #include "interlocking/element_fields.h"
@@ -104,15 +105,15 @@ void InterlockingToJson(const Sim& sim, nlohmann::json& out) {
     for (std::size_t i = 1; i <= m.turnouts.Count(); ++i) {
         const Turnout& t = m.turnouts[static_cast<std::int64_t>(i)];
         const int state = static_cast<int>(t.Get(Turnout::Field::State));
-        const int p = state & 3;
+        const int p = state & kTurnoutPositionMask;
         turnouts.push_back({{"index", i},
                             {"name", Utf8FromCp1250(Trim(t.Text(Turnout::Field::Name)))},
-                            {"position", p == 1   ? "+"
-                                         : p == 2 ? "-"
-                                         : p == 3 ? "moving"
-                                                  : "?"},
+                            {"position", p == kTurnoutPlus     ? "+"
+                                         : p == kTurnoutMinus  ? "-"
+                                         : p == kTurnoutMoving ? "moving"
+                                                               : "?"},
                             {"state", state},
-                            {"endTime", t.Get(Turnout::Field::RuntimeTime9)},
+                            {"endTime", t.Get(Turnout::Field::EndTime)},
                             {"station", std::string(1, TurnoutStation(sim, static_cast<int>(i)))}});
     }
     out["turnouts"] = turnouts;
@@ -125,27 +126,27 @@ void InterlockingToJson(const Sim& sim, nlohmann::json& out) {
     nlohmann::json signals = nlohmann::json::array();
     for (std::size_t i = 1; i <= m.signals.Count(); ++i) {
         const Signal& s = m.signals[static_cast<std::int64_t>(i)];
-        const auto ref = s.Get(kSignalRouteRef);
+        const auto ref = s.Get(Signal::Field::RouteRef);
         const auto aspect = s.Get(Signal::Field::Aspect);
-        if (ref == 0 && aspect == 8) continue;
+        if (ref == 0 && aspect == StateColour::Stop) continue;
         signals.push_back({{"code", 1000 + i},
                            {"name", Utf8FromCp1250(Trim(s.Text(Signal::Field::Name)))},
                            {"routeRef", ref},
-                           {"routeEnd", s.Get(kSignalRouteEnd)},
+                           {"routeEnd", s.Get(Signal::Field::RouteEnd)},
                            {"aspect", aspect},
-                           {"aspectCode", Utf8FromCp1250(s.Text(kSignalAspectCode))}});
+                           {"aspectCode", Utf8FromCp1250(s.Text(Signal::Field::AspectCode))}});
     }
     for (std::size_t i = 1; i <= m.shuntSignals.Count(); ++i) {
         const ShuntSignal& s = m.shuntSignals[static_cast<std::int64_t>(i)];
-        const auto ref = s.Get(kShuntRouteRef);
+        const auto ref = s.Get(ShuntSignal::Field::RouteRef);
         const auto aspect = s.Get(ShuntSignal::Field::Aspect);
-        if (ref == 0 && aspect == 8) continue;
+        if (ref == 0 && aspect == StateColour::Stop) continue;
         signals.push_back({{"code", 2000 + i},
                            {"name", Utf8FromCp1250(Trim(s.Text(ShuntSignal::Field::Name)))},
                            {"routeRef", ref},
-                           {"routeEnd", s.Get(kShuntRouteEnd)},
+                           {"routeEnd", s.Get(ShuntSignal::Field::RouteEnd)},
                            {"aspect", aspect},
-                           {"status", std::string(1, s.Char(kShuntStatus))}});
+                           {"status", std::string(1, s.Char(ShuntSignal::Field::Status))}});
     }
     out["signals"] = signals;
     nlohmann::json stations = nlohmann::json::object();
@@ -154,10 +155,10 @@ void InterlockingToJson(const Sim& sim, nlohmann::json& out) {
         const char letter = static_cast<char>('A' + i - 1);
         nlohmann::json timers = nlohmann::json::array();
         for (std::size_t k = 0; k < 3; ++k) {
-            if (st.Get(kStationTimerExpiry, k) == kNever) continue;
+            if (st.Get(Station::Field::TimerExpiry, k) == kNever) continue;
             timers.push_back({{"class", k + 1},
-                              {"signal", st.Get(kStationTimerCode, k)},
-                              {"expiry", st.Get(kStationTimerExpiry, k)}});
+                              {"signal", st.Get(Station::Field::TimerSignal, k)},
+                              {"expiry", st.Get(Station::Field::TimerExpiry, k)}});
         }
         const int moving = MovingTurnouts(sim, letter);
         if (moving == 0 && timers.empty()) continue;

@@ -24,9 +24,6 @@ namespace kelvor {
 
 namespace {
 
-constexpr int kDirectionBit = 0x80;
-constexpr int kMirrorBit = 0x100;
-constexpr int kShuntUsable = 0x40;  // a main signal that also starts shunting routes
 constexpr std::size_t kMaxSelectionText = 60;
 // "V.CESTA " or "P.CESTA ", the station's short name and a blank.
 constexpr std::size_t kSelectionHead = 12;
@@ -80,7 +77,7 @@ std::string NameOf(const Sim& sim, int selectionCode) {
 int DirectionOf(const Sim& sim, int selectionCode) {
     const int i = selectionCode % 1000;
     const int flags = selectionCode >= 3000 ? ShuntRecordFlags(sim, i) : SignalRecordFlags(sim, i);
-    return (flags & kDirectionBit) != 0 ? 1 : 0;
+    return (flags & kSignalDirection) != 0 ? 1 : 0;
 }
 
 char StationOf(const Sim& sim, int selectionCode) {
@@ -169,8 +166,8 @@ std::string StationShortName(const Sim& sim, char letter) {
 
 // The reach of a line block's click box either side of its x.
 int BlockReach(const Sim& sim, const LineBlock& b) {
-    if ((b.Get(LineBlock::Field::Flags) & 0x04) != 0) return 15;
-    const DiagramLine* line = sim.track.diagramLines.Find(b.Get(LineBlock::Field::Value28));
+    if ((b.Get(LineBlock::Field::Flags) & kBlockLong) != 0) return 15;
+    const DiagramLine* line = sim.track.diagramLines.Find(b.Get(LineBlock::Field::NextPiece));
     if (!line) return 6;
     const auto length =
         std::abs(line->Get(DiagramLine::Field::X1) - line->Get(DiagramLine::Field::X2));
@@ -196,7 +193,7 @@ EndClick EndElementOfClick(const Sim& sim, int x, int y) {
         if (!ClickableSpan(t, x1, x2) || x < x1 || x > x2) continue;
         const std::string code = t.Text(TrackSection::Field::Text);
         if (train && TextToNumber(std::string_view(code).substr(1, 2)) < 150) {
-            const bool swapped = (t.Get(TrackSection::Field::Flags) & 0x40) != 0;
+            const bool swapped = (t.Get(TrackSection::Field::Flags) & kSectionSwapLinks) != 0;
             const int first = t.Link(swapped ? 3 : 1);
             const int third = t.Link(3);
             int block = 0;
@@ -305,7 +302,8 @@ int SignalAt(const Sim& sim, int x, int y) {
     for (std::size_t n = 1; n <= sim.track.signals.Count(); ++n) {
         const Signal& s = sim.track.signals[static_cast<std::int64_t>(n)];
         const auto flags = s.Get(Signal::Field::Flags);
-        const int side = ((flags & kDirectionBit) != 0) != ((flags & kMirrorBit) != 0) ? 1 : -1;
+        const int side =
+            ((flags & kSignalDirection) != 0) != ((flags & kSignalMirror) != 0) ? 1 : -1;
         const int sx = static_cast<int>(s.Get(Signal::Field::X));
         const int sy = static_cast<int>(s.Get(Signal::Field::Y));
         if (sx + 2 * side - 4 < x && x < sx + 2 * side + 4 && sy - 4 < y && y < sy + 6) {
@@ -362,7 +360,7 @@ void HighlightSignal(Sim& sim, int selectionCode, bool on) {
         const ShuntSignal* s = sim.track.shuntSignals.Find(i);
         if (!s) return;
         const auto flags = s->Get(ShuntSignal::Field::Flags);
-        const int t = ((flags & kDirectionBit) != 0) != ((flags & 0x40) != 0) ? 1 : -1;
+        const int t = ((flags & kSignalDirection) != 0) != ((flags & kShuntMirror) != 0) ? 1 : -1;
         const int x = static_cast<int>(s->Get(ShuntSignal::Field::X));
         const int y = static_cast<int>(s->Get(ShuntSignal::Field::Y));
         PixelSet(surface, x + t, y - 2, colour);
@@ -377,7 +375,7 @@ void HighlightSignal(Sim& sim, int selectionCode, bool on) {
     const Signal* s = sim.track.signals.Find(i);
     if (!s) return;
     const auto flags = s->Get(Signal::Field::Flags);
-    const int side = ((flags & kDirectionBit) != 0) != ((flags & kMirrorBit) != 0) ? 1 : -1;
+    const int side = ((flags & kSignalDirection) != 0) != ((flags & kSignalMirror) != 0) ? 1 : -1;
     const int x = static_cast<int>(s->Get(Signal::Field::X));
     const int y = static_cast<int>(s->Get(Signal::Field::Y));
     if (side == 1) {
@@ -423,7 +421,7 @@ bool StartSelection(Sim& sim, int type, int x, int y) {
         }
     } else if (type == kClickMiddle) {
         const int signal = SignalAt(sim, x, y);
-        if (signal != 0 && (SignalRecordFlags(sim, signal) & kShuntUsable) != 0) {
+        if (signal != 0 && (SignalRecordFlags(sim, signal) & kSignalShuntUsable) != 0) {
             sel.elements[0] = static_cast<std::uint16_t>(2000 + signal);
             sel.direction = DirectionOf(sim, 2000 + signal);
             ShowSignalView(sim, signal);
@@ -491,7 +489,9 @@ bool RouteClick(Sim& sim, int type, int x, int y) {
         const RoutePoint& p = sim.track.routePoints[point];
         sel.viaPoints[static_cast<std::size_t>(current - 1)] =
             static_cast<std::uint16_t>(8000 + point);
-        DrawRoutePoint(sim, point, sel.routeKind == kTrainRoute ? 10 : 15);
+        DrawRoutePoint(sim, point,
+                       ColourOf(sel.routeKind == kTrainRoute ? StateColour::TrainRoute
+                                                             : StateColour::ShuntRoute));
         AppendText(sel, p.Text(RoutePoint::Field::Name) + " ");
         ShowSelectionLine(sim, true);
         return true;

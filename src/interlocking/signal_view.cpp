@@ -60,16 +60,17 @@ void DrawSignalPicture(Sim& sim, int index) {
     const auto flags = sig.Get(SG::Flags);
     const auto more = sig.Get(SG::MoreFlags);
     BoxFilled(s, 320, 0, 354, 80, 0);
-    BoxFilled(s, 355, 0, 385, 80, (more & 0x04) != 0 ? 22 : 11);
+    BoxFilled(s, 355, 0, 385, 80, (more & kSignalDarkSky) != 0 ? 22 : 11);
     const std::string name = sig.Text(SG::Name);
     DrawNames(sim, name.empty() ? 0 : name[0], name);
 
-    const bool b0 = (flags & 0x01) != 0;
-    const bool b2 = (flags & 0x04) != 0;
+    const bool b0 = (flags & kSignalSpeed40) != 0;
+    const bool b2 = (flags & kSignalWhiteLamp) != 0;
     const int lamps = 4 + (b0 ? 1 : 0) + (b0 && b2 ? 1 : 0);
-    const int strips = ((flags & 0x02) != 0) + ((flags & 0x08) != 0) + ((flags & 0x10) != 0);
+    const int strips = ((flags & kSignalSpeed60) != 0) + ((flags & kSignalSpeed80) != 0) +
+                       ((flags & kSignalSpeed100) != 0);
     const int head = 8 + 8 * lamps + 3 * strips;
-    const bool shortForm = (flags & 0x200) != 0;
+    const bool shortForm = (flags & kSignalShortForm) != 0;
     const int top = shortForm ? 61 - head : 2;
     // The mast and the head.
     BoxFilled(s, 369, top + head, 371, 80, 8);
@@ -81,7 +82,7 @@ void DrawSignalPicture(Sim& sim, int index) {
 
     auto& v = sim.interlocking.signalView;
     v.blinkingCount = 0;
-    const std::string code = sig.Text(SG::StateText);
+    const std::string code = sig.Text(SG::AspectCode);
     const char c1 = code.size() > 0 ? code[0] : '0';
     const char c2 = code.size() > 1 ? code[1] : '0';
     const int g = b0 && b2 ? 8 : 0;
@@ -138,26 +139,27 @@ void DrawSignalPicture(Sim& sim, int index) {
                 lamp(32, 15);
                 break;
             case '6':
-                if ((flags & 0x02) != 0) {
+                if ((flags & kSignalSpeed60) != 0) {
                     LampAt(s, kLampX, lower, 14);
-                    Strip(s, strip + ((flags & 0x18) != 0 ? 2 : 0), 14);
+                    const bool greenStrips = (flags & (kSignalSpeed80 | kSignalSpeed100)) != 0;
+                    Strip(s, strip + (greenStrips ? 2 : 0), 14);
                 }
                 break;
             case '8':
-                if ((flags & 0x08) != 0) {
+                if ((flags & kSignalSpeed80) != 0) {
                     LampAt(s, kLampX, lower, 14);
                     Strip(s, strip, 10);
                 }
                 break;
             case 'A':
-                if ((flags & 0x10) != 0) {
+                if ((flags & kSignalSpeed100) != 0) {
                     LampAt(s, kLampX, lower, 14);
                     Strip(s, strip, 10);
                     Strip(s, strip + 4, 10);
                 }
                 break;
             case 'C':
-                if ((flags & 0x20) != 0) {
+                if ((flags & kSignalSpeed120) != 0) {
                     LampAt(s, kLampX, lower, 14);
                     TextAt(sim, 366, strip, 15, false, kFaceSpec8, "12");
                 }
@@ -166,12 +168,12 @@ void DrawSignalPicture(Sim& sim, int index) {
                 break;
         }
     }
-    if ((flags & 0x400) != 0) {
+    if ((flags & kSignalFiveBox) != 0) {
         BoxFrame(s, 366, 66, 374, 76, 15);
         TextAt(sim, 368, 66, 15, false, kFaceSpec8, "5");
     }
-    if ((more & 0x03) != 0) {
-        const int dir = (more & 0x01) != 0 ? 1 : -1;
+    if ((more & (kSignalArrowRight | kSignalArrowLeft)) != 0) {
+        const int dir = (more & kSignalArrowRight) != 0 ? 1 : -1;
         LineAt(s, 366, 60, 374, 60, 15);
         LineAt(s, 370 + 4 * dir, 60, 370 + 2 * dir, 58, 15);
         LineAt(s, 370 + 4 * dir, 60, 370 + 2 * dir, 62, 15);
@@ -183,10 +185,10 @@ void DrawShuntPicture(Sim& sim, int index) {
     Surface& s = sim.surface;
     const auto flags = sig.Get(SH::Flags);
     BoxFilled(s, 320, 0, 354, 80, 0);
-    BoxFilled(s, 355, 0, 385, 80, (flags & 0x04) != 0 ? 22 : 11);
+    BoxFilled(s, 355, 0, 385, 80, (flags & kShuntDarkSky) != 0 ? 22 : 11);
     const std::string name = sig.Text(SH::Name);
     DrawNames(sim, name.empty() ? 0 : name[0], name);
-    const bool dwarf = (flags & 0x01) != 0;
+    const bool dwarf = (flags & kShuntDwarf) != 0;
     const int blueY = dwarf ? 63 : 35;
     const int whiteY = dwarf ? 53 : 25;
     if (dwarf) {
@@ -197,7 +199,7 @@ void DrawShuntPicture(Sim& sim, int index) {
         BoxFilled(s, 364, 18, 376, 42, 0);
         BoxFrame(s, 364, 18, 376, 42, 8);
     }
-    const char status = sig.Char(SH::StateChar);
+    const char status = sig.Char(SH::Status);
     LampAt(s, kLampX, blueY, status == '0' ? 9 : 0);
     LampAt(s, kLampX, whiteY, status == 'K' || status == 'P' ? 15 : 0);
     sim.interlocking.signalView.blinkingCount = 0;

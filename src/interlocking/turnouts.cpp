@@ -111,9 +111,9 @@ void MaybeDesignateFailure(Sim& sim, int turnout) {
 
 void DesignateFailure(Sim& sim, int turnout) {
     Turnout* t = sim.track.turnouts.Find(turnout);
-    if (t == nullptr || (t->Get(TF::State) & 0x03) != kTurnoutMoving) return;
+    if (t == nullptr || (t->Get(TF::State) & kTurnoutPositionMask) != kTurnoutMoving) return;
     sim.interlocking.failingTurnout = turnout;
-    t->Set(TF::RuntimeTime9, t->Get(TF::RuntimeTime9) + kFailureDelay);
+    t->Set(TF::EndTime, t->Get(TF::EndTime) + kFailureDelay);
 }
 
 void ThrowTurnout(Sim& sim, int turnout, char position) {
@@ -121,16 +121,16 @@ void ThrowTurnout(Sim& sim, int turnout, char position) {
     if (t == nullptr) return;
     const int p = position == '+' ? kTurnoutPlus : kTurnoutMinus;
     const int state = static_cast<int>(t->Get(TF::State));
-    if ((state & 0x03) == p) return;
+    if ((state & kTurnoutPositionMask) == p) return;
     if (TurnoutLocked(sim, turnout)) return;
     const char station = TurnoutStation(sim, turnout);
     auto& moving = sim.interlocking.movingTurnouts[StationSlot(station)];
-    const bool wasMoving = (state & 0x03) == kTurnoutMoving;
+    const bool wasMoving = (state & kTurnoutPositionMask) == kTurnoutMoving;
     if (!wasMoving && moving >= MovingLimit(sim)) return;
     const int target = p == kTurnoutPlus ? kTurnoutTargetPlus : kTurnoutTargetMinus;
-    t->Set(TF::State, (state & ~0x0F) | target | kTurnoutMoving);
+    t->Set(TF::State, (state & ~kTurnoutMovementBits) | target | kTurnoutMoving);
     if (!wasMoving) DrawTurnoutMarks(sim, turnout);
-    t->Set(TF::RuntimeTime9, sim.run.SimClock + kSingleSwitchTime * SwitchCount(*t));
+    t->Set(TF::EndTime, sim.run.SimClock + kSingleSwitchTime * SwitchCount(*t));
     // A turnout that was moving already holds its place among the moving ones.
     if (!wasMoving) {
         ++moving;
@@ -150,7 +150,7 @@ int TurnoutReady(Sim& sim, int section, bool throwFlag) {
         const int index = static_cast<int>(std::abs(ref));
         const Turnout* t = sim.track.turnouts.Find(index);
         if (t == nullptr) continue;
-        const int m = static_cast<int>(t->Get(TF::State)) & 0x73;
+        const int m = static_cast<int>(t->Get(TF::State)) & kTurnoutReadyMask;
         if (m == kTurnoutMoving) {
             result = kTurnoutNotReady;
             continue;
@@ -189,12 +189,14 @@ void ForEachSectionSwitch(Sim& sim, const TrackSection& section, Visit&& visit) 
 
 void LockSectionSwitches(Sim& sim, int section, std::vector<int>& locked) {
     const TrackSection* s = sim.track.trackSections.Find(section);
-    if (s == nullptr || s->Get(TS::Colour) != 8) return;
+    if (s == nullptr || s->Get(TS::Colour) != StateColour::Free) return;
     ForEachSectionSwitch(sim, *s, [&](int number, Switch& sw) {
         auto count = sw.Get(Switch::Field::LockCounter);
-        count = (count & 0x80) | (((count & 0x7F) + 1) & 0x7F);
+        count =
+            (count & kSwitchLockedTwice) | (((count & kSwitchCountMask) + 1) & kSwitchCountMask);
         // A switch that the route passes twice carries the double-lock bit.
-        if (std::find(locked.begin(), locked.end(), number) != locked.end()) count |= 0x80;
+        if (std::find(locked.begin(), locked.end(), number) != locked.end())
+            count |= kSwitchLockedTwice;
         sw.Set(Switch::Field::LockCounter, count);
         locked.push_back(number);
     });
@@ -206,7 +208,7 @@ void UnlockSectionSwitches(Sim& sim, int section) {
     ForEachSectionSwitch(sim, *s, [](int, Switch& sw) {
         auto count = sw.Get(Switch::Field::LockCounter);
         if (count > 0) --count;
-        if (count == 0x80) count = 0;
+        if (count == kSwitchLockedTwice) count = 0;
         sw.Set(Switch::Field::LockCounter, count);
     });
 }
@@ -216,10 +218,10 @@ void TurnoutTick(Sim& sim) {
     auto& turnouts = sim.track.turnouts;
     for (std::int64_t i = 1; i <= static_cast<std::int64_t>(turnouts.Count()); ++i) {
         Turnout& t = turnouts[i];
-        auto end = static_cast<std::int32_t>(t.Get(TF::RuntimeTime9));
+        auto end = static_cast<std::int32_t>(t.Get(TF::EndTime));
         if (end == kJustStopped) {
             end = kNever;
-            t.Set(TF::RuntimeTime9, kNever);
+            t.Set(TF::EndTime, kNever);
         }
         auto state = static_cast<int>(t.Get(TF::State));
         const int index = static_cast<int>(i);
@@ -228,20 +230,21 @@ void TurnoutTick(Sim& sim) {
             ReportFailure(sim, index, t);
             state = static_cast<int>(t.Get(TF::State));
         }
-        if (end == kNever || now < end || (state & 0x0C) == 0) {
+        if (end == kNever || now < end || (state & kTurnoutTargetMask) == 0) {
             // A moving turnout's marks blink with the common blink pulse.
-            if ((state & 0x03) == kTurnoutMoving && sim.run.BlinkDue) DrawTurnoutMarks(sim, index);
+            if ((state & kTurnoutPositionMask) == kTurnoutMoving && sim.run.BlinkDue)
+                DrawTurnoutMarks(sim, index);
             continue;
         }
         const bool failed = (state & kTurnoutFailureShown) != 0;
-        state = ((state & ~0x10) >> 2);
+        state = ((state & ~kTurnoutEndMark) >> 2);
         if (failed) {
-            state &= 0x0F;
+            state &= kTurnoutMovementBits;
             DrawFailureMark(sim, TurnoutStation(sim, index), 0);
             sim.interlocking.failingTurnout = 0;
         }
         t.Set(TF::State, state);
-        t.Set(TF::RuntimeTime9, kJustStopped);
+        t.Set(TF::EndTime, kJustStopped);
         DrawTurnoutMarks(sim, index);
         auto& moving = sim.interlocking.movingTurnouts[StationSlot(TurnoutStation(sim, index))];
         moving = std::max(0, moving - 1);

@@ -4,17 +4,12 @@
 
 #include <vector>
 
+#include "layout/track_records.h"
+
 namespace kelvor {
 
 struct Sim;
 
-// Position and state bits of a Turnout's state byte.
-inline constexpr int kTurnoutPlus = 1;
-inline constexpr int kTurnoutMinus = 2;
-inline constexpr int kTurnoutMoving = 3;
-inline constexpr int kTurnoutTargetPlus = 0x04;
-inline constexpr int kTurnoutTargetMinus = 0x08;
-inline constexpr int kTurnoutFailureShown = 0x80;
 inline constexpr int kSingleSwitchTime = 29;
 
 // Results of TurnoutReady.
@@ -37,7 +32,8 @@ char TurnoutStation(const Sim& sim, int turnout);
 int MovingTurnouts(const Sim& sim, char station);
 
 // The lock counts of the switches of a TrackSection's turnouts. Locking only acts on a
-// grey section; a switch already in `locked` (the route being locked) gets bit 0x80.
+// grey section; a switch already in `locked` (the route being locked) gets
+// kSwitchLockedTwice.
 void LockSectionSwitches(Sim& sim, int section, std::vector<int>& locked);
 void UnlockSectionSwitches(Sim& sim, int section);
 

@@ -223,9 +223,9 @@ class CoordinateReader {
                 LineTrack& t = Target(m_.lineTracks, index, kind, 200);
                 XY(t, p);
                 p.Put(t, F::Flags);
-                p.Put(t, F::Value36);
+                p.Put(t, F::LabelOffset);
                 const std::int64_t n = p.Number();
-                if (n >= 11) p.PutValue(t, F::Value37, n / 10);
+                if (n >= 11) p.PutValue(t, F::LabelRows, n / 10);
                 break;
             }
             case '7':
@@ -288,7 +288,7 @@ class CoordinateReader {
             case 'X': {
                 LevelCrossing& x = Target(m_.levelCrossings, index, kind, 50);
                 XY(x, p);
-                p.Put(x, LevelCrossing::Field::Value4);
+                p.Put(x, LevelCrossing::Field::LastTrack);
                 break;
             }
             default:

@@ -11,18 +11,18 @@
 namespace kelvor {
 
 int SectionSpeed(std::uint16_t flags) {
-    switch (flags & 0x3F) {
-        case 1:
+    switch (flags & kSectionSpeedMask) {
+        case kSectionSpeed60:
             return 17;
-        case 2:
+        case kSectionSpeed80:
             return 22;
-        case 4:
+        case kSectionSpeed100:
             return 28;
-        case 8:
+        case kSectionSpeed120:
             return 33;
-        case 16:
+        case kSectionSpeed140:
             return 39;
-        case 32:
+        case kSectionSpeed160:
             return 44;
         default:
             return 11;
@@ -35,10 +35,11 @@ std::string CodeText(std::int64_t code) {
     return ZeroPadNumber(code, 4);
 }
 
-// The signal's pair of links in its direction: slot 1 and 2, or 3 and 4 with flag 0x80.
+// The signal's pair of links in its direction: slot 1 and 2, or 3 and 4 with its direction
+// bit.
 template <typename S>
 std::pair<std::uint16_t, std::uint16_t> DirectionLinks(const S& s, int& d) {
-    d = (s.Get(S::Field::Flags) & 0x80) != 0 ? 1 : 0;
+    d = (s.Get(S::Field::Flags) & kSignalDirection) != 0 ? 1 : 0;
     return {s.Link(2 * d + 1), s.Link(2 * d + 2)};
 }
 
@@ -173,8 +174,8 @@ int HaltsInBlock(const TrackModel& m, int block, std::string_view kindText) {
     const bool stopping = kindText.size() >= 4 && kindText[3] == 'z';
     if (!stopping) return 0;
     const auto flags = b->Get(LineBlock::Field::Flags);
-    const int first = fast ? 0x10 : 0x01;
-    const int second = fast ? 0x80 : 0x40;
+    const int first = fast ? kBlockFastHalt : kBlockHalt;
+    const int second = fast ? kBlockSecondFastHalt : kBlockSecondHalt;
     return ((flags & first) != 0 ? 1 : 0) + ((flags & second) != 0 ? 1 : 0);
 }
 
@@ -187,8 +188,8 @@ int ComputeBrakingDistance(int firstBlock, int lastBlock, int firstSpeed, int la
     }
     if (std::abs(firstBlock - lastBlock) == 1) {
         int v = 0;
-        if ((flags & (0x02 | 0x08)) != 0) v = lastSpeed;
-        if ((flags & (0x04 | 0x10)) != 0) v = firstSpeed;
+        if ((flags & (kLineDataEntryFirst | kLineDataTurnEntryFirst)) != 0) v = lastSpeed;
+        if ((flags & (kLineDataEntryLast | kLineDataTurnEntryLast)) != 0) v = firstSpeed;
         if (v >= 1 && v <= 17) return 400;
         if (v > 17 && v <= 28) return 700;
     }

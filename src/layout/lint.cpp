@@ -151,7 +151,7 @@ class Linter {
     void OnTrack(const RecordArray<R>& array, char kind) {
         for (std::int64_t i = 1; i <= static_cast<std::int64_t>(array.Count()); ++i) {
             const R& s = array[i];
-            const int d = (s.Get(R::Field::Flags) & 0x80) != 0 ? 1 : 0;
+            const int d = (s.Get(R::Field::Flags) & kSignalDirection) != 0 ? 1 : 0;
             const std::uint16_t a = s.Link(2 * d + 1);
             const std::uint16_t b = s.Link(2 * d + 2);
             auto track = [](std::uint16_t code) {

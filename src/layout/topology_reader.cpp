@@ -7,6 +7,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "base/element_state.h"
 #include "base/run_state.h"
 #include "base/text.h"
 #include "layout/data_error.h"
@@ -332,28 +333,28 @@ int MaxIndex(char kind) {
 // Load values of the runtime fields.
 void Init(Signal& s) {
     s = Signal{};
-    s.SetText(Signal::Field::StateText, "00");
-    s.Set(Signal::Field::Aspect, 8);
+    s.SetText(Signal::Field::AspectCode, "00");
+    s.Set(Signal::Field::Aspect, ColourOf(StateColour::Stop));
 }
 void Init(ShuntSignal& s) {
     s = ShuntSignal{};
-    s.SetChar(ShuntSignal::Field::StateChar, '0');
-    s.Set(ShuntSignal::Field::Aspect, 8);
-    s.Set(ShuntSignal::Field::RuntimeTime36, kNever);
+    s.SetChar(ShuntSignal::Field::Status, '0');
+    s.Set(ShuntSignal::Field::Aspect, ColourOf(StateColour::Stop));
+    s.Set(ShuntSignal::Field::ExpectedTime, kNever);
 }
 void Init(LineBlock& b) {
     b = LineBlock{};
-    b.Set(LineBlock::Field::Colour, 8);
+    b.Set(LineBlock::Field::Colour, ColourOf(StateColour::Free));
 }
 void Init(TrackSection& t) {
     t = TrackSection{};
-    t.Set(TrackSection::Field::Colour, 8);
+    t.Set(TrackSection::Field::Colour, ColourOf(StateColour::Free));
 }
 void Init(StationTrack& t) {
     using F = StationTrack::Field;
     t = StationTrack{};
-    t.SetText(F::Runtime129, "    ");
-    t.SetText(F::Runtime134, "    ");
+    t.SetText(F::ArrivalText, "    ");
+    t.SetText(F::DepartureText, "    ");
     t.SetText(F::Runtime139, "      ");
     t.SetText(F::Runtime146, "      ");
     t.Set(F::RuntimeTime157, kNever);
@@ -367,15 +368,15 @@ void Init(Station& s) {
     using F = Station::Field;
     s = Station{};
     s.SetChar(F::Partner, ' ');
-    auto entries = s.Area(F::Entries3429);
+    auto entries = s.Area(F::StackTexts);
     for (std::size_t e = 0; e < 5; ++e) {
         entries[e * 31] = 13;
         std::fill_n(entries.begin() + static_cast<std::ptrdiff_t>(e * 31 + 1), 13, ' ');
     }
     for (std::size_t i = 0; i < 3; ++i)
-        s.Set(F::RuntimeTimes3589, kNever, i);
+        s.Set(F::TimerExpiry, kNever, i);
     s.Set(F::Runtime3601, 10);
-    s.SetChar(F::Runtime3632, 'Z');
+    s.SetChar(F::StackMode, 'Z');
 }
 void Init(NeighbourStation& n) {
     using F = NeighbourStation::Field;
@@ -385,27 +386,27 @@ void Init(NeighbourStation& n) {
         entries[e * 171] = 5;
         std::fill_n(entries.begin() + static_cast<std::ptrdiff_t>(e * 171 + 1), 5, ' ');
     }
-    n.Set(F::RuntimeTime864, kNever);
-    n.Set(F::Runtime868, -1);
+    n.Set(F::Timer, kNever);
+    n.Set(F::Pending, -1);
     for (std::size_t i = 0; i < 5; ++i)
-        n.Set(F::Runtime872, -1, i);
+        n.Set(F::PendingRest, -1, i);
 }
 void Init(LocalPost& p) {
     using F = LocalPost::Field;
     p = LocalPost{};
-    p.Set(F::RuntimeTime8, kNever);
-    p.Set(F::RuntimeTime12, kNever);
-    p.SetText(F::Text25, "  ");
+    p.Set(F::ConsentTime, kNever);
+    p.Set(F::Timer, kNever);
+    p.SetText(F::Display, "  ");
 }
 void Init(Turnout& t) {
     t = Turnout{};
-    t.Set(Turnout::Field::State, 1);
-    t.Set(Turnout::Field::RuntimeTime9, kNever);
+    t.Set(Turnout::Field::State, kTurnoutPlus);
+    t.Set(Turnout::Field::EndTime, kNever);
 }
 void Init(LevelCrossing& x) {
     x = LevelCrossing{};
-    x.Set(LevelCrossing::Field::RuntimeTime14, kNever);
-    x.Set(LevelCrossing::Field::Colour, 8);
+    x.Set(LevelCrossing::Field::ClosingTime, kNever);
+    x.Set(LevelCrossing::Field::Colour, ColourOf(StateColour::Free));
 }
 void Init(ServiceSlot& s) {
     s = ServiceSlot{};
@@ -413,9 +414,9 @@ void Init(ServiceSlot& s) {
 }
 void Init(LineSignal& s) {
     s = LineSignal{};
-    s.SetText(LineSignal::Field::Text4, "    ");
-    s.Set(LineSignal::Field::Time, kNever);
-    s.Set(LineSignal::Field::Colour, 13);
+    s.SetText(LineSignal::Field::DepartureTime, "    ");
+    s.Set(LineSignal::Field::AnnouncementTime, kNever);
+    s.Set(LineSignal::Field::Colour, ColourOf(StateColour::Unseen));
 }
 template <typename R>
 void Init(R& r) {
@@ -654,14 +655,17 @@ class TopologyParser {
         const std::int64_t extra = p.Number();
         p.CheckFits(Signal::Spec(F::Flags), extra);
         std::int64_t flags = 0;
-        if (direction == 'L') flags |= 0x80;
-        if (type[0] == 'S') flags |= 0x40;
-        if (type[1] == '5') flags |= 0x400;
-        if (type[2] == 'k') flags |= 0x200;
+        if (direction == 'L') flags |= kSignalDirection;
+        if (type[0] == 'S') flags |= kSignalShuntUsable;
+        if (type[1] == '5') flags |= kSignalFiveBox;
+        if (type[2] == 'k') flags |= kSignalShortForm;
         s.Set(F::Flags, flags | extra);
         if (type.size() >= 5) {
             const char c = type[3];
-            s.Set(F::MoreFlags, c == 'P' ? 1 : c == 'L' ? 2 : c == 'T' ? 4 : 0);
+            s.Set(F::MoreFlags, c == 'P'   ? kSignalArrowRight
+                                : c == 'L' ? kSignalArrowLeft
+                                : c == 'T' ? kSignalDarkSky
+                                           : 0);
         }
         if (s.Text(F::Name).find('#') != std::string::npos) ++m_.SignalHashCount;
     }
@@ -674,14 +678,14 @@ class TopologyParser {
         const char direction = p.RequiredChar();
         std::string name(p.Field().substr(0, 6));
         std::int64_t flags = 0;
-        if (direction == 'L' || direction == 'l') flags |= 0x80;
-        if (static_cast<unsigned char>(direction) > 91) flags |= 0x01;
+        if (direction == 'L' || direction == 'l') flags |= kSignalDirection;
+        if (static_cast<unsigned char>(direction) > 91) flags |= kShuntDwarf;
         if (!name.empty() && name.back() == 'T') {
             name.pop_back();
-            flags |= 0x04;
+            flags |= kShuntDarkSky;
         }
         if (!name.empty() && static_cast<unsigned char>(name[0]) > 91) {
-            flags |= 0x40;
+            flags |= kShuntMirror;
             name[0] = Upper(name.substr(0, 1))[0];
         }
         name.insert(std::min<std::size_t>(1, name.size()), "Se");
@@ -697,8 +701,8 @@ class TopologyParser {
         p.Put(b, F::X);
         p.Put(b, F::Y);
         p.Put(b, F::Flags);
-        p.Put(b, F::Value39);
-        p.Put(b, F::Value28);
+        p.Put(b, F::DiagramLine);
+        p.Put(b, F::NextPiece);
         p.Put(b, F::SpeedLimit);
         p.Put(b, F::Length);
         p.Put(b, F::Gradient);
@@ -714,7 +718,7 @@ class TopologyParser {
         p.PutText(t, F::Text);
         p.Put(t, F::X2);
         p.Put(t, F::Y2);
-        p.Put(t, F::Value40);
+        p.Put(t, F::DiagramLine);
         p.PutText(t, F::Name);
         for (int slot = 1; slot <= 4; ++slot)
             p.PutValue(t, F::Links, p.Number(), slot - 1);
@@ -731,7 +735,7 @@ class TopologyParser {
         p.Put(t, F::Y);
         p.PutText(t, F::Name);
         p.Put(t, F::Flags);
-        p.PutText(t, F::Text126);
+        p.PutText(t, F::DirectionLetters);
         p.PutText(t, F::Text169);
         p.PutText(t, F::Text195);
     }
@@ -744,15 +748,16 @@ class TopologyParser {
         p.Put(t, F::Y);
         p.Put(t, F::Flags);
         p.Put(t, F::Partner);
-        p.Put(t, F::Value36);
+        p.Put(t, F::LabelOffset);
         p.Put(t, F::FirstBlock);
         p.Put(t, F::LastBlock);
         p.PutText(t, F::Stations);
         const std::int64_t n = p.Number();
-        if (n < 0) p.CheckFits(LineTrack::Spec(F::Value40), n);
-        p.PutValue(t, F::Value37, n / 10);
+        if (n < 0) p.CheckFits(LineTrack::Spec(F::State), n);
+        p.PutValue(t, F::LabelRows, n / 10);
         const auto flags = t.Get(F::Flags);
-        t.Set(F::Value40, (n % 10) | ((flags & 0x06) != 0 ? 0 : 0x80));
+        const bool open = (flags & (kLineDataEntryFirst | kLineDataEntryLast)) != 0;
+        t.Set(F::State, (n % 10) | (open ? 0 : kLineChangeAllowed));
 
         // The speeds of the end blocks are taken now, so the blocks come first in the file.
         const auto first = t.Get(F::FirstBlock);
@@ -818,10 +823,10 @@ class TopologyParser {
         p.PutText(s, F::LongName);
         s.SetText(F::ShortName, f4.substr(0, 3));
         std::int64_t flags = 0;
-        if (f4[3] == 'v') flags |= 4;
-        if (f4[4] == 'x') flags |= 8;
-        if (f4[3] == '@') flags |= 16;
-        if (f4[3] == 'N') flags |= 32;
+        if (f4[3] == 'v') flags |= kStationFlagV;
+        if (f4[4] == 'x') flags |= kStationFlagX;
+        if (f4[3] == '@') flags |= kStationFlagAt;
+        if (f4[3] == 'N') flags |= kStationNoPlatform;
         s.Set(F::Flags, flags);
         const std::string longName = s.Text(F::LongName);
         if (s.Get(F::X) != 0 && s.Get(F::Y) != 0 && (longName.empty() || longName[0] != '@')) {
@@ -842,9 +847,9 @@ class TopologyParser {
         Init(n);
         p.Put(n, F::X);
         p.Put(n, F::Y);
-        p.Put(n, F::Value6);
-        p.Put(n, F::Value7);
-        n.Set(F::Flags, p.Field() == "L" ? 0x80 : 0);
+        p.Put(n, F::LineTrack);
+        p.Put(n, F::EntrySection);
+        n.Set(F::Flags, p.Field() == "L" ? kNeighbourDirection : 0);
     }
 
     void ParseSymbol(DiagramSymbol& d, LineParser& p) {
@@ -889,7 +894,9 @@ class TopologyParser {
                 p.Fail(std::string("počáteční návěstidlo "_w) + what + " " +
                        std::to_string(signal) + std::string(" neexistuje"_w));
             }
-            const int d = (s->Get(std::remove_cvref_t<decltype(*s)>::Field::Flags) & 0x80) ? 1 : 0;
+            const int d =
+                (s->Get(std::remove_cvref_t<decltype(*s)>::Field::Flags) & kSignalDirection) ? 1
+                                                                                             : 0;
             k.Set(F::StartLink, s->Link(2 * d + 1));
             k.Set(F::StartNext, s->Link(2 * d + 2) % 1000);
         };
@@ -903,7 +910,7 @@ class TopologyParser {
     void ParseDiagramLine(DiagramLine& d, LineParser& p) {
         using F = DiagramLine::Field;
         Init(d);
-        for (const F f : {F::X1, F::Y1, F::X2, F::Y2, F::Value8, F::Value10})
+        for (const F f : {F::X1, F::Y1, F::X2, F::Y2, F::Next, F::Colour})
             p.Put(d, f);
     }
 
@@ -933,7 +940,7 @@ class TopologyParser {
     void ParseSwitch(Switch& s, LineParser& p) {
         Init(s);
         p.Put(s, Switch::Field::Section);
-        p.Put(s, Switch::Field::Value2);
+        p.Put(s, Switch::Field::Orientation);
     }
 
     void ParseLevelCrossing(LevelCrossing& x, LineParser& p) {
@@ -942,9 +949,9 @@ class TopologyParser {
         p.Put(x, F::X);
         p.Put(x, F::Y);
         p.PutText(x, F::Name);
-        p.Put(x, F::Value4);
-        p.Put(x, F::Value6);
-        p.Put(x, F::Value12);
+        p.Put(x, F::LastTrack);
+        p.Put(x, F::WarningTime);
+        p.Put(x, F::Type);
     }
 
     TrackModel& m_;

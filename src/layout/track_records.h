@@ -1,8 +1,9 @@
-// The record kinds of the track model, each described once as a packed layout.
+// The record kinds of the track model, each described once as a packed layout, and the
+// bits of their flag fields.
 //
-// Fields named runtimeNN / valueNN are kept at their load values here; the subsystem that
-// gives them a meaning renames them in this table (the dump and the situation records
-// follow by themselves).
+// Fields named runtimeNN / valueNN / textNN have no known use yet; the subsystem that gives
+// one a meaning renames it in this table (the dump and the situation records follow by
+// themselves).
 #pragma once
 
 #include <array>
@@ -22,11 +23,11 @@ struct SignalLayout {
         Y,
         Flags,
         MoreFlags,
-        Runtime16,
+        ClearingLimit,
         Name,
-        RouteCode,
-        Runtime31,
-        StateText,
+        RouteRef,
+        RouteEnd,
+        AspectCode,
         Aspect,
         Runtime38,
         Runtime40,
@@ -37,14 +38,36 @@ struct SignalLayout {
     static constexpr std::array kFields = {
         LinksAt(0),           U16("x", 8),
         U16("y", 10),         U16("flags", 12),
-        U16("moreFlags", 14), U16("runtime16", 16),
-        Str("name", 18, 8),   I32("routeCode", 27),
-        U16("runtime31", 31), Str("stateText", 33, 2),
+        U16("moreFlags", 14), U16("clearingLimit", 16),
+        Str("name", 18, 8),   I32("routeRef", 27),
+        U16("routeEnd", 31),  Str("aspectCode", 33, 2),
         U16("aspect", 36),    U16("runtime38", 38),
         U16("runtime40", 40), U16("runtime42", 42),
         U16("runtime44", 44), U16("runtime46", 46),
     };
 };
+
+// Signal flags word (offset 12). The speed bits come from the definition's number and say
+// which lamps and strips the signal has.
+inline constexpr std::uint16_t kSignalSpeed40 = 0x0001;      // lower yellow lamp
+inline constexpr std::uint16_t kSignalSpeed60 = 0x0002;      // yellow strip
+inline constexpr std::uint16_t kSignalWhiteLamp = 0x0004;    // white fourth lamp
+inline constexpr std::uint16_t kSignalSpeed80 = 0x0008;      // green strip
+inline constexpr std::uint16_t kSignalSpeed100 = 0x0010;     // two green strips
+inline constexpr std::uint16_t kSignalSpeed120 = 0x0020;     // "12" below the lamps
+inline constexpr std::uint16_t kSignalShuntUsable = 0x0040;  // also starts shunting routes
+// Signal and ShuntSignal: direction "L"; the signal's links in its direction are then
+// slots 3 and 4 instead of 1 and 2.
+inline constexpr std::uint16_t kSignalDirection = 0x0080;
+inline constexpr std::uint16_t kSignalMirror = 0x0100;     // symbol drawn the other way
+inline constexpr std::uint16_t kSignalShortForm = 0x0200;  // view: short mast
+inline constexpr std::uint16_t kSignalFiveBox = 0x0400;    // view: "5" on the mast
+// The route is kept set behind trains (the "AS" item); drawn with a hollow head.
+inline constexpr std::uint16_t kSignalAutomatic = 0x8000;
+// Signal more flags word (offset 14).
+inline constexpr std::uint16_t kSignalArrowRight = 0x01;
+inline constexpr std::uint16_t kSignalArrowLeft = 0x02;
+inline constexpr std::uint16_t kSignalDarkSky = 0x04;  // view: dark background
 
 struct ShuntSignalLayout {
     static constexpr std::string_view kName = "ShuntSignal";
@@ -55,20 +78,34 @@ struct ShuntSignalLayout {
         Y,
         Flags,
         Name,
-        Runtime21,
+        RouteRef,
         Runtime25,
-        Runtime29,
-        StateChar,
+        RouteEnd,
+        Status,
         Aspect,
-        Runtime34,
-        RuntimeTime36,
+        ClearingLimit,
+        ExpectedTime,
     };
     static constexpr std::array kFields = {
-        LinksAt(0),           U16("x", 8),          U16("y", 10),         U16("flags", 12),
-        Str("name", 14, 6),   I32("runtime21", 21), I32("runtime25", 25), U16("runtime29", 29),
-        Chr("stateChar", 31), U16("aspect", 32),    U16("runtime34", 34), I32("runtimeTime36", 36),
+        LinksAt(0),
+        U16("x", 8),
+        U16("y", 10),
+        U16("flags", 12),
+        Str("name", 14, 6),
+        I32("routeRef", 21),
+        I32("runtime25", 25),
+        U16("routeEnd", 29),
+        Chr("status", 31),
+        U16("aspect", 32),
+        U16("clearingLimit", 34),
+        I32("expectedTime", 36),
     };
 };
+
+// ShuntSignal flags word; the direction bit is kSignalDirection.
+inline constexpr std::uint16_t kShuntDwarf = 0x01;    // a dwarf signal, drawn low in the view
+inline constexpr std::uint16_t kShuntDarkSky = 0x04;  // view: dark background
+inline constexpr std::uint16_t kShuntMirror = 0x40;   // chevron drawn the other way
 
 struct LineBlockLayout {
     static constexpr std::string_view kName = "LineBlock";
@@ -77,27 +114,39 @@ struct LineBlockLayout {
         Links,
         X,
         Y,
-        Runtime12,
-        Runtime14,
-        Runtime18,
-        Runtime22,
+        BlockTrain,
+        EntryTime,
+        TailTime,
+        RunningTime,
         Flags,
-        Value28,
+        NextPiece,
         SpeedLimit,
         Length,
         Colour,
         Gradient,
         Runtime37,
-        Value39,
+        DiagramLine,
         Runtime41,
     };
     static constexpr std::array kFields = {
-        LinksAt(0),           U16("x", 8),          U16("y", 10),         U16("runtime12", 12),
-        I32("runtime14", 14), I32("runtime18", 18), I32("runtime22", 22), U16("flags", 26),
-        U16("value28", 28),   U8("speedLimit", 30), I32("length", 31),    U8("colour", 35),
-        I8("gradient", 36),   U16("runtime37", 37), U16("value39", 39),   I32("runtime41", 41),
+        LinksAt(0),           U16("x", 8),          U16("y", 10),           U16("blockTrain", 12),
+        I32("entryTime", 14), I32("tailTime", 18),  I32("runningTime", 22), U16("flags", 26),
+        U16("nextPiece", 28), U8("speedLimit", 30), I32("length", 31),      U8("colour", 35),
+        I8("gradient", 36),   U16("runtime37", 37), U16("diagramLine", 39), I32("runtime41", 41),
     };
 };
+
+// LineBlock flags word.
+inline constexpr std::uint16_t kBlockHalt = 0x0001;          // halt for stopping trains
+inline constexpr std::uint16_t kBlockWarned = 0x0002;        // the train was slowed or warned
+inline constexpr std::uint16_t kBlockLong = 0x0004;          // drawn 28 pixels wide
+inline constexpr std::uint16_t kBlockHaltMarkFlip = 0x0008;  // halt mark on the other side
+inline constexpr std::uint16_t kBlockFastHalt = 0x0010;      // halt for fast trains that stop
+inline constexpr std::uint16_t kBlockAtSignal = 0x0020;      // lies in front of a main signal
+inline constexpr std::uint16_t kBlockSecondHalt = 0x0040;
+inline constexpr std::uint16_t kBlockSecondFastHalt = 0x0080;
+inline constexpr std::uint16_t kBlockNoGradientLoss = 0x0100;
+inline constexpr std::uint16_t kBlockStopPenalty = 0x8000;  // penalty at the signal given
 
 struct TrackSectionLayout {
     static constexpr std::string_view kName = "TrackSection";
@@ -115,16 +164,45 @@ struct TrackSectionLayout {
         Turnout2,
         X2,
         Y2,
-        Value40,
+        DiagramLine,
         Runtime42,
     };
     static constexpr std::array kFields = {
-        LinksAt(0),          U16("x", 8),          U16("y", 10),       Str("text", 12, 3),
-        U8("length", 16),    U8("colour", 17),     Str("name", 18, 7), U16("flags", 26),
-        I32("turnout1", 28), I32("turnout2", 32),  U16("x2", 36),      U16("y2", 38),
-        U16("value40", 40),  I32("runtime42", 42),
+        LinksAt(0),
+        U16("x", 8),
+        U16("y", 10),
+        Str("text", 12, 3),
+        U8("length", 16),
+        U8("colour", 17),
+        Str("name", 18, 7),
+        U16("flags", 26),
+        I32("turnout1", 28),
+        I32("turnout2", 32),
+        U16("x2", 36),
+        U16("y2", 38),
+        U16("diagramLine", 40),
+        I32("runtime42", 42),
     };
 };
+
+// TrackSection flags word: the low six bits are the speed code, the high five bits the
+// state that goes with the section's colour.
+inline constexpr std::uint16_t kSectionSpeedMask = 0x003F;
+inline constexpr std::uint16_t kSectionSpeed60 = 0x0001;  // any other speed code: 40 km/h
+inline constexpr std::uint16_t kSectionSpeed80 = 0x0002;
+inline constexpr std::uint16_t kSectionSpeed100 = 0x0004;
+inline constexpr std::uint16_t kSectionSpeed120 = 0x0008;
+inline constexpr std::uint16_t kSectionSpeed140 = 0x0010;
+inline constexpr std::uint16_t kSectionSpeed160 = 0x0020;
+inline constexpr std::uint16_t kSectionSwapLinks = 0x0040;  // the link pairs swap meaning
+inline constexpr std::uint16_t kSectionPostStart = 0x0100;  // first behind a post's signal
+inline constexpr std::uint16_t kSectionClosureAsked = 0x0400;
+inline constexpr std::uint16_t kSectionClosed = 0x0800;
+inline constexpr std::uint16_t kSectionShuntInPost = 0x1000;
+inline constexpr std::uint16_t kSectionShunt = 0x2000;  // also: in a local post's area
+inline constexpr std::uint16_t kSectionTrainRoute = 0x4000;
+inline constexpr std::uint16_t kSectionKeptSet = 0x8000;   // route kept by kSignalAutomatic
+inline constexpr std::uint16_t kSectionDataBits = 0x07FF;  // what a free section keeps
 
 struct StationTrackLayout {
     static constexpr std::string_view kName = "StationTrack";
@@ -135,18 +213,18 @@ struct StationTrackLayout {
         Y,
         Name,
         Train,
-        Runtime21,
+        ExpectedTrain,
         Marks,
         Flags,
-        Text126,
-        Runtime129,
-        Runtime134,
+        DirectionLetters,
+        ArrivalText,
+        DepartureText,
         Runtime139,
         Runtime146,
-        Runtime153,
+        EntryTime,
         RuntimeTime157,
-        Runtime161,
-        Runtime165,
+        ReleaseTime,
+        RunInTime,
         Colour,
         Colour2,
         Text169,
@@ -159,18 +237,18 @@ struct StationTrackLayout {
         U16("y", 10),
         Str("name", 12, 6),
         U16("train", 19),
-        U16("runtime21", 21),
+        U16("expectedTrain", 21),
         Str("marks", 23, 100),
         U16("flags", 124),
-        Str("text126", 126, 2),
-        Str("runtime129", 129, 4),
-        Str("runtime134", 134, 4),
+        Str("directionLetters", 126, 2),
+        Str("arrivalText", 129, 4),
+        Str("departureText", 134, 4),
         Str("runtime139", 139, 6),
         Str("runtime146", 146, 6),
-        I32("runtime153", 153),
+        I32("entryTime", 153),
         I32("runtimeTime157", 157),
-        I32("runtime161", 161),
-        U16("runtime165", 165),
+        I32("releaseTime", 161),
+        U16("runInTime", 165),
         U8("colour", 167),
         U8("colour2", 168),
         Str("text169", 169, 25),
@@ -178,6 +256,16 @@ struct StationTrackLayout {
         U16("exitSpeed", 221),
     };
 };
+
+// StationTrack flags word.
+inline constexpr std::uint16_t kTrackBrownName = 0x0001;     // with kTrackStopping: name brown
+inline constexpr std::uint16_t kTrackStopping = 0x0002;      // trains stop here
+inline constexpr std::uint16_t kTrackRoutePenalty = 0x0008;  // missing-route penalty given
+inline constexpr std::uint16_t kTrackBankingS = 0x0020;      // banking engines uncoupled, "S"
+inline constexpr std::uint16_t kTrackBankingL = 0x0040;      // the same towards "L"
+inline constexpr std::uint16_t kTrackNameDrawn = 0x0080;
+inline constexpr std::uint16_t kTrackMarkBefore = 0x0100;  // a mark before the name
+inline constexpr std::uint16_t kTrackMarkAfter = 0x0200;   // a mark after the name
 
 struct LineTrackLayout {
     static constexpr std::string_view kName = "LineTrack";
@@ -188,18 +276,18 @@ struct LineTrackLayout {
         Y,
         Flags,
         Partner,
-        Runtime15,
-        Runtime16,
-        Value36,
-        Value37,
+        TrainCount,
+        TrainList,
+        LabelOffset,
+        LabelRows,
         FirstBlock,
         LastBlock,
-        Value40,
-        Runtime41,
+        State,
+        SecondState,
         Runtime42,
-        Runtime44,
+        ChangeTime,
         Stations,
-        Runtime52,
+        Marks,
         Runtime73,
     };
     static constexpr std::array kFields = {
@@ -208,21 +296,47 @@ struct LineTrackLayout {
         U16("y", 10),
         U16("flags", 12),
         U8("partner", 14),
-        U8("runtime15", 15),
-        U16("runtime16", 16, 10),
-        I8("value36", 36),
-        U8("value37", 37),
+        U8("trainCount", 15),
+        U16("trainList", 16, 10),
+        I8("labelOffset", 36),
+        U8("labelRows", 37),
         U8("firstBlock", 38),
         U8("lastBlock", 39),
-        U8("value40", 40),
-        U8("runtime41", 41),
+        U8("state", 40),
+        U8("secondState", 41),
         U16("runtime42", 42),
-        I32("runtime44", 44),
+        I32("changeTime", 44),
         Str("stations", 48, 3),
-        Raw("runtime52", 52, 21),
+        Raw("marks", 52, 21),
         Str("runtime73", 73, 6),
     };
 };
+
+// LineTrack data flags word (offset 12, from the definition). Trains enter the area over
+// a line track that has any of kLineDataEntry, from the side of its first or its last
+// station; with an entry box the line keeps its direction, without one it may turn.
+inline constexpr std::uint16_t kLineDataHaltsAbove = 0x0001;  // halt marks above the line
+inline constexpr std::uint16_t kLineDataEntryFirst = 0x0002;  // entry box on the left
+inline constexpr std::uint16_t kLineDataEntryLast = 0x0004;   // entry box on the right
+inline constexpr std::uint16_t kLineDataTurnEntryFirst = 0x0008;
+inline constexpr std::uint16_t kLineDataTurnEntryLast = 0x0010;
+inline constexpr std::uint16_t kLineDataEntry = 0x001E;
+inline constexpr std::uint16_t kLineDataLabelsLow = 0x0080;  // labels of a numbered track
+inline constexpr std::uint16_t kLineDataReversed = 0x0100;   // the arrow points the other way
+// LineTrack state byte (offset 40), shared with the partner.
+inline constexpr std::uint8_t kLineDirection = 0x01;
+inline constexpr std::uint8_t kLineRouteSet = 0x02;
+inline constexpr std::uint8_t kLineClosureAsked = 0x04;
+inline constexpr std::uint8_t kLineTrainAtSignal = 0x08;
+inline constexpr std::uint8_t kLineBlocked = 0x10;
+inline constexpr std::uint8_t kLineClosed = 0x20;
+inline constexpr std::uint8_t kLineChangePending = 0x40;
+inline constexpr std::uint8_t kLineChangeAllowed = 0x80;
+// LineTrack second state byte (offset 41).
+inline constexpr std::uint8_t kLineEntryMark = 0x01;  // entry box red; labels not shifted
+inline constexpr std::uint8_t kLineNoEntryBox = 0x04;
+inline constexpr std::uint8_t kLineLeaderMark = 0x08;
+inline constexpr std::uint8_t kLineClosureShown = 0x10;
 
 struct LineTrackExtraLayout {
     static constexpr std::string_view kName = "LineTrackExtra";
@@ -237,16 +351,16 @@ struct LineTrackExtraLayout {
 struct SidingLayout {
     static constexpr std::string_view kName = "Siding";
     static constexpr std::size_t kSize = 132;
-    enum class Field { Links, X, Y, Name, Contents, RuntimeTime122, Runtime126, Runtime130 };
+    enum class Field { Links, X, Y, Name, Contents, FreeTime, Runtime126, RunInTime };
     static constexpr std::array kFields = {
         LinksAt(0),
         U16("x", 8),
         U16("y", 10),
         Str("name", 12, 8),
         Str("contents", 21, 100),
-        I32("runtimeTime122", 122),
+        I32("freeTime", 122),
         I32("runtime126", 126),
-        U16("runtime130", 130),
+        U16("runInTime", 130),
     };
 };
 
@@ -267,40 +381,52 @@ struct StationLayout {
         Y,
         XLimit,
         Partner,
-        Groups,
-        Entries3429,
-        Runtime3584,
-        RuntimeTimes3589,
+        StackSlots,
+        StackTexts,
+        StackKinds,
+        TimerExpiry,
         Runtime3601,
-        Runtime3605,
+        TimerSignal,
         ShortName,
         LongName,
-        Runtime3632,
-        Runtime3633,
+        StackMode,
+        StackCount,
         Position,
         Flags,
-        Runtime3639,
+        StackState,
     };
     static constexpr std::array kFields = {
         U16("x", 0),
         U16("y", 2),
         I32("xLimit", 4),
         Chr("partner", 8),
-        Raw("groups", 9, 171, 20),
-        Raw("entries3429", 3429, 31, 5),
-        U8("runtime3584", 3584, 5),
-        I32("runtimeTimes3589", 3589, 3),
+        Raw("stackSlots", 9, 171, 20),
+        Raw("stackTexts", 3429, 31, 5),
+        U8("stackKinds", 3584, 5),
+        I32("timerExpiry", 3589, 3),
         I32("runtime3601", 3601),
-        U16("runtime3605", 3605, 3),
+        U16("timerSignal", 3605, 3),
         Str("shortName", 3611, 3),
         Str("longName", 3615, 16),
-        Chr("runtime3632", 3632),
-        U8("runtime3633", 3633),
+        Chr("stackMode", 3632),
+        U8("stackCount", 3633),
         I32("position", 3634),
         U8("flags", 3638),
-        U8("runtime3639", 3639),
+        U8("stackState", 3639),
     };
 };
+
+// Station flags byte (offset 3638).
+inline constexpr std::uint8_t kStationStarMark = 0x01;    // "*" beside the stack field
+inline constexpr std::uint8_t kStationFlagV = 0x04;       // "v" in the definition
+inline constexpr std::uint8_t kStationFlagX = 0x08;       // "x" in the definition
+inline constexpr std::uint8_t kStationFlagAt = 0x10;      // "@" in the definition
+inline constexpr std::uint8_t kStationNoPlatform = 0x20;  // "N": no platform required
+inline constexpr std::uint8_t kStationStackFlags = 0xC0;  // cleared when the stack moves
+// Kind byte of a command stack entry (stackKinds).
+inline constexpr int kCommandKindMask = 0x0F;
+inline constexpr int kCommandHeld = 0x40;
+inline constexpr int kCommandStarted = 0x80;
 
 // TickMark, SmallBox and ShortBar share their layout.
 template <char KindChar>
@@ -323,29 +449,27 @@ struct TextLabelLayout {
 struct NeighbourStationLayout {
     static constexpr std::string_view kName = "NeighbourStation";
     static constexpr std::size_t kSize = 892;
-    enum class Field {
-        X,
-        Y,
-        Flags,
-        Value6,
-        Value7,
-        Entries,
-        RuntimeTime864,
-        Runtime868,
-        Runtime872
-    };
+    enum class Field { X, Y, Flags, LineTrack, EntrySection, Entries, Timer, Pending, PendingRest };
     static constexpr std::array kFields = {
         U16("x", 0),
         U16("y", 2),
         U16("flags", 4),
-        U8("value6", 6),
-        U16("value7", 7),
+        U8("lineTrack", 6),
+        U16("entrySection", 7),
         Raw("entries", 9, 171, 5),
-        I32("runtimeTime864", 864),
-        I32("runtime868", 868),
-        I32("runtime872", 872, 5),
+        I32("timer", 864),
+        I32("pending", 868),
+        I32("pendingRest", 872, 5),
     };
 };
+
+// NeighbourStation state flags word: its offer of a train, the entry mark, its direction.
+inline constexpr std::uint16_t kOfferShown = 0x01;
+inline constexpr std::uint16_t kOfferConsent = 0x02;
+inline constexpr std::uint16_t kOfferRefused = 0x04;
+inline constexpr std::uint16_t kOfferConsentOnOpenLine = 0x08;
+inline constexpr std::uint16_t kNeighbourEntryMark = 0x20;  // "||" at its position
+inline constexpr std::uint16_t kNeighbourDirection = 0x80;  // direction "L"
 
 struct DiagramSymbolLayout {
     static constexpr std::string_view kName = "DiagramSymbol";
@@ -379,10 +503,10 @@ struct LocalPostLayout {
         Y,
         Value4,
         Value6,
-        RuntimeTime8,
-        RuntimeTime12,
+        ConsentTime,
+        Timer,
         Name,
-        Text25,
+        Display,
         Reserved28,
         Elements,
         Flags,
@@ -393,29 +517,28 @@ struct LocalPostLayout {
     // The byte at 28 lies between the two-character text and the element list; it is
     // kept so that the record keeps its 150 bytes.
     static constexpr std::array kFields = {
-        U16("x", 0),
-        U16("y", 2),
-        U16("value4", 4),
-        U16("value6", 6),
-        I32("runtimeTime8", 8),
-        I32("runtimeTime12", 12),
-        Str("name", 16, 8),
-        Str("text25", 25, 2),
-        U8("reserved28", 28),
-        Str("elements", 29, 110),
-        U16("flags", 140),
-        U16("startLink", 142),
-        U16("startNext", 144),
-        I32("runtime146", 146),
+        U16("x", 0),           U16("y", 2),
+        U16("value4", 4),      U16("value6", 6),
+        I32("consentTime", 8), I32("timer", 12),
+        Str("name", 16, 8),    Str("display", 25, 2),
+        U8("reserved28", 28),  Str("elements", 29, 110),
+        U16("flags", 140),     U16("startLink", 142),
+        U16("startNext", 144), I32("runtime146", 146),
     };
 };
+
+// LocalPost flags word.
+inline constexpr int kPostConsent = 0x01;
+inline constexpr int kPostTrainBound = 0x02;
+inline constexpr int kPostRequest = 0x04;
+inline constexpr int kPostMayTakeBack = 0x08;
 
 struct DiagramLineLayout {
     static constexpr std::string_view kName = "DiagramLine";
     static constexpr std::size_t kSize = 12;
-    enum class Field { X1, Y1, X2, Y2, Value8, Value10 };
-    static constexpr std::array kFields = {U16("x1", 0), U16("y1", 2),     U16("x2", 4),
-                                           U16("y2", 6), U16("value8", 8), U16("value10", 10)};
+    enum class Field { X1, Y1, X2, Y2, Next, Colour };
+    static constexpr std::array kFields = {U16("x1", 0), U16("y1", 2),   U16("x2", 4),
+                                           U16("y2", 6), U16("next", 8), U16("colour", 10)};
 };
 
 struct PanelTabLayout {
@@ -430,10 +553,25 @@ struct PanelTabLayout {
 struct TurnoutLayout {
     static constexpr std::string_view kName = "Turnout";
     static constexpr std::size_t kSize = 27;
-    enum class Field { Switch1, Switch2, State, RuntimeTime9, Name };
+    enum class Field { Switch1, Switch2, State, EndTime, Name };
     static constexpr std::array kFields = {I32("switch1", 0), I32("switch2", 4), U8("state", 8),
-                                           I32("runtimeTime9", 9), Str("name", 13, 13)};
+                                           I32("endTime", 9), Str("name", 13, 13)};
 };
+
+// Turnout state byte: position in the low two bits, target while moving above them.
+inline constexpr int kTurnoutPositionMask = 0x03;
+inline constexpr int kTurnoutPlus = 1;
+inline constexpr int kTurnoutMinus = 2;
+inline constexpr int kTurnoutMoving = 3;
+inline constexpr int kTurnoutTargetPlus = 0x04;
+inline constexpr int kTurnoutTargetMinus = 0x08;
+inline constexpr int kTurnoutTargetMask = 0x0C;
+inline constexpr int kTurnoutEndMark = 0x10;  // cleared when a movement ends
+inline constexpr int kTurnoutFailureShown = 0x80;
+inline constexpr int kTurnoutMovementBits = kTurnoutPositionMask | kTurnoutTargetMask;
+// What the route setting compares: a state with any bit of 0x70 set reads as neither
+// position.
+inline constexpr int kTurnoutReadyMask = 0x73;
 
 struct MapEntryLayout {
     static constexpr std::string_view kName = "MapEntry";
@@ -445,10 +583,15 @@ struct MapEntryLayout {
 struct SwitchLayout {
     static constexpr std::string_view kName = "Switch";
     static constexpr std::size_t kSize = 4;
-    enum class Field { Section, Value2, LockCounter };
-    static constexpr std::array kFields = {U16("section", 0), U8("value2", 2),
+    enum class Field { Section, Orientation, LockCounter };
+    static constexpr std::array kFields = {U16("section", 0), U8("orientation", 2),
                                            U8("lockCounter", 3)};
 };
+
+// Switch lock counter: the count of locked routes, and a bit for a route that locks the
+// switch twice.
+inline constexpr int kSwitchCountMask = 0x7F;
+inline constexpr int kSwitchLockedTwice = 0x80;
 
 struct LevelCrossingLayout {
     static constexpr std::string_view kName = "LevelCrossing";
@@ -456,29 +599,49 @@ struct LevelCrossingLayout {
     enum class Field {
         X,
         Y,
-        Value4,
-        Value6,
-        Runtime8,
-        Runtime10,
-        Value12,
-        RuntimeTime14,
+        LastTrack,
+        WarningTime,
+        Flags,
+        HoldCount,
+        Type,
+        ClosingTime,
         Name,
         Colour
     };
     static constexpr std::array kFields = {
-        U16("x", 0),        U16("y", 2),          U16("value4", 4),   U16("value6", 6),
-        U16("runtime8", 8), U16("runtime10", 10), U16("value12", 12), I32("runtimeTime14", 14),
+        U16("x", 0),        U16("y", 2),          U16("lastTrack", 4), U16("warningTime", 6),
+        U16("flags", 8),    U16("holdCount", 10), U16("type", 12),     I32("closingTime", 14),
         Str("name", 18, 8), U8("colour", 27),
     };
 };
 
+// LevelCrossing flags word.
+inline constexpr std::uint16_t kCrossingClosed = 0x01;
+inline constexpr std::uint16_t kCrossingWarning = 0x02;  // closing under way, lights flash
+inline constexpr std::uint16_t kCrossingByCommand = 0x04;
+inline constexpr std::uint16_t kCrossingRequested = 0x08;
+inline constexpr std::uint16_t kCrossingPassMark = 0x10;
+inline constexpr std::uint16_t kCrossingKeptClosed = 0x20;
+// LevelCrossing type word.
+inline constexpr std::uint16_t kCrossingBarriers = 0x04;
+
 struct LineSignalLayout {
     static constexpr std::string_view kName = "LineSignal";
     static constexpr std::size_t kSize = 29;
-    enum class Field { SignalIndex, BlockIndex, Text4, Time, Value13, Colour, Value18, Name };
-    static constexpr std::array kFields = {
-        U16("signal", 0),   U16("block", 2),  Str("text4", 4, 4), I32("time", 9),
-        I32("value13", 13), U8("colour", 17), U16("value18", 18), Str("name", 20, 8)};
+    enum class Field {
+        SignalIndex,
+        BlockIndex,
+        DepartureTime,
+        AnnouncementTime,
+        BlockFreeTime,
+        Colour,
+        Train,
+        Name
+    };
+    static constexpr std::array kFields = {U16("signal", 0),           U16("block", 2),
+                                           Str("departureTime", 4, 4), I32("announcementTime", 9),
+                                           I32("blockFreeTime", 13),   U8("colour", 17),
+                                           U16("train", 18),           Str("name", 20, 8)};
 };
 
 // 6 categories x 2 directions x 20 speed steps of shares.

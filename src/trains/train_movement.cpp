@@ -1,5 +1,6 @@
 #include "trains/train_movement.h"
 
+#include "base/element_state.h"
 #include "base/sim.h"
 #include "layout/track_model.h"
 
@@ -23,9 +24,9 @@ bool BlockIsFree(Sim& sim, int block) {
     if (block == 0) return true;
     const LineBlock* b = sim.track.lineBlocks.Find(block);
     if (b == nullptr) return false;
-    if (b->Get(LineBlock::Field::Colour) == 8) return true;
+    if (b->Get(LineBlock::Field::Colour) == StateColour::Free) return true;
     if (b->Get(LineBlock::Field::X) != 0) return false;
-    return b->Get(LineBlock::Field::Runtime12) == 0;
+    return b->Get(LineBlock::Field::BlockTrain) == 0;
 }
 
 // Until the movement on the line follows the line track's links, no block has a neighbour

@@ -102,8 +102,8 @@ TEST(Area04, SignalsTracksAndCrossings) {
         })) << dash;
     }
     ASSERT_EQ(m.levelCrossings.Count(), 2u);
-    EXPECT_EQ(m.levelCrossings[1].Get(LevelCrossing::Field::Value12) & 0x04, 0x04);  // barriers
-    EXPECT_EQ(m.levelCrossings[2].Get(LevelCrossing::Field::Value12) & 0x04, 0);
+    EXPECT_EQ(m.levelCrossings[1].Get(LevelCrossing::Field::Type) & 0x04, 0x04);  // barriers
+    EXPECT_EQ(m.levelCrossings[2].Get(LevelCrossing::Field::Type) & 0x04, 0);
     ASSERT_EQ(m.localPosts.Count(), 1u);
     EXPECT_NE(m.localPosts[1].Get(LocalPost::Field::StartLink), 0);
     EXPECT_FALSE(m.localPosts[1].Text(LocalPost::Field::Elements).empty());

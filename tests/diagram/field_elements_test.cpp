@@ -28,8 +28,8 @@ struct DiagramCrossing : DiagramFixture {
         LevelCrossing& k = sim.track.levelCrossings[1];
         k.Set(LC::X, 100);
         k.Set(LC::Y, 100);
-        k.Set(LC::Value4, 1);
-        k.Set(LC::Runtime8, flags);
+        k.Set(LC::LastTrack, 1);
+        k.Set(LC::Flags, flags);
         for (const int y : {105, 117}) {
             LineAt(sim.surface, 90, y, 99, y, 8);
             LineAt(sim.surface, 103, y, 110, y, 8);
@@ -80,7 +80,7 @@ TEST_F(DiagramCrossing, AWarningCrossingFlashesWithStubsAndAClosedOneCutsThem) {
     EXPECT_EQ(PixelColourIndex(sim.surface, 100, 100), 15);
     EXPECT_EQ(sim.track.levelCrossings[1].Get(LC::Colour), 0);
 
-    sim.track.levelCrossings[1].Set(LC::Runtime8, 0x01);
+    sim.track.levelCrossings[1].Set(LC::Flags, 0x01);
     DrawLevelCrossing(sim, 1, 8);
     EXPECT_EQ(PixelColourIndex(sim.surface, 100, 100), 8);
     for (const int y : {103, 107, 115, 119})
@@ -222,13 +222,13 @@ TEST_F(DiagramStackField, NothingForAStationOutOfControlOrWithoutALabel) {
 
 TEST_F(DiagramStackField, TheViewIsReadFromTheStationRecord) {
     Station& s = Build();
-    auto texts = s.Area(STN::Entries3429);
+    auto texts = s.Area(STN::StackTexts);
     const std::string head = "UZ PZZ A";
     texts[0] = static_cast<std::uint8_t>(head.size());
     std::copy(head.begin(), head.end(), texts.begin() + 1);
-    s.Set(STN::Runtime3584, 0x84, 0);
-    s.SetChar(STN::Runtime3632, 'P');
-    s.Set(STN::Runtime3633, 2);
+    s.Set(STN::StackKinds, 0x84, 0);
+    s.SetChar(STN::StackMode, 'P');
+    s.Set(STN::StackCount, 2);
     s.Set(STN::Flags, 0x01);
     const StackFieldView v = StackFieldOf(sim, 'A');
     EXPECT_EQ(v.headText, head);

@@ -28,9 +28,9 @@ struct DiagramLineTrack : DiagramFixture {
             t.SetText(LT::Stations, "A1B");
             t.Set(LT::FirstBlock, 1);
             t.Set(LT::LastBlock, 2);
-            t.Set(LT::Value40, flagsByte);
+            t.Set(LT::State, flagsByte);
             t.Set(LT::Flags, flagsWord);
-            t.Set(LT::Value36, 10);
+            t.Set(LT::LabelOffset, 10);
             t.Set(LT::Partner, partner ? 3 - i : 0);
             LineBlock& b = sim.track.lineBlocks[i];
             b.Set(LB::X, 100 + 20 * i);
@@ -81,10 +81,10 @@ TEST_F(DiagramLineTrack, TheArrowColourTellsTheStateAndGreyRedrawsTheBlocks) {
 
 TEST_F(DiagramLineTrack, TheEntryBoxLightsRedBesideTheArrow) {
     Build(0x80, 0x04);
-    sim.track.lineTracks[1].Set(LT::Runtime41, 0x01);
+    sim.track.lineTracks[1].Set(LT::SecondState, 0x01);
     DrawLineTrack(sim, 1);
     EXPECT_EQ(CountColour(108, 98, 111, 101, 12), 16);
-    sim.track.lineTracks[1].Set(LT::Runtime41, 0x05);  // no entry box
+    sim.track.lineTracks[1].Set(LT::SecondState, 0x05);  // no entry box
     ClearSurface(sim.surface);
     DrawLineTrack(sim, 1);
     EXPECT_EQ(CountColour(0, 0, 799, 599, 12), 0);
@@ -92,11 +92,11 @@ TEST_F(DiagramLineTrack, TheEntryBoxLightsRedBesideTheArrow) {
 
 TEST_F(DiagramLineTrack, APartnerTakesTheFlagsAndIsDrawnOnce) {
     Build(0x80, 0, true);
-    sim.track.lineTracks[1].Set(LT::Value40, 0xA1);
-    sim.track.lineTracks[1].Set(LT::Runtime44, 1234);
+    sim.track.lineTracks[1].Set(LT::State, 0xA1);
+    sim.track.lineTracks[1].Set(LT::ChangeTime, 1234);
     DrawLineTrack(sim, 1);
-    EXPECT_EQ(sim.track.lineTracks[2].Get(LT::Value40), 0xA1);
-    EXPECT_EQ(sim.track.lineTracks[2].Get(LT::Runtime44), 1234);
+    EXPECT_EQ(sim.track.lineTracks[2].Get(LT::State), 0xA1);
+    EXPECT_EQ(sim.track.lineTracks[2].Get(LT::ChangeTime), 1234);
     EXPECT_EQ(PixelColourIndex(sim.surface, 100, 199), 14);
 }
 
@@ -108,27 +108,27 @@ TEST_F(DiagramLineTrack, TrainLabelsStandInAColumnBesideTheArrowAndPassToThePart
     image[0] = static_cast<std::uint8_t>(text.size());
     std::copy(text.begin(), text.end(), image.begin() + 1);
     LineTrack& t = sim.track.lineTracks[1];
-    t.Set(LT::Runtime15, 1);
-    t.Set(LT::Runtime16, 2, 0);
+    t.Set(LT::TrainCount, 1);
+    t.Set(LT::TrainList, 2, 0);
     DrawLineTrackTrains(sim, 1, false);
     // A numbered track without flag 0x80, direction bit clear: rows go down from
     // y0 = y - 2 = 98; row 1 at 106, its label at (x + a, 102) in teal.
     EXPECT_GT(CountColour(110, 102, 130, 112, 3), 10);
     EXPECT_EQ(CountColour(0, 0, 799, 101, 3), 0);
-    EXPECT_EQ(sim.track.lineTracks[2].Get(LT::Runtime16, 0), 2);
+    EXPECT_EQ(sim.track.lineTracks[2].Get(LT::TrainList, 0), 2);
     EXPECT_GT(CountColour(110, 202, 130, 212, 3), 10);
     DrawLineTrackLeader(sim, 1, 12);
     EXPECT_GT(CountColour(110, 102, 130, 112, 12), 10);
-    EXPECT_NE(sim.track.lineTracks[1].Get(LT::Runtime41) & 0x08, 0);
+    EXPECT_NE(sim.track.lineTracks[1].Get(LT::SecondState) & 0x08, 0);
     DrawLineTrackLeader(sim, 1, 3);
-    EXPECT_EQ(sim.track.lineTracks[1].Get(LT::Runtime41) & 0x08, 0);
+    EXPECT_EQ(sim.track.lineTracks[1].Get(LT::SecondState) & 0x08, 0);
 }
 
 TEST_F(DiagramLineTrack, MarksStandBesideTheLabelsAndTheEraseBoxCoversBoth) {
     // Marks shown (0x02): one row for the two blocks, at y 106 from x + a = 110.
     Build(0x80, 0x02);
     LineTrack& t = sim.track.lineTracks[1];
-    auto marks = t.Area(LT::Runtime52);
+    auto marks = t.Area(LT::Marks);
     marks[0] = 2;
     marks[1] = 'Z';
     marks[2] = '1';
@@ -142,7 +142,7 @@ TEST_F(DiagramLineTrack, MarksStandBesideTheLabelsAndTheEraseBoxCoversBoth) {
     EXPECT_GT(CountColour(140, 102, 152, 110, 12), 4);
     EXPECT_EQ(CountColour(100, 90, 160, 120, 14), 0);
     // With the leader mark the first row's marks turn yellow.
-    t.Set(LT::Runtime41, 0x08);
+    t.Set(LT::SecondState, 0x08);
     DrawLineTrackTrains(sim, 1, true);
     EXPECT_GT(CountColour(140, 102, 152, 110, 14), 4);
     EXPECT_EQ(CountColour(140, 102, 152, 110, 12), 0);
@@ -187,7 +187,7 @@ TEST_F(DiagramLineTrack, AHaltOnTrackNumberZeroHasNoMark) {
 TEST_F(DiagramLineTrack, ABlockDrawsItsLineItsFurtherPieceAndItsDiagramLine) {
     Build(0x80);
     sim.track.lineBlocks[1].Set(LB::Flags, 0x04);  // the long form x-12 .. x+16
-    sim.track.lineBlocks[1].Set(LB::Value28, 2);
+    sim.track.lineBlocks[1].Set(LB::NextPiece, 2);
     Grow(sim.track.diagramLines, 1);
     using L = DiagramLine::Field;
     DiagramLine& d = sim.track.diagramLines[1];
@@ -195,7 +195,7 @@ TEST_F(DiagramLineTrack, ABlockDrawsItsLineItsFurtherPieceAndItsDiagramLine) {
     d.Set(L::Y1, 300);
     d.Set(L::X2, 309);
     d.Set(L::Y2, 300);
-    sim.track.lineBlocks[2].Set(LB::Value39, 1);
+    sim.track.lineBlocks[2].Set(LB::DiagramLine, 1);
     DrawLineBlock(sim, 1, 14);
     EXPECT_EQ(CountColour(0, 0, 799, 599, 14), 29 + 5 + 10);
     EXPECT_EQ(sim.track.lineBlocks[2].Get(LB::Colour), 14);

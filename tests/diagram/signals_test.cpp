@@ -73,13 +73,13 @@ TEST_F(DiagramSignals, AHollowHeadLeavesTheInsideBlackAndTheAspectIsStored) {
 }
 
 TEST_F(DiagramSignals, StopClearsTheClearingLimitButNotDuringARedraw) {
-    MakeSignal(0).Set(SG::Runtime16, 40);
+    MakeSignal(0).Set(SG::ClearingLimit, 40);
     sim.display.redrawInProgress = true;
     DrawSignal(sim, 1, 8);
-    EXPECT_EQ(sim.track.signals[1].Get(SG::Runtime16), 40);
+    EXPECT_EQ(sim.track.signals[1].Get(SG::ClearingLimit), 40);
     sim.display.redrawInProgress = false;
     DrawSignal(sim, 1, 8);
-    EXPECT_EQ(sim.track.signals[1].Get(SG::Runtime16), 0);
+    EXPECT_EQ(sim.track.signals[1].Get(SG::ClearingLimit), 0);
 }
 
 TEST_F(DiagramSignals, TheShuntSignalChevronOpensAwayFromItsDirection) {
@@ -109,7 +109,7 @@ struct DiagramTurnouts : DiagramFixture {
         Section(1, code, 20, 20, 4, 4);
         Grow(sim.track.switches, 1);
         sim.track.switches[1].Set(Switch::Field::Section, 1);
-        sim.track.switches[1].Set(Switch::Field::Value2, type);
+        sim.track.switches[1].Set(Switch::Field::Orientation, type);
         Grow(sim.track.turnouts, 1);
         sim.track.turnouts[1].Set(Turnout::Field::Switch1, reference);
         sim.track.turnouts[1].Set(Turnout::Field::State, state);

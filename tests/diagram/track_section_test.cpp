@@ -100,6 +100,34 @@ TEST_F(DiagramTrackSection, TheColourSetsTheStateBitsOfTheFlagsWord) {
     }
 }
 
+// Each state is drawn in the palette colour the users know it by, and the stored colour
+// reads back as that state.
+TEST_F(DiagramTrackSection, EachStateIsDrawnInItsPaletteColourAndReadsBack) {
+    struct Case {
+        StateColour state;
+        std::uint32_t rgb;
+    };
+    const Case cases[] = {
+        {StateColour::Free, Rgb(120, 120, 123)},
+        {StateColour::TrainRoute, Rgb(0, 192, 0)},
+        {StateColour::TrainRouteHeld, Rgb(0, 160, 16)},
+        {StateColour::Occupied, Rgb(255, 5, 5)},
+        {StateColour::Closed, Rgb(240, 192, 0)},
+        {StateColour::ShuntRoute, Rgb(224, 224, 226)},
+        {StateColour::PostArea, Rgb(0, 64, 239)},
+    };
+    for (const Case& c : cases) {
+        Section(1, "R05", 20, 20).Set(F::Flags, 0);
+        DrawTrackSection(sim, 1, c.state);
+        EXPECT_EQ(sim.surface.At(22, 20), c.rgb) << ColourOf(c.state);
+        EXPECT_TRUE(sim.track.trackSections[1].Get(F::Colour) == c.state) << ColourOf(c.state);
+        for (const Case& other : cases) {
+            if (ColourOf(other.state) == ColourOf(c.state)) continue;
+            EXPECT_FALSE(sim.track.trackSections[1].Get(F::Colour) == other.state);
+        }
+    }
+}
+
 TEST_F(DiagramTrackSection, WhiteKeepsItsBitsWhileASituationIsRestored) {
     Section(1, "R05", 20, 20).Set(F::Flags, 0x0001);
     sim.display.restoringSituation = true;
@@ -142,35 +170,35 @@ TEST_F(DiagramTrackSection, TheAttachedDiagramLineChainTakesTheColour) {
         d.Set(L::Y1, y1);
         d.Set(L::X2, x2);
         d.Set(L::Y2, y2);
-        d.Set(L::Value8, next);
-        d.Set(L::Value10, 8);
+        d.Set(L::Next, next);
+        d.Set(L::Colour, 8);
     };
     line(1, 30, 20, 40, 20, 2);
     line(2, 40, 20, 40, 30, 1);  // comes back to the first: the chain still ends
     line(3, 50, 50, 60, 50, 0);
-    Section(1, "R05", 20, 20).Set(F::Value40, 1);
+    Section(1, "R05", 20, 20).Set(F::DiagramLine, 1);
     DrawTrackSection(sim, 1, 12);
     EXPECT_EQ(CountColour(0, 0, 799, 599, 12), 5 + 11 + 10);
-    EXPECT_EQ(sim.track.diagramLines[1].Get(L::Value10), 12);
-    EXPECT_EQ(sim.track.diagramLines[2].Get(L::Value10), 12);
-    EXPECT_EQ(sim.track.diagramLines[3].Get(L::Value10), 8);
+    EXPECT_EQ(sim.track.diagramLines[1].Get(L::Colour), 12);
+    EXPECT_EQ(sim.track.diagramLines[2].Get(L::Colour), 12);
+    EXPECT_EQ(sim.track.diagramLines[3].Get(L::Colour), 8);
 }
 
 TEST_F(DiagramTrackSection, ALevelCrossingLosesAHoldWhenItsSectionTurnsFree) {
     Grow(sim.track.levelCrossings, 1);
     using X = LevelCrossing::Field;
-    sim.track.levelCrossings[1].Set(X::Runtime10, 2);
+    sim.track.levelCrossings[1].Set(X::HoldCount, 2);
     TrackSection& t = Section(1, "R05", 20, 20);
     t.Set(F::Turnout2, 1);  // no turnout: the second reference names the crossing
     DrawTrackSection(sim, 1, 12);
-    EXPECT_EQ(sim.track.levelCrossings[1].Get(X::Runtime10), 2);
+    EXPECT_EQ(sim.track.levelCrossings[1].Get(X::HoldCount), 2);
     DrawTrackSection(sim, 1, 10);  // green after red: the train has passed
-    EXPECT_EQ(sim.track.levelCrossings[1].Get(X::Runtime10), 1);
+    EXPECT_EQ(sim.track.levelCrossings[1].Get(X::HoldCount), 1);
     DrawTrackSection(sim, 1, 10);  // green again: no change
-    EXPECT_EQ(sim.track.levelCrossings[1].Get(X::Runtime10), 1);
+    EXPECT_EQ(sim.track.levelCrossings[1].Get(X::HoldCount), 1);
     DrawTrackSection(sim, 1, 8);
     DrawTrackSection(sim, 1, 8);
-    EXPECT_EQ(sim.track.levelCrossings[1].Get(X::Runtime10), 0);
+    EXPECT_EQ(sim.track.levelCrossings[1].Get(X::HoldCount), 0);
 }
 
 }  // namespace

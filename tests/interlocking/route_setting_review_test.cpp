@@ -60,7 +60,7 @@ struct Area {
 
     Station& A() { return sim.track.stations[1]; }
     Signal& Sig(int code) { return sim.track.signals[IndexOf(code)]; }
-    std::int64_t RouteRef(int code) { return Sig(code).Get(kSignalRouteRef); }
+    std::int64_t RouteRef(int code) { return Sig(code).Get(Signal::Field::RouteRef); }
     int Aspect(int code) { return static_cast<int>(Sig(code).Get(Signal::Field::Aspect)); }
     int SectionColour(int code) {
         return static_cast<int>(
@@ -177,8 +177,9 @@ TEST(RouteSettingReview, ReleaseTimersOfClassOneAndThreeKeepTheRouteForTheirDela
         const std::int32_t cancelled = a.sim.run.SimClock;
         ASSERT_TRUE(ReleaseRouteAtSignal(a.sim, chain[0], c.delayClass));
         const int timer = c.delayClass == 0 ? 1 : c.delayClass;
-        EXPECT_EQ(a.A().Get(kStationTimerCode, static_cast<std::size_t>(timer - 1)), chain[0]);
-        EXPECT_EQ(a.A().Get(kStationTimerExpiry, static_cast<std::size_t>(timer - 1)),
+        EXPECT_EQ(a.A().Get(Station::Field::TimerSignal, static_cast<std::size_t>(timer - 1)),
+                  chain[0]);
+        EXPECT_EQ(a.A().Get(Station::Field::TimerExpiry, static_cast<std::size_t>(timer - 1)),
                   cancelled + c.delay);
         a.sim.run.SimClock = cancelled + c.delay - 1;
         ProcessReleaseTimers(a.sim, 'A');
@@ -190,8 +191,9 @@ TEST(RouteSettingReview, ReleaseTimersOfClassOneAndThreeKeepTheRouteForTheirDela
         EXPECT_EQ(a.RouteRef(chain[0]), 0);
         EXPECT_TRUE(SlotFree(RouteSlotAt(a.sim, 'V', 1)));
         EXPECT_EQ(a.LockTotal(), 0);
-        EXPECT_EQ(a.A().Get(kStationTimerExpiry, static_cast<std::size_t>(timer - 1)), kNever);
-        EXPECT_EQ(a.A().Get(kStationTimerCode, static_cast<std::size_t>(timer - 1)), 0);
+        EXPECT_EQ(a.A().Get(Station::Field::TimerExpiry, static_cast<std::size_t>(timer - 1)),
+                  kNever);
+        EXPECT_EQ(a.A().Get(Station::Field::TimerSignal, static_cast<std::size_t>(timer - 1)), 0);
     }
 }
 
@@ -204,7 +206,7 @@ TEST(RouteSettingReview, AStartedTimerRefusesASecondOneOfItsClassOrItsSignal) {
     EXPECT_FALSE(StartReleaseTimer(a.sim, 1004, 2));    // timer 2 of 'A' runs
     EXPECT_TRUE(StartReleaseTimer(a.sim, 1004, 3));
     EXPECT_TRUE(CancelReleaseTimer(a.sim, one[0]));
-    EXPECT_EQ(a.A().Get(kStationTimerExpiry, 1), kNever);
+    EXPECT_EQ(a.A().Get(Station::Field::TimerExpiry, 1), kNever);
     EXPECT_TRUE(StartReleaseTimer(a.sim, 1004 + 1, 2));
 }
 
@@ -267,7 +269,8 @@ void LeaveRouteBehindTrain(Area& a, const std::vector<int>& chain, std::size_t k
         s.Set(TrackSection::Field::Flags, s.Get(TrackSection::Field::Flags) & 0x0FFF);
     }
     DrawSignal(a.sim, IndexOf(chain[0]), 8);
-    a.Sig(chain[0]).Set(kSignalRouteRef, a.Sig(chain[0]).Get(kSignalRouteRef) + 4000);
+    a.Sig(chain[0]).Set(Signal::Field::RouteRef,
+                        a.Sig(chain[0]).Get(Signal::Field::RouteRef) + 4000);
 }
 
 TEST(RouteSettingReview, AnAutomaticRouteOntoTheLineIsSetAgainWhenItsEndBlockIsFree) {
@@ -297,7 +300,7 @@ TEST(RouteSettingReview, AnAutomaticRouteOntoTheLineIsSetAgainWhenItsEndBlockIsF
     EXPECT_EQ(a.LockTotal(), locks);
     EXPECT_EQ(RouteSlotAt(a.sim, 'V', 1).eventTime, 255);
     const LineTrack& line = a.sim.track.lineTracks[IndexOf(chain.back())];
-    EXPECT_NE(line.Get(kLineFlagsByte) & kLineRouteSet, 0);
+    EXPECT_NE(line.Get(LineTrack::Field::State) & kLineRouteSet, 0);
 }
 
 TEST(RouteSettingReview, ReleasingAnAutomaticRouteBehindItsTrainFreesItsSlotAndLocks) {
@@ -331,8 +334,8 @@ TEST(RouteSettingReview, TakingConsentBackRestoresTheFrontSectionAndTheStartSign
     ASSERT_EQ(KindOf(front), CodeKind::kTrackSection);
     RequestConsent(a.sim, 1);
     a.Ticks(3);
-    ASSERT_EQ(post.Get(kPostFlags), kPostConsent);
-    EXPECT_EQ(post.Get(kPostTime), kNever);
+    ASSERT_EQ(post.Get(LocalPost::Field::Flags), kPostConsent);
+    EXPECT_EQ(post.Get(LocalPost::Field::Timer), kNever);
     const auto& frontSection = a.sim.track.trackSections[IndexOf(front)];
     EXPECT_NE(frontSection.Get(TrackSection::Field::Flags) & kSectionPostStart, 0);
     EXPECT_EQ(a.Aspect(codes[0]), 15);
@@ -340,7 +343,7 @@ TEST(RouteSettingReview, TakingConsentBackRestoresTheFrontSectionAndTheStartSign
     const int behind =
         LinkOf(a.sim.track, codes[0], SignalDirectionBit(a.sim.track, codes[0]) ? 3 : 1);
     if (KindOf(behind) == CodeKind::kStationTrack) {
-        EXPECT_EQ(a.sim.track.stationTracks[IndexOf(behind)].Get(kTrackReleaseTime),
+        EXPECT_EQ(a.sim.track.stationTracks[IndexOf(behind)].Get(StationTrack::Field::ReleaseTime),
                   a.sim.run.SimClock + 200 - 2);
     }
     // A second consent command for a post that has it already changes nothing.
@@ -349,13 +352,13 @@ TEST(RouteSettingReview, TakingConsentBackRestoresTheFrontSectionAndTheStartSign
     a.Ticks(3);
     EXPECT_EQ(a.LockTotal(), locks);
     // The consent is taken back from the menu once it may be (0x08).
-    a.sim.track.localPosts[1].Set(kPostFlags, kPostConsent | kPostMayTakeBack);
+    a.sim.track.localPosts[1].Set(LocalPost::Field::Flags, kPostConsent | kPostMayTakeBack);
     TakeConsent(a.sim, 1);
-    EXPECT_EQ(post.Get(kPostFlags), 0);
-    EXPECT_EQ(post.Get(kPostTime), 0);
+    EXPECT_EQ(post.Get(LocalPost::Field::Flags), 0);
+    EXPECT_EQ(post.Get(LocalPost::Field::Timer), 0);
     EXPECT_EQ(frontSection.Get(TrackSection::Field::Flags) & kSectionPostStart, 0);
     EXPECT_EQ(a.Aspect(codes[0]), 8);
-    EXPECT_EQ(a.Sig(codes[0]).Text(kSignalAspectCode), "00");
+    EXPECT_EQ(a.Sig(codes[0]).Text(Signal::Field::AspectCode), "00");
     EXPECT_EQ(a.LockTotal(), 0);
     // The post's area can be used for a route again.
     EXPECT_TRUE(CheckRouteSection(a.sim, PostText(a.sim, 1), kCommandLocalPost, false));

@@ -80,7 +80,7 @@ struct AreaSim {
         }
         return true;
     }
-    bool RouteSet(int signalCode) { return Sig(signalCode).Get(kSignalRouteRef) > 0; }
+    bool RouteSet(int signalCode) { return Sig(signalCode).Get(Signal::Field::RouteRef) > 0; }
 };
 
 TEST(RouteSetting, ARouteWhosePointsLieInPlaceIsSetOnTheFirstTick) {
@@ -89,7 +89,7 @@ TEST(RouteSetting, ARouteWhosePointsLieInPlaceIsSetOnTheFirstTick) {
     ASSERT_EQ(StackCount(a.sim.track.stations[1]), 1);
     a.Tick();
     EXPECT_EQ(StackCount(a.sim.track.stations[1]), 0);
-    EXPECT_EQ(a.Sig(chain[0]).Get(kSignalRouteRef), 1001);
+    EXPECT_EQ(a.Sig(chain[0]).Get(Signal::Field::RouteRef), 1001);
     EXPECT_EQ(a.Sig(chain[0]).Get(Signal::Field::Aspect), 10);
     EXPECT_TRUE(a.SectionsIn(chain, 10));
     for (std::size_t i = 1; i + 1 < chain.size(); ++i) {
@@ -107,7 +107,7 @@ TEST(RouteSetting, ARouteWhosePointsLieInPlaceIsSetOnTheFirstTick) {
     EXPECT_EQ(std::vector<int>(codes.begin() + 1, codes.end()),
               std::vector<int>(chain.begin() + 1, chain.end()));
     EXPECT_EQ(slot.text.back(), '2');
-    EXPECT_EQ(a.Sig(chain[0]).Get(kSignalRouteEnd), chain.back());
+    EXPECT_EQ(a.Sig(chain[0]).Get(Signal::Field::RouteEnd), chain.back());
 }
 
 TEST(RouteSetting, OnePointAtATimeWithTheLimitOne) {
@@ -168,12 +168,12 @@ TEST(RouteSetting, ARouteOntoAnOccupiedBlockWaitsInGreenUntilTheBlockIsFree) {
     ASSERT_EQ(KindOf(block), CodeKind::kLineBlock);
     DrawLineBlock(a.sim, IndexOf(block), 12);
     a.Ticks(20);
-    ASSERT_EQ(a.Sig(chain[0]).Get(kSignalRouteRef), 11001);
+    ASSERT_EQ(a.Sig(chain[0]).Get(Signal::Field::RouteRef), 11001);
     EXPECT_EQ(a.Sig(chain[0]).Get(Signal::Field::Aspect), 8);
     EXPECT_TRUE(a.SectionsIn(chain, 2));
     DrawLineBlock(a.sim, IndexOf(block), 8);
     a.Tick();
-    EXPECT_EQ(a.Sig(chain[0]).Get(kSignalRouteRef), 1001);
+    EXPECT_EQ(a.Sig(chain[0]).Get(Signal::Field::RouteRef), 1001);
     EXPECT_EQ(a.Sig(chain[0]).Get(Signal::Field::Aspect), 10);
     EXPECT_TRUE(a.SectionsIn(chain, 10));
 }
@@ -191,7 +191,7 @@ TEST(RouteSetting, ACrossoverPassedTwiceMarksItsSwitchesAndOneReleaseFreesThem) 
     EXPECT_EQ(a.LockCount(5), 0);
     EXPECT_TRUE(a.SectionsIn(chain, 8));
     EXPECT_EQ(a.Sig(chain[0]).Get(Signal::Field::Aspect), 8);
-    EXPECT_EQ(a.Sig(chain[0]).Get(kSignalRouteRef), 0);
+    EXPECT_EQ(a.Sig(chain[0]).Get(Signal::Field::RouteRef), 0);
     EXPECT_TRUE(SlotFree(RouteSlotAt(a.sim, 'V', 1)));
 }
 
@@ -220,7 +220,7 @@ TEST(RouteSetting, ReleasingAShuntingRouteWithItsEndOccupiedKeepsTheEndRed) {
     AreaSim a;
     const auto chain = a.Select("shunting", "AS", "A1");
     a.Tick();
-    ASSERT_EQ(a.Sig(chain[0]).Get(kSignalRouteRef), 2001);
+    ASSERT_EQ(a.Sig(chain[0]).Get(Signal::Field::RouteRef), 2001);
     EXPECT_EQ(a.Sig(chain[0]).Get(Signal::Field::Aspect), 15);
     EXPECT_TRUE(a.SectionsIn(chain, 15));
     const int end = chain[chain.size() - 2];
@@ -238,7 +238,7 @@ TEST(RouteSetting, AReleaseTimerOfClassTwoReleasesAfter600Units) {
     const auto chain = a.Select("train", "AS", "A1");
     a.Tick();
     ASSERT_TRUE(ReleaseRouteAtSignal(a.sim, chain[0], 2));
-    EXPECT_EQ(a.Sig(chain[0]).Get(kSignalRouteRef), -1001);
+    EXPECT_EQ(a.Sig(chain[0]).Get(Signal::Field::RouteRef), -1001);
     EXPECT_EQ(a.Sig(chain[0]).Get(Signal::Field::Aspect), 8);
     // A second cancel of the same signal is refused.
     EXPECT_FALSE(ReleaseRouteAtSignal(a.sim, chain[0], 1));
@@ -248,7 +248,7 @@ TEST(RouteSetting, AReleaseTimerOfClassTwoReleasesAfter600Units) {
     EXPECT_TRUE(a.SectionsIn(chain, 10));
     a.Ticks(3);
     EXPECT_TRUE(a.SectionsIn(chain, 8));
-    EXPECT_EQ(a.Sig(chain[0]).Get(kSignalRouteRef), 0);
+    EXPECT_EQ(a.Sig(chain[0]).Get(Signal::Field::RouteRef), 0);
     EXPECT_TRUE(SlotFree(RouteSlotAt(a.sim, 'V', 1)));
 }
 
@@ -259,7 +259,7 @@ TEST(RouteSetting, AFullRouteTableDropsTheCommandWithoutSettingIt) {
     const auto chain = a.Select("train", "AS", "A1");
     a.Tick();
     EXPECT_EQ(StackCount(a.sim.track.stations[1]), 0);
-    EXPECT_EQ(a.Sig(chain[0]).Get(kSignalRouteRef), 0);
+    EXPECT_EQ(a.Sig(chain[0]).Get(Signal::Field::RouteRef), 0);
     EXPECT_TRUE(a.SectionsIn(chain, 8));
     EXPECT_EQ(a.LockCount(1), 0);
 }
@@ -293,7 +293,7 @@ TEST(RouteSetting, AnAutomaticRouteStaysInItsSlotAndIsSetAgain) {
     AreaSim a;
     const auto chain = a.Select("train", "AS", "A1");
     a.Tick();
-    ASSERT_EQ(a.Sig(chain[0]).Get(kSignalRouteRef), 1001);
+    ASSERT_EQ(a.Sig(chain[0]).Get(Signal::Field::RouteRef), 1001);
     // What the route running leaves when a train has run through an automatic route:
     // the sections behind it free, the end section green, the reference raised by 4000.
     for (std::size_t i = 1; i + 2 < chain.size(); ++i) {
@@ -302,13 +302,13 @@ TEST(RouteSetting, AnAutomaticRouteStaysInItsSlotAndIsSetAgain) {
     }
     DrawTrackSection(a.sim, IndexOf(chain[chain.size() - 2]), 12);
     DrawSignal(a.sim, IndexOf(chain[0]), 8);
-    a.sim.track.signals[IndexOf(chain[0])].Set(kSignalRouteRef, 5001);
+    a.sim.track.signals[IndexOf(chain[0])].Set(Signal::Field::RouteRef, 5001);
     a.Ticks(3);
-    EXPECT_EQ(a.Sig(chain[0]).Get(kSignalRouteRef), 5001);  // the end is still occupied
+    EXPECT_EQ(a.Sig(chain[0]).Get(Signal::Field::RouteRef), 5001);  // the end is still occupied
     EXPECT_FALSE(SlotFree(RouteSlotAt(a.sim, 'V', 1)));
     DrawTrackSection(a.sim, IndexOf(chain[chain.size() - 2]), 2);
     a.Tick();
-    EXPECT_EQ(a.Sig(chain[0]).Get(kSignalRouteRef), 1001);
+    EXPECT_EQ(a.Sig(chain[0]).Get(Signal::Field::RouteRef), 1001);
     EXPECT_EQ(a.Sig(chain[0]).Get(Signal::Field::Aspect), 10);
     EXPECT_EQ(a.SectionColour(chain[1]), 10);
 }
@@ -322,7 +322,7 @@ TEST(RouteSetting, ConsentToALocalPostAndTakingItBack) {
     ASSERT_EQ(StackCount(*a.sim.track.FindStation(station)), 1);
     a.Ticks(3);
     EXPECT_EQ(StackCount(*a.sim.track.FindStation(station)), 0);
-    EXPECT_EQ(post.Get(kPostFlags), kPostConsent);
+    EXPECT_EQ(post.Get(LocalPost::Field::Flags), kPostConsent);
     // The shunting signals that face the way of the post's start signal are handed over.
     const bool working = SignalDirectionBit(a.sim.track, codes[0]);
     for (const int c : codes) {
@@ -331,11 +331,11 @@ TEST(RouteSetting, ConsentToALocalPostAndTakingItBack) {
         }
         if (KindOf(c) == CodeKind::kShuntSignal) {
             const ShuntSignal& s = a.sim.track.shuntSignals[IndexOf(c)];
-            EXPECT_EQ(s.Char(kShuntStatus),
+            EXPECT_EQ(s.Char(ShuntSignal::Field::Status),
                       SignalDirectionBit(a.sim.track, c) == working ? 'K' : '0');
         }
     }
-    EXPECT_EQ(a.Sig(codes[0]).Text(kSignalAspectCode), "0S");
+    EXPECT_EQ(a.Sig(codes[0]).Text(Signal::Field::AspectCode), "0S");
     TakeConsent(a.sim, 1);
     for (const int c : codes) {
         if (KindOf(c) == CodeKind::kTrackSection) {
@@ -343,11 +343,11 @@ TEST(RouteSetting, ConsentToALocalPostAndTakingItBack) {
         }
         if (KindOf(c) == CodeKind::kShuntSignal) {
             const ShuntSignal& s = a.sim.track.shuntSignals[IndexOf(c)];
-            EXPECT_EQ(s.Char(kShuntStatus), '0');
+            EXPECT_EQ(s.Char(ShuntSignal::Field::Status), '0');
             EXPECT_EQ(s.Get(ShuntSignal::Field::Aspect), 8);
         }
     }
-    EXPECT_EQ(post.Get(kPostFlags), 0);
+    EXPECT_EQ(post.Get(LocalPost::Field::Flags), 0);
     EXPECT_EQ(a.Sig(codes[0]).Get(Signal::Field::Aspect), 8);
     // Nothing of the post's area stays locked.
     for (std::size_t i = 1; i <= a.sim.track.switches.Count(); ++i)
@@ -368,7 +368,7 @@ TEST(PointFailure, AFailingTurnoutIsReportedAndItsRouteIsSetWhenItArrives) {
     ASSERT_EQ(a.TurnoutPosition(3), kTurnoutMoving);
     DesignateFailure(a.sim, 3);
     const std::int32_t end =
-        static_cast<std::int32_t>(a.sim.track.turnouts[3].Get(Turnout::Field::RuntimeTime9));
+        static_cast<std::int32_t>(a.sim.track.turnouts[3].Get(Turnout::Field::EndTime));
     while (a.sim.run.SimClock < end - 341)
         a.Tick();
     EXPECT_EQ(a.sim.track.turnouts[3].Get(Turnout::Field::State) & kTurnoutFailureShown, 0);
@@ -409,7 +409,7 @@ TEST(SignalView, AspectsLightTheirLampsAndTheViewExpires) {
     };
     for (const Case c :
          {Case{"00", 24, 12}, Case{"0S", 32, 15}, Case{"80", 8, 14}, Case{"8T", 16, 10}}) {
-        a.sim.track.signals[signal].SetText(Signal::Field::StateText, c.code);
+        a.sim.track.signals[signal].SetText(Signal::Field::AspectCode, c.code);
         ShowSignalView(a.sim, signal);
         EXPECT_EQ(PixelColourIndex(a.sim.surface, 370, c.y), c.colour) << c.code;
         for (const int y : {8, 16, 24, 32}) {
@@ -418,11 +418,11 @@ TEST(SignalView, AspectsLightTheirLampsAndTheViewExpires) {
             }
         }
     }
-    a.sim.track.signals[signal].SetText(Signal::Field::StateText, "0S");
+    a.sim.track.signals[signal].SetText(Signal::Field::AspectCode, "0S");
     ShowSignalView(a.sim, signal);
     EXPECT_EQ(PixelColourIndex(a.sim.surface, 370, 37), 15);  // the white mark below
     // A blinking lamp alternates with the blink steps.
-    a.sim.track.signals[signal].SetText(Signal::Field::StateText, "84");
+    a.sim.track.signals[signal].SetText(Signal::Field::AspectCode, "84");
     ShowSignalView(a.sim, signal);
     EXPECT_EQ(PixelColourIndex(a.sim.surface, 370, 8), 14);
     BlinkSignalViewSlow(a.sim);
@@ -451,7 +451,7 @@ TEST(RouteSetting, AClearedSignalWritesItsRoutesSpeedIntoItsEntry) {
     AreaSim a;
     const auto chain = a.Select("train", "AS", "A1");
     a.Tick();
-    ASSERT_EQ(a.Sig(chain[0]).Get(kSignalRouteRef), 1001);
+    ASSERT_EQ(a.Sig(chain[0]).Get(Signal::Field::RouteRef), 1001);
     std::string& entry = RouteSlotAt(a.sim, 'V', 1).text;
     ASSERT_GE(entry.size(), 3u);
     entry[entry.size() - 2] = 0;

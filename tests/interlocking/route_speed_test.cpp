@@ -59,7 +59,7 @@ TEST_F(RouteSpeedEntry, ClearingWritesTheSpeedIntoTheEntryItsReferenceNames) {
                          Case{0, 'x'}, Case{1061, 'x'}}) {
         RouteSlot& slot = RouteSlotAt(sim, 'V', 3);
         slot.text = std::string("10014001") + '\x01' + 'x' + '\x14';
-        sim.track.signals[1].Set(SG::RouteCode, c.reference);
+        sim.track.signals[1].Set(SG::RouteRef, c.reference);
         WriteRouteSpeed(sim, 1);
         EXPECT_EQ(slot.text[slot.text.size() - 2], c.speed) << c.reference;
         EXPECT_EQ(slot.text.size(), 11u);

@@ -95,10 +95,10 @@ TEST(LayoutCoordinates, LineTrackNumberBelowElevenKeepsTheValue) {
         TrackModel m = MustLoad(topo);
         const std::string line = ScrambledLine("/6001,5,6,4,-3," + std::to_string(n));
         ASSERT_FALSE(ApplyLayoutCoordinates(m, Lines({line}), "SO960_99.DAT"));
-        EXPECT_EQ(m.lineTracks[1].Get(LineTrack::Field::Value37), expected) << n;
+        EXPECT_EQ(m.lineTracks[1].Get(LineTrack::Field::LabelRows), expected) << n;
         EXPECT_EQ(m.lineTracks[1].Get(LineTrack::Field::X), 5);
         EXPECT_EQ(m.lineTracks[1].Get(LineTrack::Field::Flags), 4);
-        EXPECT_EQ(m.lineTracks[1].Get(LineTrack::Field::Value36), -3);
+        EXPECT_EQ(m.lineTracks[1].Get(LineTrack::Field::LabelOffset), -3);
     }
 }
 
@@ -169,12 +169,12 @@ TEST_F(MiniLayout, FixtureFileRelocatesThenPlaces) {
     EXPECT_EQ(m.tickMarks[1].Get(TickMark::Field::X), 20);
     EXPECT_EQ(m.stations[1].Get(Station::Field::X), 100);
     EXPECT_EQ(m.stations[1].Get(Station::Field::XLimit), 450);
-    EXPECT_EQ(m.lineTracks[1].Get(LineTrack::Field::Value37), 3);
+    EXPECT_EQ(m.lineTracks[1].Get(LineTrack::Field::LabelRows), 3);
     EXPECT_EQ(m.diagramSymbols[1].Char(DiagramSymbol::Field::Type), 'Y');
     EXPECT_EQ(m.diagramLines[1].Get(DiagramLine::Field::Y1), 589);
     EXPECT_EQ(m.localPosts[1].Get(LocalPost::Field::X), 210);
     EXPECT_EQ(m.textLabels[1].Text(TextLabel::Field::Text), std::string("Trať A – B (široká)"_w));
-    EXPECT_EQ(m.levelCrossings[1].Get(LevelCrossing::Field::Value4), 9);
+    EXPECT_EQ(m.levelCrossings[1].Get(LevelCrossing::Field::LastTrack), 9);
 }
 
 TEST_F(MiniLayout, NarrowScreenReadsNothing) {

@@ -100,11 +100,11 @@ TEST(RecordLayout, JsonNamesFieldsByMeaning) {
     EXPECT_EQ(j.size(), Signal::Fields().size());
 
     Station st;
-    st.Area(Station::Field::Groups)[171] = 0xAB;
+    st.Area(Station::Field::StackSlots)[171] = 0xAB;
     nlohmann::json sj;
     st.ToJson(sj);
-    EXPECT_EQ(sj["groups"][0], "");
-    EXPECT_EQ(sj["groups"][1], "ab");
+    EXPECT_EQ(sj["stackSlots"][0], "");
+    EXPECT_EQ(sj["stackSlots"][1], "ab");
 }
 
 TEST(RecordLayout, ArrayImagesRoundTrip) {

@@ -103,7 +103,7 @@ TEST(TopologyRecords, SignalLine) {
     EXPECT_EQ(s.Get(F::MoreFlags), 0);
     EXPECT_EQ(s.Text(F::Name), "AL1");
     EXPECT_EQ(s.Link(1), 4001);
-    EXPECT_EQ(s.Text(F::StateText), "00");
+    EXPECT_EQ(s.Text(F::AspectCode), "00");
     EXPECT_EQ(s.Get(F::Aspect), 8);
     // The same facts straight from the image: x at offset 8, little-endian.
     EXPECT_EQ(s.bytes[8], 100);
@@ -130,8 +130,8 @@ TEST(TopologyRecords, ShuntSignalNameAndFlags) {
     EXPECT_EQ(m.shuntSignals[1].Text(ShuntSignal::Field::Name), "BSe7");
     EXPECT_EQ(m.shuntSignals[2].Get(ShuntSignal::Field::Flags), 0);
     EXPECT_EQ(m.shuntSignals[2].Text(ShuntSignal::Field::Name), "ASe12");
-    EXPECT_EQ(m.shuntSignals[2].Get(ShuntSignal::Field::RuntimeTime36), kNever);
-    EXPECT_EQ(m.shuntSignals[2].Char(ShuntSignal::Field::StateChar), '0');
+    EXPECT_EQ(m.shuntSignals[2].Get(ShuntSignal::Field::ExpectedTime), kNever);
+    EXPECT_EQ(m.shuntSignals[2].Char(ShuntSignal::Field::Status), '0');
 }
 
 TEST(TopologyRecords, HelpLineSplitAtSlashAndTurnoutBar) {
@@ -217,9 +217,9 @@ TEST_F(MiniArea, LineSignalTable) {
     EXPECT_EQ(m.lineSignals[1].Get(F::BlockIndex), 2);
     EXPECT_EQ(m.lineSignals[1].Text(F::Name), "1");
     EXPECT_EQ(m.lineSignals[1].Get(F::Colour), 13);
-    EXPECT_EQ(m.lineSignals[1].Get(F::Time), kNever);
+    EXPECT_EQ(m.lineSignals[1].Get(F::AnnouncementTime), kNever);
     EXPECT_EQ(m.lineSignals[2].Get(F::SignalIndex), 0);
-    EXPECT_EQ(m.lineSignals[2].Text(F::Text4), "    ");
+    EXPECT_EQ(m.lineSignals[2].Text(F::DepartureTime), "    ");
 }
 
 TEST_F(MiniArea, StationsAndSplitPartner) {
@@ -235,9 +235,9 @@ TEST_F(MiniArea, StationsAndSplitPartner) {
     EXPECT_EQ(m.stations[4].Get(F::Flags), 32 | 8);
     EXPECT_EQ(m.stations[4].Get(F::Position), 20000);
     EXPECT_EQ(a.Get(F::Runtime3601), 10);
-    EXPECT_EQ(a.Char(F::Runtime3632), 'Z');
-    EXPECT_EQ(a.Area(F::Entries3429)[0], 13);
-    EXPECT_EQ(a.Area(F::Entries3429)[31 + 13], ' ');
+    EXPECT_EQ(a.Char(F::StackMode), 'Z');
+    EXPECT_EQ(a.Area(F::StackTexts)[0], 13);
+    EXPECT_EQ(a.Area(F::StackTexts)[31 + 13], ' ');
     EXPECT_EQ(StationDistance(m, 'A', 'B'), 4000);
     EXPECT_EQ(StationDistance(m, 'B', 'A'), 4000);
 }
@@ -249,7 +249,7 @@ TEST_F(MiniArea, LocalPostContinuationLines) {
     EXPECT_EQ(k.Get(F::StartLink), 5001);
     EXPECT_EQ(k.Get(F::StartNext), 1);
     EXPECT_EQ(k.Text(F::Name), "AP1");
-    EXPECT_EQ(k.Text(F::Text25), "  ");
+    EXPECT_EQ(k.Text(F::Display), "  ");
 }
 
 TEST(TopologyRecords, ContinuationForASetPostOnlyAppends) {
@@ -262,10 +262,10 @@ TEST(TopologyRecords, ContinuationForASetPostOnlyAppends) {
 
 TEST_F(MiniArea, LineTracksAndTheirExtras) {
     using F = LineTrack::Field;
-    EXPECT_EQ(m.lineTracks[1].Get(F::Value37), 2);
-    EXPECT_EQ(m.lineTracks[1].Get(F::Value40), 5 | 0x80);
-    EXPECT_EQ(m.lineTracks[2].Get(F::Value37), 1);
-    EXPECT_EQ(m.lineTracks[2].Get(F::Value40), 0);
+    EXPECT_EQ(m.lineTracks[1].Get(F::LabelRows), 2);
+    EXPECT_EQ(m.lineTracks[1].Get(F::State), 5 | 0x80);
+    EXPECT_EQ(m.lineTracks[2].Get(F::LabelRows), 1);
+    EXPECT_EQ(m.lineTracks[2].Get(F::State), 0);
     EXPECT_EQ(m.lineTracks[2].Get(F::Partner), 1);
     EXPECT_EQ(m.lineTracks[1].Text(F::Runtime73), "      ");
     using E = LineTrackExtra::Field;
@@ -279,14 +279,14 @@ TEST_F(MiniArea, LineTracksAndTheirExtras) {
 
 TEST_F(MiniArea, DrawingAndSmallKinds) {
     EXPECT_EQ(m.neighbourStations[1].Get(NeighbourStation::Field::Flags), 0x80);
-    EXPECT_EQ(m.neighbourStations[1].Get(NeighbourStation::Field::Runtime872, 4), -1);
+    EXPECT_EQ(m.neighbourStations[1].Get(NeighbourStation::Field::PendingRest, 4), -1);
     EXPECT_EQ(m.diagramSymbols[1].Char(DiagramSymbol::Field::Type), 'X');
     EXPECT_EQ(m.serviceSlots[1].Get(ServiceSlot::Field::SidingCode), 7001);
     EXPECT_EQ(m.serviceSlots[2].Text(ServiceSlot::Field::Text), "  ");
     EXPECT_EQ(m.levelCrossings[1].Text(LevelCrossing::Field::Name), "AX1");
-    EXPECT_EQ(m.levelCrossings[1].Get(LevelCrossing::Field::Value12), 3);
+    EXPECT_EQ(m.levelCrossings[1].Get(LevelCrossing::Field::Type), 3);
     EXPECT_EQ(m.levelCrossings[1].Get(LevelCrossing::Field::Colour), 8);
-    EXPECT_EQ(m.switches[2].Get(Switch::Field::Value2), 1);
+    EXPECT_EQ(m.switches[2].Get(Switch::Field::Orientation), 1);
     EXPECT_EQ(m.trackSections[2].Get(TrackSection::Field::Turnout1), -1);
     EXPECT_EQ(m.diagramLines[1].Get(DiagramLine::Field::X2), 799);
 }
