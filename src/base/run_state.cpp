@@ -34,7 +34,7 @@ constexpr auto kRunStateVars = std::to_array<StateVar<RunState>>({
     Text<&RunState::TimeHHMM>("TimeHHMM", 4, kSurvives),
     Text<&RunState::TimeText>("TimeText", 8, kSurvives),
     Var<&RunState::SecondMark>("SecondMark"),
-    Var<&RunState::MinuteCount>("MinuteCount"),
+    Var<&RunState::MinuteCount>("MinuteCount"),  // counts this run's minutes only
     // Computed again by the driver as every run opens.
     Var<&RunState::NextDay>("NextDay", kSurvives),
     Var<&RunState::TimetableLine>("TimetableLine", kSurvives),

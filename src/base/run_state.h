@@ -104,7 +104,8 @@ struct RunState {
 };
 
 // The run variables of these structs (run_state.cpp), for the reset at the start of a run,
-// the dump and the image.
+// the dump and the image. A member's initializer is its start value; a member added here
+// belongs in its table too.
 extern const StateTable<SettingsVector> kSettingsVectorTable;
 extern const StateTable<RealTimeSnapshot> kRealTimeSnapshotTable;
 extern const StateTable<RunState> kRunStateTable;

@@ -65,7 +65,8 @@ struct MouseState {
     int lastClickY = 0;
 };
 
-// The run variables of the driver and of the mouse (base/sim_tables.cpp).
+// The run variables of the driver and of the mouse (base/sim_tables.cpp); a member's
+// initializer is its start value.
 extern const StateTable<DriverState> kDriverStateTable;
 extern const StateTable<MouseState> kMouseStateTable;
 

@@ -68,10 +68,10 @@ struct DisplayState {
     std::uint8_t weather = 1;
 };
 
-// The run variables of the display (display_state.cpp). The score has a table of its own;
-// the font table, the real clock as last read, the redraw and restore guards and the blink
-// inversion of the turnouts (rebuilt by every full redraw for the loaded topology) are not
-// run variables.
+// The run variables of the display (display_state.cpp); a member's initializer is its start
+// value. The score has a table of its own; the font table, the real clock as last read, the
+// redraw and restore guards and the blink inversion of the turnouts (rebuilt by every full
+// redraw for the loaded topology) are not run variables.
 extern const StateTable<Score> kScoreTable;
 extern const StateTable<DisplayState> kDisplayStateTable;
 

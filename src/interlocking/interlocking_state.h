@@ -110,7 +110,8 @@ struct InterlockingState {
     std::int32_t lastPointFailure = kNever;
 };
 
-// The run variables of the interlocking (interlocking_state.cpp).
+// The run variables of the interlocking (interlocking_state.cpp); a member's initializer is
+// its start value.
 extern const StateTable<RouteSelection> kRouteSelectionTable;
 extern const StateTable<CommandList> kCommandListTable;
 extern const StateTable<PointerRest> kPointerRestTable;
