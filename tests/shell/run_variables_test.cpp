@@ -31,7 +31,7 @@ std::vector<std::uint8_t> RandomImage(unsigned seed) {
     return image;
 }
 
-void Scribble(Sim& sim, unsigned seed = 1) {
+void Scribble(Sim& sim, unsigned seed) {
     ASSERT_TRUE(ReadRunVariablesImage(sim, RandomImage(seed)));
 }
 
@@ -57,29 +57,39 @@ class RunVariables : public ::testing::Test {
 };
 
 TEST_F(RunVariables, ResetGivesEveryVariableItsStartValueAndKeepsTheSurvivors) {
-    Scribble(sim);
-    const nlohmann::json scribbled = Variables(sim);
-    ResetRunVariables(sim);
-    const nlohmann::json reset = Variables(sim);
-
     HeadlessPlatform otherPlatform;
     const Sim fresh(otherPlatform, dir.path(), "04");
     const nlohmann::json start = Variables(fresh);
 
-    int resetCount = 0;
+    // A random image and its complement: between them every entry is given a value other
+    // than its start value (a reset that missed one would go unseen otherwise).
+    std::vector<std::uint8_t> image = RandomImage(1);
+    std::set<std::string> changed;
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(ReadRunVariablesImage(sim, image));
+        const nlohmann::json scribbled = Variables(sim);
+        ResetRunVariables(sim);
+        const nlohmann::json reset = Variables(sim);
+        for (const RunVariableEntry& e : RunVariableEntries()) {
+            const std::string name(e.name);
+            const auto& now = Section(reset, e.section).at(name);
+            const auto& before = Section(scribbled, e.section).at(name);
+            if (e.atRunStart == AtRunStart::Reset) {
+                EXPECT_EQ(now, Section(start, e.section).at(name)) << Where(e) << " is reset";
+                if (before != now) changed.insert(Where(e));
+            } else {
+                EXPECT_EQ(now, before) << Where(e) << " survives";
+            }
+        }
+        for (auto& b : image)
+            b = static_cast<std::uint8_t>(~b);
+    }
     for (const RunVariableEntry& e : RunVariableEntries()) {
-        const std::string name(e.name);
-        const auto& now = Section(reset, e.section).at(name);
         if (e.atRunStart == AtRunStart::Reset) {
-            EXPECT_EQ(now, Section(start, e.section).at(name)) << Where(e) << " is reset";
-            // The scribble must have changed it, or the comparison proves nothing.
-            EXPECT_NE(Section(scribbled, e.section).at(name), now) << Where(e);
-            ++resetCount;
-        } else {
-            EXPECT_EQ(now, Section(scribbled, e.section).at(name)) << Where(e) << " survives";
+            EXPECT_TRUE(changed.contains(Where(e))) << Where(e) << " was never scribbled";
         }
     }
-    EXPECT_GT(resetCount, 30);
+    EXPECT_GT(changed.size(), 30u);
 }
 
 TEST_F(RunVariables, TheSurvivorsAreExactlyTheseValues) {
@@ -347,7 +357,6 @@ TEST_F(RunVariables, ANewRunStartsFromTheStartValues) {
     const nlohmann::json start = Variables(fresh);
     for (const RunVariableEntry& e : RunVariableEntries()) {
         if (e.atRunStart != AtRunStart::Reset) continue;
-        if (e.section != "interlocking" && e.section != "display" && e.section != "score") continue;
         const std::string name(e.name);
         EXPECT_EQ(Section(atSecondStart, e.section).at(name), Section(start, e.section).at(name))
             << Where(e);
