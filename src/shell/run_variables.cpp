@@ -63,7 +63,7 @@ std::vector<RunVariableEntry> RunVariableEntries() {
     std::vector<RunVariableEntry> entries;
     ForEachTable([&entries](std::string_view section, auto table, auto) {
         for (const auto& v : table)
-            entries.push_back({section, v.name, v.atRunStart, v.kind});
+            entries.push_back({section, v.name, v.atRunStart});
     });
     return entries;
 }

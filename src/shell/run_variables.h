@@ -38,7 +38,6 @@ struct RunVariableEntry {
     std::string_view section;
     std::string_view name;
     AtRunStart atRunStart;
-    ImageKind kind;
 };
 std::vector<RunVariableEntry> RunVariableEntries();
 
