@@ -3,9 +3,80 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/state_table_entries.h"
 #include "base/text.h"
 
 namespace kelvor {
+
+namespace {
+
+// The settings vector has defaults of its own (SetSettingsDefaults), set in every run before
+// the settings file is read.
+constexpr auto kSettingsVectorVars = std::to_array<StateVar<SettingsVector>>({
+    Var<&SettingsVector::bytes>("settings", kSurvives),
+});
+
+constexpr auto kRealTimeSnapshotVars = std::to_array<StateVar<RealTimeSnapshot>>({
+    Var<&RealTimeSnapshot::hour>("hour"),
+    Var<&RealTimeSnapshot::minute>("minute"),
+    Var<&RealTimeSnapshot::second>("second"),
+    Var<&RealTimeSnapshot::millisecond>("millisecond"),
+});
+
+constexpr auto kRunStateVars = std::to_array<StateVar<RunState>>({
+    Var<&RunState::SimClock>("SimClock"),
+    Var<&RunState::LastAutosave>("LastAutosave"),
+    // The time of day is set from the start panel when it closes (a restored situation
+    // brings its own); until then the previous run's time stays.
+    Var<&RunState::Hours>("Hours", kSurvives),
+    Var<&RunState::Minutes>("Minutes", kSurvives),
+    Var<&RunState::Seconds>("Seconds", kSurvives),
+    Text<&RunState::TimeHHMM>("TimeHHMM", 4, kSurvives),
+    Text<&RunState::TimeText>("TimeText", 8, kSurvives),
+    Var<&RunState::SecondMark>("SecondMark"),
+    Var<&RunState::MinuteCount>("MinuteCount"),  // counts this run's minutes only
+    // Computed again by the driver as every run opens.
+    Var<&RunState::NextDay>("NextDay", kSurvives),
+    Var<&RunState::TimetableLine>("TimetableLine", kSurvives),
+    // Preset from the real clock after every load of the topology.
+    Var<&RunState::startHour>("startHour", kSurvives),
+    Var<&RunState::startMinute>("startMinute", kSurvives),
+    // Taken afresh on every pass of the main loop.
+    Group<&RunState::realTime>("realTime", kRealTimeSnapshotTable, kSurvives),
+    Var<&RunState::LastHundredths>("LastHundredths"),
+    Var<&RunState::LastTenths>("LastTenths"),
+    Var<&RunState::TickDue>("TickDue"),
+    // The pulse flags are the clock step's own: it sets them on its next pass.
+    Var<&RunState::SecondPulse>("SecondPulse", kSurvives),
+    Var<&RunState::SecondArmed>("SecondArmed"),
+    Var<&RunState::BlinkPhase>("BlinkPhase", kSurvives),
+    Var<&RunState::BlinkDue>("BlinkDue", kSurvives),
+    Var<&RunState::BlinkMark>("BlinkMark"),
+    Var<&RunState::FastBlinkDue>("FastBlinkDue", kSurvives),
+    Var<&RunState::FastBlinkMark>("FastBlinkMark"),
+    // The end of every run leaves the pause; the panel opens and closes itself.
+    Var<&RunState::Paused>("Paused", kSurvives),
+    Var<&RunState::PanelOpen>("PanelOpen", kSurvives),
+    Var<&RunState::StopRun>("StopRun"),
+    Var<&RunState::EndProgram>("EndProgram"),
+    // The driver marks the opening of every run itself.
+    Var<&RunState::FirstStart>("FirstStart", kSurvives),
+    Var<&RunState::RestoreRequested>("RestoreRequested"),
+    // Chosen in the start panel; the driver clears both before the main loop.
+    Var<&RunState::RestoreLetter>("RestoreLetter", kSurvives),
+    Var<&RunState::LatestRecordLetter>("LatestRecordLetter", kSurvives),
+    // Found once when the program starts.
+    Var<&RunState::WideCapable>("WideCapable", kSurvives),
+    Var<&RunState::MainActive>("MainActive", kSurvives),
+    // Computed after every load of the topology.
+    Var<&RunState::ExtraTrainInterval>("ExtraTrainInterval", kSurvives),
+});
+
+}  // namespace
+
+constinit const StateTable<SettingsVector> kSettingsVectorTable = kSettingsVectorVars;
+constinit const StateTable<RealTimeSnapshot> kRealTimeSnapshotTable = kRealTimeSnapshotVars;
+constinit const StateTable<RunState> kRunStateTable = kRunStateVars;
 
 void ClockStep(RunState& run, const SettingsVector& settings) {
     // The clock stands still while paused or while the settings panel is open; the pulse
@@ -80,21 +151,7 @@ std::uint8_t FoldDayOfWeek(int day) {
 }
 
 void ResetRunState(RunState& run) {
-    run.SimClock = kRunStartClock;
-    run.LastAutosave = kRunStartClock;
-    run.SecondMark = 0;
-    // Minutes since this run started: after "Nový start" the count must not go on from
-    // the previous run.
-    run.MinuteCount = 0;
-    run.BlinkMark = 0;
-    run.FastBlinkMark = 0;
-    run.LastTenths = 0;
-    run.LastHundredths = 0;
-    run.TickDue = false;
-    run.SecondArmed = false;
-    run.StopRun = false;
-    run.EndProgram = false;
-    run.RestoreRequested = false;
+    ResetGroup(kRunStateTable, run);
 }
 
 void SetSettingsDefaults(SettingsVector& settings, std::uint8_t realDayOfWeek) {

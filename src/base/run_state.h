@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/state_table.h"
+
 namespace kelvor {
 
 // "Never" or "not set" for every clock value of the system.
@@ -101,6 +103,13 @@ struct RunState {
     std::int32_t ExtraTrainInterval = 11000;
 };
 
+// The run variables of these structs (run_state.cpp), for the reset at the start of a run,
+// the dump and the image. A member's initializer is its start value; a member added here
+// belongs in its table too.
+extern const StateTable<SettingsVector> kSettingsVectorTable;
+extern const StateTable<RealTimeSnapshot> kRealTimeSnapshotTable;
+extern const StateTable<RunState> kRunStateTable;
+
 // Advances the clock and sets the pulse flags from the real-time snapshot; once per pass.
 void ClockStep(RunState& run, const SettingsVector& settings);
 
@@ -116,7 +125,8 @@ std::int32_t ComputeExtraTrainInterval(std::uint8_t frequency);
 // The day of week that follows the given one (7 is followed by 1).
 std::uint8_t DayAfter(std::uint8_t dayOfWeek);
 
-// The initial values of a run (clock, marks, tick memory, stop and restore flags).
+// The initial values of a run (clock, marks, tick memory, stop and restore flags): every
+// entry of kRunStateTable that does not survive goes back to its start value.
 void ResetRunState(RunState& run);
 
 // The defaults of the settings vector, set before the settings file is read.

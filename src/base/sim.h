@@ -18,6 +18,7 @@
 #include "base/random.h"
 #include "base/run_state.h"
 #include "base/service_code.h"
+#include "base/state_table.h"
 #include "base/upward_questions.h"
 #include "platform/platform.h"
 
@@ -66,6 +67,11 @@ struct MouseState {
     int lastClickX = 0;
     int lastClickY = 0;
 };
+
+// The run variables of the driver and of the mouse (base/sim_tables.cpp); a member's
+// initializer is its start value.
+extern const StateTable<DriverState> kDriverStateTable;
+extern const StateTable<MouseState> kMouseStateTable;
 
 struct Sim {
     Sim(Platform& platform, std::filesystem::path programDirectory, std::string areaName);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/run_state.h"
+#include "base/state_table.h"
 #include "display/fonts.h"
 #include "platform/platform.h"
 
@@ -66,5 +67,12 @@ struct DisplayState {
     std::uint8_t daylightPhase = 4;
     std::uint8_t weather = 1;
 };
+
+// The run variables of the display (display_state.cpp); a member's initializer is its start
+// value. The score has a table of its own; the font table, the real clock as last read, the
+// redraw and restore guards and the blink inversion of the turnouts (rebuilt by every full
+// redraw for the loaded topology) are not run variables.
+extern const StateTable<Score> kScoreTable;
+extern const StateTable<DisplayState> kDisplayStateTable;
 
 }  // namespace kelvor

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/run_state.h"
+#include "base/state_table.h"
 
 namespace kelvor {
 
@@ -108,5 +109,16 @@ struct InterlockingState {
     int failingTurnout = 0;
     std::int32_t lastPointFailure = kNever;
 };
+
+// The run variables of the interlocking (interlocking_state.cpp); a member's initializer is
+// its start value.
+extern const StateTable<RouteSelection> kRouteSelectionTable;
+extern const StateTable<CommandList> kCommandListTable;
+extern const StateTable<PointerRest> kPointerRestTable;
+extern const StateTable<RouteSlot> kRouteSlotTable;
+extern const StateTable<RouteTables> kRouteTablesTable;
+extern const StateTable<BlinkingLamp> kBlinkingLampTable;
+extern const StateTable<SignalView> kSignalViewTable;
+extern const StateTable<InterlockingState> kInterlockingStateTable;
 
 }  // namespace kelvor

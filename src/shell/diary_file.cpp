@@ -5,8 +5,6 @@
 
 #include "base/sim.h"
 #include "base/text.h"
-#include "display/display_state.h"
-#include "interlocking/interlocking_state.h"
 
 namespace kelvor {
 
@@ -66,20 +64,6 @@ void OpenDiary(Sim& sim) {
     diary.companion.open(sim.File("splng" + sim.area + ".txt"), std::ios::binary | std::ios::trunc);
 
     diary.settingsFileExists = sim.platform.FileExists(SettingsFilePath(sim));
-
-    // The run variables that a new diary starts with; those of subsystems that are not
-    // built yet join them there. The clock starts again at 650 in every run, so a clearing
-    // time left over from the previous run would keep its line or box up for as long as
-    // that run had lasted.
-    sim.display.statusClearTime = kNever;
-    sim.display.infoBoxClearTime = kNever;
-    sim.display.signalViewClearTime = kNever;
-    sim.display.routePointsHideTime = kNever;
-    // The elements of an unfinished selection belonged to the previous run's topology.
-    sim.interlocking.selection = RouteSelection{};
-    sim.run.LastHundredths = 0;
-    sim.run.TickDue = false;
-    sim.run.SecondArmed = false;
 }
 
 void CloseDiary(Sim& sim) {

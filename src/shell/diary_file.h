@@ -10,8 +10,8 @@ namespace kelvor {
 struct Sim;
 struct SettingsVector;
 
-// Creates the diary with its start banner and the companion file, notes whether the
-// settings file exists and resets the run variables that a new diary starts with.
+// Creates the diary with its start banner and the companion file and notes whether the
+// settings file exists.
 void OpenDiary(Sim& sim);
 
 // Writes the end banner and closes the diary and the companion file.

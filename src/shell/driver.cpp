@@ -19,6 +19,7 @@
 #include "layout/track_model.h"
 #include "records/situation.h"
 #include "shell/data_check.h"
+#include "shell/run_variables.h"
 #include "shell/settings_panel.h"
 #include "shell/tick.h"
 #include "traffic/locomotives.h"
@@ -127,7 +128,9 @@ void SetGeometry(Sim& sim, bool wide) {
 void PerformRun(Sim& sim) {
     RunState& run = sim.run;
     ++sim.driver.runsStarted;
-    sim.driver.ticksRun = 0;
+    // Every run starts from the start values of its run variables; what survives from the
+    // previous run is listed in the tables beside the structs.
+    ResetRunVariables(sim);
 
     // 1. Opening.
     run.FirstStart = true;
@@ -153,7 +156,6 @@ void PerformRun(Sim& sim) {
 
     // 4. Settings and data.
     const LocalTime now = sim.platform.Now();
-    ResetRunState(run);
     SetSettingsDefaults(sim.settings, static_cast<std::uint8_t>(now.dayOfWeek));
     ReadSettingsFile(sim);
     sim.settings[Setting::WideScreen] = run.WideCapable ? 1 : 0;

@@ -5,8 +5,6 @@
 #include "base/diary.h"
 #include "base/sim.h"
 #include "base/text.h"
-#include "display/display_state.h"
-#include "interlocking/interlocking_state.h"
 #include "shell/diary_file.h"
 #include "sim/headless_platform.h"
 #include "test_support.h"
@@ -70,32 +68,6 @@ TEST_F(DiaryFiles, ANewRunOverwritesTheDiary) {
     OpenDiary(sim);
     CloseDiary(sim);
     EXPECT_EQ(test::ReadFile(dir / "denik.txt").find("first run"), std::string::npos);
-}
-
-TEST_F(DiaryFiles, OpeningResetsTheTimedClearingsAndTheTickMemory) {
-    // Left over from a previous run whose clock had gone far beyond the new start of 650.
-    sim.display.statusClearTime = 90000;
-    sim.display.infoBoxClearTime = 90000;
-    sim.display.signalViewClearTime = 90000;
-    sim.display.routePointsHideTime = 90000;
-    sim.interlocking.selection.step = 3;
-    sim.interlocking.selection.text = "ODJ. 1L";
-    sim.interlocking.selection.lineClearTime = 90000;
-    sim.run.LastHundredths = 42;
-    sim.run.TickDue = true;
-    sim.run.SecondArmed = true;
-    OpenDiary(sim);
-    EXPECT_EQ(sim.display.statusClearTime, kNever);
-    EXPECT_EQ(sim.display.infoBoxClearTime, kNever);
-    EXPECT_EQ(sim.display.signalViewClearTime, kNever);
-    EXPECT_EQ(sim.display.routePointsHideTime, kNever);
-    EXPECT_EQ(sim.interlocking.selection.step, 1) << "nothing selected";
-    EXPECT_TRUE(sim.interlocking.selection.text.empty());
-    EXPECT_EQ(sim.interlocking.selection.lineClearTime, kNever);
-    EXPECT_EQ(sim.run.LastHundredths, 0);
-    EXPECT_FALSE(sim.run.TickDue);
-    EXPECT_FALSE(sim.run.SecondArmed);
-    CloseDiary(sim);
 }
 
 TEST_F(DiaryFiles, ADiaryThatCannotBeCreatedDropsItsLinesQuietly) {

@@ -1,0 +1,78 @@
+#include "shell/run_variables.h"
+
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "base/sim.h"
+#include "display/display_state.h"
+#include "interlocking/interlocking_state.h"
+
+namespace kelvor {
+
+namespace {
+
+// Calls f(section, table, part) for every group in the fixed order of the image, where
+// part(sim) points to the group's struct in a Sim; an empty section puts the group's
+// entries at the top of the dump.
+template <class F>
+void ForEachTable(F&& f) {
+    f("run", kRunStateTable, [](auto& sim) { return &sim.run; });
+    f("", kSettingsVectorTable, [](auto& sim) { return &sim.settings; });
+    f("driver", kDriverStateTable, [](auto& sim) { return &sim.driver; });
+    f("mouse", kMouseStateTable, [](auto& sim) { return &sim.mouse; });
+    f("display", kDisplayStateTable, [](auto& sim) { return &sim.display; });
+    f("score", kScoreTable, [](auto& sim) { return &sim.display.score; });
+    f("interlocking", kInterlockingStateTable, [](auto& sim) { return &sim.interlocking; });
+}
+
+template <class SimT, class F>
+void ForEachGroup(SimT& sim, F&& f) {
+    ForEachTable(
+        [&](std::string_view section, auto table, auto part) { f(section, table, *part(sim)); });
+}
+
+}  // namespace
+
+void ResetRunVariables(Sim& sim) {
+    ForEachGroup(sim, [](std::string_view, auto table, auto& part) { ResetGroup(table, part); });
+}
+
+void RunVariablesToJson(const Sim& sim, nlohmann::json& out) {
+    ForEachGroup(sim, [&out](std::string_view section, auto table, const auto& part) {
+        GroupToJson(table, part, section.empty() ? out : out[std::string(section)]);
+    });
+}
+
+std::vector<std::uint8_t> RunVariablesImage(const Sim& sim) {
+    std::vector<std::uint8_t> image;
+    image.reserve(RunVariablesImageWidth());
+    ForEachGroup(sim, [&image](std::string_view, auto table, const auto& part) {
+        AppendImage(table, part, image);
+    });
+    return image;
+}
+
+std::size_t RunVariablesImageWidth() {
+    std::size_t width = 0;
+    ForEachTable([&width](std::string_view, auto table, auto) { width += ImageWidth(table); });
+    return width;
+}
+
+std::vector<RunVariableEntry> RunVariableEntries() {
+    std::vector<RunVariableEntry> entries;
+    ForEachTable([&entries](std::string_view section, auto table, auto) {
+        for (const auto& v : table)
+            entries.push_back({section, v.name, v.atRunStart});
+    });
+    return entries;
+}
+
+bool ReadRunVariablesImage(Sim& sim, std::span<const std::uint8_t> image) {
+    if (image.size() < RunVariablesImageWidth()) return false;
+    ForEachGroup(
+        sim, [&image](std::string_view, auto table, auto& part) { TakeImage(table, part, image); });
+    return true;
+}
+
+}  // namespace kelvor
