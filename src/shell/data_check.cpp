@@ -31,8 +31,8 @@ struct IssuedFile {
     std::uint32_t value;
 };
 constexpr std::array kIssuedFiles = {
-    IssuedFile{"04", DataFile::Topology, 446459},
-    IssuedFile{"04", DataFile::WideLayout, 31824},
+    IssuedFile{"04", DataFile::Topology, 451288},
+    IssuedFile{"04", DataFile::WideLayout, 32050},
 };
 
 constexpr std::uint32_t kBackground = Rgb(0x00, 0x20, 0x60);

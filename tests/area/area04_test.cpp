@@ -75,7 +75,9 @@ TEST(Area04, StationsJunctionAndSplitStation) {
         const std::string st = m.lineTracks[i].Text(LineTrack::Field::Stations);
         if (st[0] == 'A' || st[2] == 'A') linesAtA.insert(st);
     }
-    EXPECT_EQ(linesAtA, (std::set<std::string>{"A-B", "A-G", "F-A"}));
+    // the double tracks carry the track number ("2" the "S" trains, "1" the "L" trains),
+    // the single tracks a blank
+    EXPECT_EQ(linesAtA, (std::set<std::string>{"A1B", "A2B", "A G", "F1A", "F2A"}));
     EXPECT_EQ(m.neighbourStations.Count(), 3u);
 }
 
@@ -237,7 +239,8 @@ TEST_F(DataCheck, AcceptsTheDeliveredAreaAndCreatesTheRecordsDirectory) {
 
 TEST_F(DataCheck, OneChangedByteOfTheTopologyStopsTheProgram) {
     std::string topo = test::ReadFile(dir.path() / "topo04.dat");
-    topo[topo.size() / 2] = static_cast<char>(topo[topo.size() / 2] ^ 0x01);
+    // a change by two always changes the halved sum, a change of the lowest bit not always
+    topo[topo.size() / 2] = static_cast<char>(topo[topo.size() / 2] ^ 0x02);
     test::WriteFile(dir.path() / "topo04.dat", topo);
     // a timetable for the service mode to accept, so that only the topology can refuse
     test::WriteFile(dir.path() / "GVD_04.DAT", "12345 0800\r\n");

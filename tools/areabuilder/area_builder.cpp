@@ -107,6 +107,7 @@ struct StationDef {
     int limit = 0;
     std::string entryDir;    // entry points: "L" or "S"
     std::string entryBlock;  // entry points: key of the entry block
+    std::string platforms;   // the platform group text (F8)
 };
 
 struct Branch {
@@ -603,6 +604,7 @@ void Area::Statement(const std::vector<std::string>& t, int line) {
         s.y = ToInt(opt("y", "0"), line);
         s.limit = ToInt(opt("limit", "0"), line);
         s.flagChars = opt("flags", "");
+        s.platforms = RecordText(opt("platforms", ""), line);
         if (stations_.size() != static_cast<std::size_t>(s.letter - 'A')) {
             Fail(line, "stations are listed in letter order without gaps");
         }
@@ -759,12 +761,20 @@ void Area::Statement(const std::vector<std::string>& t, int line) {
     } else if (op == "siding") {
         SidingStub(pos, attr);
     } else if (op == "line") {
-        // line NAME STATIONS dir=L|S x= y= [partner=NAME] [flags=N] [label=N] [def=N]
+        // line NAME STATIONS dir=L|S x= y= [track=1|2] [partner=NAME] [flags=N] [label=N]
+        //   [def=N]: the middle character of the station text is the track number of a double
+        //   track ("2" carries the "S" trains, "1" the "L" trains), blank on a single track
         Elem l;
         l.kind = '6';
         l.key = "line:" + str(1);
         l.name = str(1);
         l.stations = str(2);
+        if (l.stations.size() != 3) Fail(line, "a line joins two stations: X-Y");
+        {
+            const std::string track = opt("track", " ");
+            if (track != " " && track != "1" && track != "2") Fail(line, "track=1 or track=2");
+            l.stations[1] = track[0];
+        }
         l.x = ToInt(opt("x", "0"), line);
         l.y = ToInt(opt("y", "0"), line);
         l.flags = ToInt(opt("flags", "0"), line);
@@ -822,13 +832,14 @@ void Area::Statement(const std::vector<std::string>& t, int line) {
         const int y = dir == 'S' ? a.y + 6 : a.y - 6;
         MainSignal(str(1), dir, str(3), lineId, block, ahead, x, y);
     } else if (op == "linesig") {
-        // linesig NAME DIR DEF block=B: the signal where a line enters the area
+        // linesig NAME DIR DEF block=B: the automatic signal at the border end of a line,
+        // ahead of the trains that leave the area; it stands at the end of its block
         const char dir = str(2)[0];
         const int block = Find(opt("block", ""));
         const int lineId = E(block).link[0];
         const DiagramLineDef& d =
             diagramLines_.at(static_cast<std::size_t>(E(block).diagramLine - 1));
-        const int x = dir == 'S' ? d.x1 : d.x2;
+        const int x = dir == 'S' ? d.x2 : d.x1;
         const int y = dir == 'S' ? d.y1 + 6 : d.y1 - 6;
         MainSignal(str(1), dir, str(3), lineId, block, 0, x, y);
     } else if (op == "crossing") {
@@ -968,7 +979,7 @@ std::string Area::Topology() const {
         if (!s.entryBlock.empty()) longName = s.entryDir + Pad3(E(Find(s.entryBlock)).index);
         lines.push_back(std::to_string(9000 + (s.letter - 'A' + 1)) + pos(s.x, s.y) + "," + f4 +
                         "," + std::to_string(s.position) + "," + std::to_string(s.limit) + "," +
-                        longName);
+                        longName + (s.platforms.empty() ? "" : "," + s.platforms));
     }
     for (char kind : std::string("12345678")) {
         for (const Elem& e : elems_) {
