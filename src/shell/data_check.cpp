@@ -24,13 +24,14 @@ constexpr std::array<std::string_view, 6> kBaseNames = {
 
 // The check values of the data sets that come with the program, fixed when each file is
 // issued: the delivered area is built by tools/areabuilder, and tests/area checks that
-// these values still match the files in data/. The timetable of area 04 is not issued yet.
+// these values still match the files in data/.
 struct IssuedFile {
     std::string_view area;
     DataFile file;
     std::uint32_t value;
 };
 constexpr std::array kIssuedFiles = {
+    IssuedFile{"04", DataFile::Timetable, 448997},
     IssuedFile{"04", DataFile::Topology, 451288},
     IssuedFile{"04", DataFile::WideLayout, 32050},
 };

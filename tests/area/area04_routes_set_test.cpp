@@ -37,7 +37,8 @@ bool EndsOnTheLine(const std::vector<int>& chain) {
 // The aspect colour of the route's start signal, main or shunting.
 int StartAspect(const Sim& sim, int code) {
     if (KindOf(code) == CodeKind::kShuntSignal)
-        return static_cast<int>(sim.track.shuntSignals[IndexOf(code)].Get(ShuntSignal::Field::Aspect));
+        return static_cast<int>(
+            sim.track.shuntSignals[IndexOf(code)].Get(ShuntSignal::Field::Aspect));
     return static_cast<int>(sim.track.signals[IndexOf(code)].Get(Signal::Field::Aspect));
 }
 
@@ -60,8 +61,8 @@ TEST(Area04Routes, EveryRouteWithoutALevelCrossingClearsItsSignalWithinAMinute) 
     for (const auto& route : test::AreaRouteTable()) {
         const std::vector<int> chain = route["chain"].get<std::vector<int>>();
         const std::string kind = route["kind"];
-        const std::string what =
-            kind + " " + route["signal"].get<std::string>() + " -> " + route["to"].get<std::string>();
+        const std::string what = kind + " " + route["signal"].get<std::string>() + " -> " +
+                                 route["to"].get<std::string>();
         if (PassesALevelCrossing(test::DeliveredAreaModel(), chain)) continue;
         // a shunting selection has no end on the line (see the route search tests)
         if (kind == "shunting" && EndsOnTheLine(chain)) continue;

@@ -201,7 +201,8 @@ TEST(Area04, RouteTableFollowsTheLinks) {
 class DataCheck : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const char* f : {"topo04.dat", "SO960_04.DAT", "mapa_04.bmp"}) {
+        for (const char* f :
+             {"topo04.dat", "SO960_04.DAT", "mapa_04.bmp", "GVD_04.DAT", "HDKV04.TXT"}) {
             std::filesystem::copy_file(kArea / f, dir.path() / f);
         }
     }
@@ -211,7 +212,7 @@ class DataCheck : public ::testing::Test {
 };
 
 TEST(DataCheckTable, MatchesTheDeliveredFiles) {
-    for (const DataFile f : {DataFile::Topology, DataFile::WideLayout}) {
+    for (const DataFile f : {DataFile::Timetable, DataFile::Topology, DataFile::WideLayout}) {
         const auto text = ReadWholeFile(FindDataFile(kArea, DataFileName(f, "04")));
         ASSERT_TRUE(text.has_value()) << DataFileName(f, "04");
         EXPECT_EQ(ExpectedCheckValue("04", f), FileCheckValue(*text)) << DataFileName(f, "04");

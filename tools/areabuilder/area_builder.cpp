@@ -16,6 +16,7 @@
 // the track behind it, slot 2 the element on which a train waits, slot 3 the element ahead;
 // direction "L" uses slots 3, 4 and 1 likewise.
 #include "area_builder.h"
+#include "day_builder.h"
 
 #include <algorithm>
 #include <array>
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -1515,17 +1517,21 @@ int RunAreaBuilder(std::span<const std::string> args, std::ostream& out, std::os
     std::string source;
     std::string outDir;
     std::string routesFile;
+    std::string daySource;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help") {
-            out << "kelvor-areabuilder SOURCE --out DIR [--routes FILE]\n"
+            out << "kelvor-areabuilder SOURCE --out DIR [--routes FILE] [--day DAY]\n"
                    "  writes topoNN.dat, SO960_NN.DAT and mapa_NN.bmp of the area described in\n"
-                   "  SOURCE into DIR, and the table of its intended routes into FILE.\n";
+                   "  SOURCE into DIR, and the table of its intended routes into FILE; with DAY,\n"
+                   "  also the timetable GVD_NN.DAT and the locomotive list HDKVNN.TXT.\n";
             return 0;
         }
         if (args[i] == "--out" && i + 1 < args.size()) {
             outDir = args[++i];
         } else if (args[i] == "--routes" && i + 1 < args.size()) {
             routesFile = args[++i];
+        } else if (args[i] == "--day" && i + 1 < args.size()) {
+            daySource = args[++i];
         } else if (source.empty()) {
             source = args[i];
         } else {
@@ -1564,6 +1570,18 @@ int RunAreaBuilder(std::span<const std::string> args, std::ostream& out, std::os
         WriteFile(dir / ("SO960_" + areaName + ".DAT"), area.Layout());
         WriteFile(dir / ("mapa_" + areaName.substr(0, 2) + ".bmp"), area.MapPicture());
         if (!routesFile.empty()) WriteFile(routesFile, area.Routes().dump(1) + "\n");
+        if (!daySource.empty()) {
+            std::ifstream d(daySource, std::ios::binary);
+            if (!d) throw BuildError("cannot read " + daySource);
+            const std::string dayText((std::istreambuf_iterator<char>(d)),
+                                      std::istreambuf_iterator<char>());
+            const DayFiles day = BuildDay(dayText, daySource, model);
+            WriteFile(dir / ("GVD_" + areaName + ".DAT"), day.timetable);
+            WriteFile(dir / ("HDKV" + areaName + ".TXT"), day.locomotives);
+        }
+    } catch (const DayError& e) {
+        err << "kelvor-areabuilder: " << e.what() << "\n";
+        return 1;
     } catch (const BuildError& e) {
         err << "kelvor-areabuilder: " << source << ": " << e.what() << "\n";
         return 1;
