@@ -17,7 +17,8 @@ namespace {
 const TrackModel& Area() {
     static const TrackModel model = [] {
         TrackModel m;
-        const auto text = ReadWholeFile(std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04" / "topo04.dat");
+        const auto text =
+            ReadWholeFile(std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04" / "topo04.dat");
         if (text) {
             EXPECT_FALSE(ReadTopology(*text, "topo04.dat", m).has_value());
         }
@@ -34,7 +35,8 @@ TEST(DayBuilder, ATrainBecomesItsRecordWithALongStopAndANote) {
     const DayFiles day = BuildDay(
         "# a comment\n"
         "train 3602 0405 Os S F>H top=28 len=12 halts : A5/1 B10/2 D10/1 E9/130 H4\n"
-        "train 55101 0716 Pn L H>F days=8 top=25 len=55 banker=D note=\"těžký\" : E5 D10/7 B10/4 A9 F6\n"
+        "train 55101 0716 Pn L H>F days=8 top=25 len=55 banker=D note=\"těžký\" : E5 D10/7 B10/4 "
+        "A9 F6\n"
         "loco 0440 55101 8 DL_ 0\n"
         "loco 0530 F - B9 1\n",
         "day.txt", Area());

@@ -37,7 +37,9 @@ const TrackModel& Area() {
 struct Line {
     std::string text;
     std::string note;
-    std::string Pos(std::size_t from, std::size_t to) const { return text.substr(from - 1, to - from + 1); }
+    std::string Pos(std::size_t from, std::size_t to) const {
+        return text.substr(from - 1, to - from + 1);
+    }
     char At(std::size_t p) const { return text[p - 1]; }
     bool IsTrain() const { return At(5) >= '0' && At(5) <= '9'; }
     std::string Time() const { return Pos(7, 10); }
@@ -73,9 +75,9 @@ int Minutes(const std::string& two) {
 // The day codes of the timetable, by the days 1-7 on which they run.
 bool RunsOn(char code, int day) {
     static const std::map<char, std::string> kDays = {
-        {' ', "1234567"}, {'8', "12345"}, {'9', "67"},  {'A', "123456"}, {'B', "123457"},
-        {'C', "135"},     {'D', "246"},   {'E', "234567"}, {'F', "134567"}, {'G', "124567"},
-        {'H', "123567"},  {'I', "123467"}, {'M', "56"},  {'W', "12347"}};
+        {' ', "1234567"}, {'8', "12345"},  {'9', "67"},     {'A', "123456"}, {'B', "123457"},
+        {'C', "135"},     {'D', "246"},    {'E', "234567"}, {'F', "134567"}, {'G', "124567"},
+        {'H', "123567"},  {'I', "123467"}, {'M', "56"},     {'W', "12347"}};
     if (code >= '1' && code <= '7') return code - '0' == day;
     const auto it = kDays.find(code);
     return it != kDays.end() && it->second.find(static_cast<char>('0' + day)) != std::string::npos;
@@ -106,7 +108,8 @@ TEST(Timetable04, ScheduledSectionSortedThenTheUnscheduledEnteringTrains) {
     EXPECT_LE(end, 1001u);
     // the lines that extra trains are drawn from follow the scheduled section directly
     std::size_t entering = end;
-    while (entering < lines.size() && lines[entering].Time() == "9999" && lines[entering].Entry() != ' ')
+    while (entering < lines.size() && lines[entering].Time() == "9999" &&
+           lines[entering].Entry() != ' ')
         ++entering;
     EXPECT_GE(entering - end, 5u);
     for (std::size_t i = end; i < lines.size(); ++i) {
@@ -176,8 +179,9 @@ TEST(Timetable04, ContinuationsLeaveWhenTheirTrainsHaveStood) {
             }
         }
         const std::string due = ZeroPadNumber((m / 60) % 24, 2) + ZeroPadNumber(m % 60, 2);
-        const auto k = std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(j) + 1, lines.end(),
-                                    [&](const Line& l) { return l.Pos(1, 5) == cont && l.Entry() == ' '; });
+        const auto k =
+            std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(j) + 1, lines.end(),
+                         [&](const Line& l) { return l.Pos(1, 5) == cont && l.Entry() == ' '; });
         ASSERT_NE(k, lines.end()) << cont;
         EXPECT_EQ(k->Time(), due) << lines[j].Pos(1, 5) << " / " << cont;
         EXPECT_EQ(k->Itinerary()[0], lines[j].At(17)) << cont;
@@ -220,7 +224,8 @@ TEST(Timetable04, TheDayHoldsEveryCaseOfTheTraffic) {
         for (int d = 1; d <= 7; ++d)
             runningOn[d] += l.At(19) != 'P' && RunsOn(l.At(19), d) ? 1 : 0;
         for (const int hour : {8, 12, 16}) {
-            if (start >= hour * 60 - 120 && start < hour * 60 && l.Entry() != ' ') ++dueBefore[hour];
+            if (start >= hour * 60 - 120 && start < hour * 60 && l.Entry() != ' ')
+                ++dueBefore[hour];
         }
     }
     EXPECT_GT(even, 40);

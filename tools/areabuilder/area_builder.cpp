@@ -911,6 +911,23 @@ void Area::Statement(const std::vector<std::string>& t, int line) {
 }
 
 void Area::Finish() {
+    // A line track keeps one signal at each end, found by the direction of the trains that
+    // reach it: the home signal where the line meets a station, the "#" signal where it
+    // leaves the area. A second signal of the same direction on the line would take the
+    // first one's place at the link completion.
+    {
+        std::map<std::pair<int, char>, std::string> atEnd;
+        for (const Elem& e : elems_) {
+            if (e.kind != '1') continue;
+            const int behind = e.link[e.dir == 'L' ? 2 : 0];
+            if (behind == 0 || E(behind).kind != '6') continue;
+            const auto [it, fresh] = atEnd.insert({{behind, e.dir}, e.name});
+            if (!fresh) {
+                Fail(0, "signals " + it->second + " and " + e.name + " both end line " +
+                            E(behind).name + " in the direction " + e.dir);
+            }
+        }
+    }
     line_ = 0;
     for (Elem& e : elems_) {
         if (e.kind == '6' && !e.partnerKey.empty())

@@ -81,7 +81,8 @@ class DayBuilder {
     }
 
     int Number(const std::string& s, const std::string& what) const {
-        if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (s.empty() ||
+            !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
             Fail(what + " is not a number: " + s);
         if (s.size() > 6) Fail(what + " does not fit: " + s);
         return std::stoi(s);
@@ -94,7 +95,8 @@ class DayBuilder {
         return std::string{static_cast<char>(v / 10 + 55), static_cast<char>('0' + v % 10)};
     }
 
-    std::string RightAligned(const std::string& s, std::size_t width, const std::string& what) const {
+    std::string RightAligned(const std::string& s, std::size_t width,
+                             const std::string& what) const {
         if (s.size() > width) {
             Fail(what + " " + s + " does not fit its " + std::to_string(width) + " columns");
         }
@@ -102,13 +104,12 @@ class DayBuilder {
     }
 
     char StationLetter(const std::string& s, const std::string& what) const {
-        if (s.size() != 1 || !letters_.contains(s[0])) Fail("unknown station letter " + what + " " + s);
+        if (s.size() != 1 || !letters_.contains(s[0]))
+            Fail("unknown station letter " + what + " " + s);
         return s[0];
     }
 
-    bool Joined(char a, char b) const {
-        return joined_.contains({std::min(a, b), std::max(a, b)});
-    }
+    bool Joined(char a, char b) const { return joined_.contains({std::min(a, b), std::max(a, b)}); }
 
     static int Minutes(const std::string& hhmm) {
         return (std::stoi(hhmm.substr(0, 2)) * 60 + std::stoi(hhmm.substr(2, 2))) % 1440;
@@ -120,7 +121,8 @@ class DayBuilder {
 
     std::string Time(const std::string& s) const {
         if (s == "-") return "9999";
-        if (s.size() != 4 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        if (s.size() != 4 ||
+            !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
             std::stoi(s.substr(0, 2)) > 23 || std::stoi(s.substr(2, 2)) > 59) {
             Fail("a time is HHMM or - : " + s);
         }
@@ -135,11 +137,14 @@ class DayBuilder {
             Group group;
             group.letter = StationLetter(g.substr(0, 1), "in the itinerary");
             const auto slash = g.find('/');
-            group.run = Number(g.substr(1, slash == std::string::npos ? std::string::npos : slash - 1),
-                               "the run of " + g);
-            if (slash != std::string::npos) group.dwell = Number(g.substr(slash + 1), "the dwell of " + g);
+            group.run =
+                Number(g.substr(1, slash == std::string::npos ? std::string::npos : slash - 1),
+                       "the run of " + g);
+            if (slash != std::string::npos)
+                group.dwell = Number(g.substr(slash + 1), "the dwell of " + g);
             if (!groups.empty() && groups.back().letter == group.letter) {
-                Fail("a station twice in a row: " + g + " (a long stop is one dwell of 100 minutes or more)");
+                Fail("a station twice in a row: " + g +
+                     " (a long stop is one dwell of 100 minutes or more)");
             }
             groups.push_back(group);
         }
@@ -155,7 +160,8 @@ class DayBuilder {
             } else {
                 // a long stop: the second group's four digits are the hundreds and the rest
                 text += g.letter + TwoColumns(g.run, "the run") + "00";
-                text += g.letter + ZeroPadNumber(g.dwell / 100, 2) + ZeroPadNumber(g.dwell % 100, 2);
+                text +=
+                    g.letter + ZeroPadNumber(g.dwell / 100, 2) + ZeroPadNumber(g.dwell % 100, 2);
             }
         }
         if (text.size() > kItineraryWidth) {
@@ -206,8 +212,8 @@ class DayBuilder {
         };
         static const std::set<std::string> kAttributes = {
             "days", "check", "top", "banker", "inspection", "len", "loco", "turn", "cont", "note"};
-        static const std::set<std::string> kWords = {"halts", "consignment", "sv", "noplatform",
-                                                     "crew", "nohalts", "pushed"};
+        static const std::set<std::string> kWords = {"halts", "consignment", "sv",    "noplatform",
+                                                     "crew",  "nohalts",     "pushed"};
         for (const auto& [k, v] : attr) {
             if (!kAttributes.contains(k)) Fail("unknown attribute " + k);
         }
@@ -221,7 +227,8 @@ class DayBuilder {
         train.number = t[1];
         train.time = Time(t[2]);
         const std::string kind = t[3];
-        if (kind.empty() || kind.size() > 3) Fail("the kind " + kind + " does not fit its 3 columns");
+        if (kind.empty() || kind.size() > 3)
+            Fail("the kind " + kind + " does not fit its 3 columns");
         const std::string dir = t[4];
         if (dir != "L" && dir != "S") Fail("the direction is L or S: " + dir);
         const std::string& route = t[5];
@@ -244,7 +251,8 @@ class DayBuilder {
         }
 
         std::string days = opt("days");
-        if (days.size() > 1 || (days.size() == 1 && kDayCodes.find(days[0]) == std::string_view::npos))
+        if (days.size() > 1 ||
+            (days.size() == 1 && kDayCodes.find(days[0]) == std::string_view::npos))
             Fail("unknown day code " + days);
         const std::string check = opt("check");
         const char checkLetter = check.empty() ? train.end : StationLetter(check, "to check");
@@ -255,7 +263,8 @@ class DayBuilder {
         };
         if (!opt("banker").empty()) setEvent(StationLetter(opt("banker"), "of the banker"));
         if (!opt("inspection").empty()) {
-            setEvent(static_cast<char>(std::tolower(StationLetter(opt("inspection"), "of the inspection"))));
+            setEvent(static_cast<char>(
+                std::tolower(StationLetter(opt("inspection"), "of the inspection"))));
         }
         if (words.contains("consignment")) setEvent('!');
         if (words.contains("pushed")) setEvent('#');
@@ -317,7 +326,8 @@ class DayBuilder {
         if (scheduled) {
             if (section_ > 0) Fail("a scheduled train after the end of the scheduled section");
             if (!lastScheduled_.empty() && train.time < lastScheduled_) {
-                Fail("the scheduled section is not sorted: " + train.time + " after " + lastScheduled_);
+                Fail("the scheduled section is not sorted: " + train.time + " after " +
+                     lastScheduled_);
             }
             lastScheduled_ = train.time;
         } else if (unscheduledEntering) {
@@ -354,8 +364,8 @@ class DayBuilder {
                                        a.end + " at " + due + ", not at " + b.time);
                 }
                 if (b.groups.front().letter != a.end) {
-                    FailAt(b.line, "train " + b.number + " does not start where " + a.number +
-                                       " ends");
+                    FailAt(b.line,
+                           "train " + b.number + " does not start where " + a.number + " ends");
                 }
             }
             if (!found) FailAt(a.line, "no continuation line " + a.continuation + " follows");
@@ -364,7 +374,8 @@ class DayBuilder {
 
     // loco TIME TRAIN|LETTER DAYS TRACK NEIGHBOUR [VALUE]
     void LocoStatement(const std::vector<std::string>& t) {
-        if (t.size() < 6 || t.size() > 7) Fail("loco TIME TRAIN|LETTER DAYS TRACK NEIGHBOUR [VALUE]");
+        if (t.size() < 6 || t.size() > 7)
+            Fail("loco TIME TRAIN|LETTER DAYS TRACK NEIGHBOUR [VALUE]");
         const std::string time = Time(t[1]);
         if (time == "9999") Fail("a locomotive needs a time");
         std::string what = t[2];
@@ -391,7 +402,8 @@ class DayBuilder {
     int TrackCode(const std::string& name) const {
         const std::string n = Cp1250FromUtf8(name);
         for (std::int64_t i = 1; i <= static_cast<std::int64_t>(area_.stationTracks.Count()); ++i) {
-            if (area_.stationTracks[i].Text(StationTrack::Field::Name) == n) return 5000 + static_cast<int>(i);
+            if (area_.stationTracks[i].Text(StationTrack::Field::Name) == n)
+                return 5000 + static_cast<int>(i);
         }
         for (std::int64_t i = 1; i <= static_cast<std::int64_t>(area_.sidings.Count()); ++i) {
             if (area_.sidings[i].Text(Siding::Field::Name) == n) return 7000 + static_cast<int>(i);
@@ -422,7 +434,8 @@ std::vector<std::string> DayTokens(std::string_view line, const std::string& nam
         if (line[i] == '#') break;
         std::string tok;
         bool quoted = false;
-        while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t' && line[i] != '\r'))) {
+        while (i < line.size() &&
+               (quoted || (line[i] != ' ' && line[i] != '\t' && line[i] != '\r'))) {
             if (line[i] == '"') {
                 quoted = !quoted;
             } else {
