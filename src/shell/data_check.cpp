@@ -32,7 +32,7 @@ struct IssuedFile {
 };
 constexpr std::array kIssuedFiles = {
     IssuedFile{"04", DataFile::Timetable, 448997},
-    IssuedFile{"04", DataFile::Topology, 451288},
+    IssuedFile{"04", DataFile::Topology, 451397},
     IssuedFile{"04", DataFile::WideLayout, 32050},
 };
 

@@ -121,6 +121,60 @@ TEST(Area04, SignalsTracksAndCrossings) {
     EXPECT_EQ(m.Count('M'), 7);
 }
 
+// What the traffic reads from the data: the direction and allowed letters of the station
+// tracks, stopping tracks with and without a platform, the station marks, the blocks in
+// front of the main signals and the track numbers of the line tracks.
+TEST(Area04, ReadyForTrains) {
+    const TrackModel m = LoadArea();
+    std::string letters;
+    for (std::size_t i = 1; i <= m.stations.Count(); ++i)
+        letters += static_cast<char>('A' + i - 1);
+    int withoutPlatform = 0, unchecked = 0, closable = 0, repair = 0;
+    for (std::int64_t i = 1; i <= static_cast<std::int64_t>(m.stationTracks.Count()); ++i) {
+        const StationTrack& t = m.stationTracks[i];
+        const std::string direction = t.Text(StationTrack::Field::Text126);
+        const std::string allowed = t.Text(StationTrack::Field::Text195);
+        const auto flags = t.Get(StationTrack::Field::Flags);
+        ASSERT_EQ(direction.size(), 2u) << Name(t);
+        EXPECT_NE(letters.find(direction[0]), std::string::npos) << Name(t);
+        EXPECT_NE(letters.find(direction[1]), std::string::npos) << Name(t);
+        if ((flags & 0x02) != 0) {
+            // a stopping track takes trains of its own station at least
+            EXPECT_NE(allowed.find(Name(t)[0]), std::string::npos) << Name(t);
+        }
+        withoutPlatform += (flags & 0x03) == 0x02 ? 1 : 0;
+        unchecked += (flags & 0x80) != 0 ? 1 : 0;
+        closable += allowed.find('-') != std::string::npos ? 1 : 0;
+        repair += allowed.find('*') != std::string::npos ? 1 : 0;
+    }
+    EXPECT_GE(withoutPlatform, 1);
+    EXPECT_GE(unchecked, 1);
+    EXPECT_GE(closable, 2);
+    EXPECT_GE(repair, 2);
+    std::set<int> stationMarks;
+    for (std::int64_t i = 1; i <= static_cast<std::int64_t>(m.stations.Count()); ++i)
+        stationMarks.insert(m.stations[i].Get(Station::Field::Flags) & 0x30);
+    EXPECT_TRUE(stationMarks.contains(0x10)) << "a station with @";
+    EXPECT_TRUE(stationMarks.contains(0x20)) << "a station with N";
+    // every block on which a train waits at a main signal says so
+    for (std::int64_t i = 1; i <= static_cast<std::int64_t>(m.signals.Count()); ++i) {
+        const Signal& s = m.signals[i];
+        const int at = s.Link((s.Get(Signal::Field::Flags) & 0x80) != 0 ? 4 : 2);
+        if (SplitCode(at).kind != 3) continue;
+        EXPECT_NE(m.lineBlocks[SplitCode(at).index].Get(LineBlock::Field::Flags) & 0x20, 0)
+            << Name(s);
+    }
+    // double tracks: the "S" track is number 2, the "L" track number 1; no partners
+    for (std::int64_t i = 1; i <= static_cast<std::int64_t>(m.lineTracks.Count()); ++i) {
+        const LineTrack& t = m.lineTracks[i];
+        const std::string st = t.Text(LineTrack::Field::Stations);
+        const auto flags = t.Get(LineTrack::Field::Flags);
+        EXPECT_EQ(t.Get(LineTrack::Field::Partner), 0) << st;
+        const char number = (flags & 0x08) != 0 ? '2' : (flags & 0x10) != 0 ? '1' : ' ';
+        EXPECT_EQ(st[1], number) << st;
+    }
+}
+
 TEST(Area04, WideLayoutKeepsEverythingOnTheSurface) {
     TrackModel m = LoadArea();
     const auto text = ReadWholeFile(kArea / "SO960_04.DAT");
