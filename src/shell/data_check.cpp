@@ -31,7 +31,7 @@ struct IssuedFile {
     std::uint32_t value;
 };
 constexpr std::array kIssuedFiles = {
-    IssuedFile{"04", DataFile::Timetable, 448997},
+    IssuedFile{"04", DataFile::Timetable, 448999},
     IssuedFile{"04", DataFile::Topology, 451397},
     IssuedFile{"04", DataFile::WideLayout, 32050},
 };
