@@ -80,10 +80,11 @@ TEST(Area04Routes, EveryRouteWithoutALevelCrossingClearsItsSignalWithinAMinute) 
         const std::string to = route["to"];
         if (to == "FA1" || to == "FA2" || to == "AB1" || to == "AB2") ++ontoDoubleTrack;
     }
-    EXPECT_GE(tried, 40);
-    // the exits onto the double track from Kamenná Lhota towards Lipník and from Březová
-    // towards Kamenná Lhota, and the departures from Kamenná Lhota towards Březová
-    EXPECT_GE(ontoDoubleTrack, 13);
+    EXPECT_GE(tried, 70);
+    // the exits onto both tracks of the double track from Kamenná Lhota towards Lipník and
+    // from Březová towards Kamenná Lhota, and the departures from Kamenná Lhota towards
+    // Březová: onto the regular track and, against its regular direction, onto the other
+    EXPECT_EQ(ontoDoubleTrack, 16);
 }
 
 // The end slots of a line track name the signals that stand at its ends in each direction:
