@@ -26,15 +26,16 @@ constexpr std::array<std::string_view, 6> kBaseNames = {
 
 // The check values of the data sets that come with the program, fixed when each file is
 // issued: the delivered area is built by tools/areabuilder, and tests/area checks that
-// these values still match the files in data/. The timetable of area 04 is not issued yet.
+// these values still match the files in data/.
 struct IssuedFile {
     std::string_view area;
     DataFile file;
     std::uint32_t value;
 };
 constexpr std::array kIssuedFiles = {
-    IssuedFile{"04", DataFile::Topology, 446459},
-    IssuedFile{"04", DataFile::WideLayout, 31824},
+    IssuedFile{"04", DataFile::Timetable, 448999},
+    IssuedFile{"04", DataFile::Topology, 451397},
+    IssuedFile{"04", DataFile::WideLayout, 32050},
 };
 
 constexpr std::uint32_t kBackground = Rgb(0x00, 0x20, 0x60);

@@ -75,7 +75,9 @@ TEST(Area04, StationsJunctionAndSplitStation) {
         const std::string st = m.lineTracks[i].Text(LineTrack::Field::Stations);
         if (st[0] == 'A' || st[2] == 'A') linesAtA.insert(st);
     }
-    EXPECT_EQ(linesAtA, (std::set<std::string>{"A-B", "A-G", "F-A"}));
+    // the double tracks carry the track number ("2" the "S" trains, "1" the "L" trains),
+    // the single tracks a blank
+    EXPECT_EQ(linesAtA, (std::set<std::string>{"A1B", "A2B", "A G", "F1A", "F2A"}));
     EXPECT_EQ(m.neighbourStations.Count(), 3u);
 }
 
@@ -117,6 +119,60 @@ TEST(Area04, SignalsTracksAndCrossings) {
     EXPECT_EQ(crossovers, 4);
     EXPECT_EQ(m.panelTabs.Count(), 50u);
     EXPECT_EQ(m.Count('M'), 7);
+}
+
+// What the traffic reads from the data: the direction and allowed letters of the station
+// tracks, stopping tracks with and without a platform, the station marks, the blocks in
+// front of the main signals and the track numbers of the line tracks.
+TEST(Area04, ReadyForTrains) {
+    const TrackModel m = LoadArea();
+    std::string letters;
+    for (std::size_t i = 1; i <= m.stations.Count(); ++i)
+        letters += static_cast<char>('A' + i - 1);
+    int withoutPlatform = 0, unchecked = 0, closable = 0, repair = 0;
+    for (std::int64_t i = 1; i <= static_cast<std::int64_t>(m.stationTracks.Count()); ++i) {
+        const StationTrack& t = m.stationTracks[i];
+        const std::string direction = t.Text(StationTrack::Field::Text126);
+        const std::string allowed = t.Text(StationTrack::Field::Text195);
+        const auto flags = t.Get(StationTrack::Field::Flags);
+        ASSERT_EQ(direction.size(), 2u) << Name(t);
+        EXPECT_NE(letters.find(direction[0]), std::string::npos) << Name(t);
+        EXPECT_NE(letters.find(direction[1]), std::string::npos) << Name(t);
+        if ((flags & 0x02) != 0) {
+            // a stopping track takes trains of its own station at least
+            EXPECT_NE(allowed.find(Name(t)[0]), std::string::npos) << Name(t);
+        }
+        withoutPlatform += (flags & 0x03) == 0x02 ? 1 : 0;
+        unchecked += (flags & 0x80) != 0 ? 1 : 0;
+        closable += allowed.find('-') != std::string::npos ? 1 : 0;
+        repair += allowed.find('*') != std::string::npos ? 1 : 0;
+    }
+    EXPECT_GE(withoutPlatform, 1);
+    EXPECT_GE(unchecked, 1);
+    EXPECT_GE(closable, 2);
+    EXPECT_GE(repair, 2);
+    std::set<int> stationMarks;
+    for (std::int64_t i = 1; i <= static_cast<std::int64_t>(m.stations.Count()); ++i)
+        stationMarks.insert(m.stations[i].Get(Station::Field::Flags) & 0x30);
+    EXPECT_TRUE(stationMarks.contains(0x10)) << "a station with @";
+    EXPECT_TRUE(stationMarks.contains(0x20)) << "a station with N";
+    // every block on which a train waits at a main signal says so
+    for (std::int64_t i = 1; i <= static_cast<std::int64_t>(m.signals.Count()); ++i) {
+        const Signal& s = m.signals[i];
+        const int at = s.Link((s.Get(Signal::Field::Flags) & 0x80) != 0 ? 4 : 2);
+        if (SplitCode(at).kind != 3) continue;
+        EXPECT_NE(m.lineBlocks[SplitCode(at).index].Get(LineBlock::Field::Flags) & 0x20, 0)
+            << Name(s);
+    }
+    // double tracks: the "S" track is number 2, the "L" track number 1; no partners
+    for (std::int64_t i = 1; i <= static_cast<std::int64_t>(m.lineTracks.Count()); ++i) {
+        const LineTrack& t = m.lineTracks[i];
+        const std::string st = t.Text(LineTrack::Field::Stations);
+        const auto flags = t.Get(LineTrack::Field::Flags);
+        EXPECT_EQ(t.Get(LineTrack::Field::Partner), 0) << st;
+        const char number = (flags & 0x08) != 0 ? '2' : (flags & 0x10) != 0 ? '1' : ' ';
+        EXPECT_EQ(st[1], number) << st;
+    }
 }
 
 TEST(Area04, WideLayoutKeepsEverythingOnTheSurface) {
@@ -199,7 +255,8 @@ TEST(Area04, RouteTableFollowsTheLinks) {
 class DataCheck : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const char* f : {"topo04.dat", "SO960_04.DAT", "mapa_04.bmp"}) {
+        for (const char* f :
+             {"topo04.dat", "SO960_04.DAT", "mapa_04.bmp", "GVD_04.DAT", "HDKV04.TXT"}) {
             std::filesystem::copy_file(kArea / f, dir.path() / f);
         }
     }
@@ -209,7 +266,7 @@ class DataCheck : public ::testing::Test {
 };
 
 TEST(DataCheckTable, MatchesTheDeliveredFiles) {
-    for (const DataFile f : {DataFile::Topology, DataFile::WideLayout}) {
+    for (const DataFile f : {DataFile::Timetable, DataFile::Topology, DataFile::WideLayout}) {
         const auto text = ReadWholeFile(FindDataFile(kArea, DataFileName(f, "04")));
         ASSERT_TRUE(text.has_value()) << DataFileName(f, "04");
         EXPECT_EQ(ExpectedCheckValue("04", f), FileCheckValue(*text)) << DataFileName(f, "04");
@@ -237,7 +294,8 @@ TEST_F(DataCheck, AcceptsTheDeliveredAreaAndCreatesTheRecordsDirectory) {
 
 TEST_F(DataCheck, OneChangedByteOfTheTopologyStopsTheProgram) {
     std::string topo = test::ReadFile(dir.path() / "topo04.dat");
-    topo[topo.size() / 2] = static_cast<char>(topo[topo.size() / 2] ^ 0x01);
+    // a change by two always changes the halved sum, a change of the lowest bit not always
+    topo[topo.size() / 2] = static_cast<char>(topo[topo.size() / 2] ^ 0x02);
     test::WriteFile(dir.path() / "topo04.dat", topo);
     // a timetable for the service mode to accept, so that only the topology can refuse
     test::WriteFile(dir.path() / "GVD_04.DAT", "12345 0800\r\n");

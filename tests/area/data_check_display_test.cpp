@@ -60,7 +60,7 @@ struct Watched {
 class DataCheckDisplay : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const char* f : {"topo04.dat", "SO960_04.DAT", "8514fix.fon"})
+        for (const char* f : {"topo04.dat", "SO960_04.DAT", "GVD_04.DAT", "8514fix.fon"})
             std::filesystem::copy_file(kArea / f, dir.path() / f);
     }
 
@@ -120,14 +120,33 @@ TEST_F(DataCheckDisplay, ChangedTopologyShowsChybaAndProgramNelzeSpustit) {
     }
 }
 
+// One changed byte of the delivered timetable stops the program as a changed topology does;
+// the service mode lets it through (and only pads its lines).
+TEST_F(DataCheckDisplay, ChangedTimetableShowsProgramNelzeSpustit) {
+    std::string gvd = test::ReadFile(kArea / "GVD_04.DAT");
+    char& c = gvd[gvd.size() / 3];
+    c = static_cast<char>(c ^ 0x02);
+    test::WriteFile(dir.path() / "GVD_04.DAT", gvd);
+    Watched name{FixedsysInk(300, 550, 15, "GVD_04.DAT")};
+    Watched error{FixedsysInk(420, 550, 14, "CHYBA !")};
+    Watched verdict{FixedsysInk(310, 570, 12, "PROGRAM NELZE SPUSTIT")};
+    EXPECT_FALSE(Run(sim, {&name, &error, &verdict}));
+    EXPECT_TRUE(name.seen);
+    EXPECT_TRUE(error.seen);
+    EXPECT_TRUE(verdict.seen);
+    EXPECT_TRUE(sim.run.EndProgram);
+    EXPECT_TRUE(CheckDataFile(sim, DataFile::Timetable, true));
+}
+
 // Space during the check: every short wait after it is a single pause of 40 ms; the wait
 // that was already running and the long waits keep their counts.
 TEST_F(DataCheckDisplay, SpaceLetsTheRestRunWithoutPauses) {
     const long long before = platform.MillisecondOfDay();
     ASSERT_TRUE(RunDataCheck(sim));
     const long long full = platform.MillisecondOfDay() - before;
-    // short 10, short 12, long 12, then the topology's short 5 and short 10: 41 + 4 pauses
-    EXPECT_EQ(full, (11 + 13 + 13 + 6 + 11) * 40);
+    // short 10, short 12, long 12, then the short 5 and short 10 of the timetable and of
+    // the topology each: 51 + 6 pauses
+    EXPECT_EQ(full, (11 + 13 + 13 + 6 + 11 + 6 + 11) * 40);
 
     Watched fine{FixedsysInk(420, 550, 15, "V POŘÁDKU"_w)};
     bool pressed = false;
@@ -139,7 +158,7 @@ TEST_F(DataCheckDisplay, SpaceLetsTheRestRunWithoutPauses) {
     const long long start = platform.MillisecondOfDay();
     ASSERT_TRUE(RunDataCheck(sim));
     const long long quick = platform.MillisecondOfDay() - start;
-    EXPECT_EQ(quick, (11 + 1 + 13 + 1 + 1) * 40);
+    EXPECT_EQ(quick, (11 + 1 + 13 + 1 + 1 + 1 + 1) * 40);
     EXPECT_TRUE(fine.seen) << "the texts are still shown";
     EXPECT_FALSE(sim.driver.CheckWaitActive);
 }
@@ -147,6 +166,7 @@ TEST_F(DataCheckDisplay, SpaceLetsTheRestRunWithoutPauses) {
 // The service mode excuses the contents of the timetable, the situations and the
 // supplement, never a file that is not there, and never the topology.
 TEST_F(DataCheckDisplay, ServiceModeAcceptsOnlyFilesThatExist) {
+    std::filesystem::remove(dir.path() / "GVD_04.DAT");
     for (const DataFile f : {DataFile::Timetable, DataFile::Situations, DataFile::Supplement})
         EXPECT_FALSE(CheckDataFile(sim, f, true)) << DataFileName(f, "04");
     for (const char* f : {"GVD_04.DAT", "SITU04.TXT", "HDKV04.TXT"})

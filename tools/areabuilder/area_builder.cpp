@@ -16,6 +16,7 @@
 // the track behind it, slot 2 the element on which a train waits, slot 3 the element ahead;
 // direction "L" uses slots 3, 4 and 1 likewise.
 #include "area_builder.h"
+#include "day_builder.h"
 
 #include <algorithm>
 #include <array>
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -107,6 +109,7 @@ struct StationDef {
     int limit = 0;
     std::string entryDir;    // entry points: "L" or "S"
     std::string entryBlock;  // entry points: key of the entry block
+    std::string platforms;   // the platform group text (F8)
 };
 
 struct Branch {
@@ -603,6 +606,7 @@ void Area::Statement(const std::vector<std::string>& t, int line) {
         s.y = ToInt(opt("y", "0"), line);
         s.limit = ToInt(opt("limit", "0"), line);
         s.flagChars = opt("flags", "");
+        s.platforms = RecordText(opt("platforms", ""), line);
         if (stations_.size() != static_cast<std::size_t>(s.letter - 'A')) {
             Fail(line, "stations are listed in letter order without gaps");
         }
@@ -759,12 +763,20 @@ void Area::Statement(const std::vector<std::string>& t, int line) {
     } else if (op == "siding") {
         SidingStub(pos, attr);
     } else if (op == "line") {
-        // line NAME STATIONS dir=L|S x= y= [partner=NAME] [flags=N] [label=N] [def=N]
+        // line NAME STATIONS dir=L|S x= y= [track=1|2] [partner=NAME] [flags=N] [label=N]
+        //   [def=N]: the middle character of the station text is the track number of a double
+        //   track ("2" carries the "S" trains, "1" the "L" trains), blank on a single track
         Elem l;
         l.kind = '6';
         l.key = "line:" + str(1);
         l.name = str(1);
         l.stations = str(2);
+        if (l.stations.size() != 3) Fail(line, "a line joins two stations: X-Y");
+        {
+            const std::string track = opt("track", " ");
+            if (track != " " && track != "1" && track != "2") Fail(line, "track=1 or track=2");
+            l.stations[1] = track[0];
+        }
         l.x = ToInt(opt("x", "0"), line);
         l.y = ToInt(opt("y", "0"), line);
         l.flags = ToInt(opt("flags", "0"), line);
@@ -822,13 +834,14 @@ void Area::Statement(const std::vector<std::string>& t, int line) {
         const int y = dir == 'S' ? a.y + 6 : a.y - 6;
         MainSignal(str(1), dir, str(3), lineId, block, ahead, x, y);
     } else if (op == "linesig") {
-        // linesig NAME DIR DEF block=B: the signal where a line enters the area
+        // linesig NAME DIR DEF block=B: the automatic signal at the border end of a line,
+        // ahead of the trains that leave the area; it stands at the end of its block
         const char dir = str(2)[0];
         const int block = Find(opt("block", ""));
         const int lineId = E(block).link[0];
         const DiagramLineDef& d =
             diagramLines_.at(static_cast<std::size_t>(E(block).diagramLine - 1));
-        const int x = dir == 'S' ? d.x1 : d.x2;
+        const int x = dir == 'S' ? d.x2 : d.x1;
         const int y = dir == 'S' ? d.y1 + 6 : d.y1 - 6;
         MainSignal(str(1), dir, str(3), lineId, block, 0, x, y);
     } else if (op == "crossing") {
@@ -898,6 +911,23 @@ void Area::Statement(const std::vector<std::string>& t, int line) {
 }
 
 void Area::Finish() {
+    // A line track keeps one signal at each end, found by the direction of the trains that
+    // reach it: the home signal where the line meets a station, the "#" signal where it
+    // leaves the area. A second signal of the same direction on the line would take the
+    // first one's place at the link completion.
+    {
+        std::map<std::pair<int, char>, std::string> atEnd;
+        for (const Elem& e : elems_) {
+            if (e.kind != '1') continue;
+            const int behind = e.link[e.dir == 'L' ? 2 : 0];
+            if (behind == 0 || E(behind).kind != '6') continue;
+            const auto [it, fresh] = atEnd.insert({{behind, e.dir}, e.name});
+            if (!fresh) {
+                Fail(0, "signals " + it->second + " and " + e.name + " both end line " +
+                            E(behind).name + " in the direction " + e.dir);
+            }
+        }
+    }
     line_ = 0;
     for (Elem& e : elems_) {
         if (e.kind == '6' && !e.partnerKey.empty())
@@ -968,7 +998,7 @@ std::string Area::Topology() const {
         if (!s.entryBlock.empty()) longName = s.entryDir + Pad3(E(Find(s.entryBlock)).index);
         lines.push_back(std::to_string(9000 + (s.letter - 'A' + 1)) + pos(s.x, s.y) + "," + f4 +
                         "," + std::to_string(s.position) + "," + std::to_string(s.limit) + "," +
-                        longName);
+                        longName + (s.platforms.empty() ? "" : "," + s.platforms));
     }
     for (char kind : std::string("12345678")) {
         for (const Elem& e : elems_) {
@@ -1504,17 +1534,21 @@ int RunAreaBuilder(std::span<const std::string> args, std::ostream& out, std::os
     std::string source;
     std::string outDir;
     std::string routesFile;
+    std::string daySource;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help") {
-            out << "kelvor-areabuilder SOURCE --out DIR [--routes FILE]\n"
+            out << "kelvor-areabuilder SOURCE --out DIR [--routes FILE] [--day DAY]\n"
                    "  writes topoNN.dat, SO960_NN.DAT and mapa_NN.bmp of the area described in\n"
-                   "  SOURCE into DIR, and the table of its intended routes into FILE.\n";
+                   "  SOURCE into DIR, and the table of its intended routes into FILE; with DAY,\n"
+                   "  also the timetable GVD_NN.DAT and the locomotive list HDKVNN.TXT.\n";
             return 0;
         }
         if (args[i] == "--out" && i + 1 < args.size()) {
             outDir = args[++i];
         } else if (args[i] == "--routes" && i + 1 < args.size()) {
             routesFile = args[++i];
+        } else if (args[i] == "--day" && i + 1 < args.size()) {
+            daySource = args[++i];
         } else if (source.empty()) {
             source = args[i];
         } else {
@@ -1553,6 +1587,18 @@ int RunAreaBuilder(std::span<const std::string> args, std::ostream& out, std::os
         WriteFile(dir / ("SO960_" + areaName + ".DAT"), area.Layout());
         WriteFile(dir / ("mapa_" + areaName.substr(0, 2) + ".bmp"), area.MapPicture());
         if (!routesFile.empty()) WriteFile(routesFile, area.Routes().dump(1) + "\n");
+        if (!daySource.empty()) {
+            std::ifstream d(daySource, std::ios::binary);
+            if (!d) throw BuildError("cannot read " + daySource);
+            const std::string dayText((std::istreambuf_iterator<char>(d)),
+                                      std::istreambuf_iterator<char>());
+            const DayFiles day = BuildDay(dayText, daySource, model);
+            WriteFile(dir / ("GVD_" + areaName + ".DAT"), day.timetable);
+            WriteFile(dir / ("HDKV" + areaName + ".TXT"), day.locomotives);
+        }
+    } catch (const DayError& e) {
+        err << "kelvor-areabuilder: " << e.what() << "\n";
+        return 1;
     } catch (const BuildError& e) {
         err << "kelvor-areabuilder: " << source << ": " << e.what() << "\n";
         return 1;

@@ -2,12 +2,12 @@
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 execute_process(
-  COMMAND "${BUILDER}" "${SOURCE}" --out "${WORK}" --routes "${WORK}/routes.json"
+  COMMAND "${BUILDER}" "${SOURCE}" --out "${WORK}" --routes "${WORK}/routes.json" --day "${DAY}"
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the area builder failed (${result})")
 endif()
-foreach(name topo04.dat SO960_04.DAT mapa_04.bmp)
+foreach(name topo04.dat SO960_04.DAT mapa_04.bmp GVD_04.DAT HDKV04.TXT)
   execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${WORK}/${name}" "${DATA}/${name}"
                   RESULT_VARIABLE differs)
   if(NOT differs EQUAL 0)
