@@ -132,7 +132,7 @@ TEST(Area04, ReadyForTrains) {
     int withoutPlatform = 0, unchecked = 0, closable = 0, repair = 0;
     for (std::int64_t i = 1; i <= static_cast<std::int64_t>(m.stationTracks.Count()); ++i) {
         const StationTrack& t = m.stationTracks[i];
-        const std::string direction = t.Text(StationTrack::Field::Text126);
+        const std::string direction = t.Text(StationTrack::Field::DirectionLetters);
         const std::string allowed = t.Text(StationTrack::Field::Text195);
         const auto flags = t.Get(StationTrack::Field::Flags);
         ASSERT_EQ(direction.size(), 2u) << Name(t);

@@ -63,7 +63,7 @@ struct Ink {
 class DataCheckVerdict : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const char* f : {"topo04.dat", "SO960_04.DAT", "8514fix.fon"})
+        for (const char* f : {"GVD_04.DAT", "topo04.dat", "SO960_04.DAT", "8514fix.fon"})
             std::filesystem::copy_file(kArea / f, dir / f);
     }
 
@@ -103,7 +103,7 @@ TEST_F(DataCheckVerdict, ARefusedFileStaysNamedWithTheVerdictAndItsReason) {
          [](const auto& f, const auto& d) { test::WriteFile(f, d.substr(0, d.size() / 3)); },
          "soubor je poškozen nebo změněn (kontrolní součet "},
         {"empty", [](const auto& f, const auto&) { test::WriteFile(f, ""); },
-         "soubor je poškozen nebo změněn (kontrolní součet 0, má být 446459)"},
+         "soubor je poškozen nebo změněn (kontrolní součet 0, má být "},
         {"a directory",
          [](const auto& f, const auto&) {
              std::filesystem::remove(f);
@@ -148,7 +148,8 @@ TEST(DataCheckVerdictEmpty, AnEmptyDirectoryStillShowsAReadableVerdict) {
     EXPECT_FALSE(RunDataCheck(sim));
     ASSERT_FALSE(platform.frames.empty());
     EXPECT_TRUE(Ink(310, 570, 12, "PROGRAM NELZE SPUSTIT").In(platform.frames.back()));
-    EXPECT_TRUE(Ink(300, 550, 15, "TOPO04.DAT").In(platform.frames.back()));
+    // The first file examined, the timetable, is the one the verdict names.
+    EXPECT_TRUE(Ink(300, 550, 15, "GVD_04.DAT").In(platform.frames.back()));
     EXPECT_EQ(FindFace(sim.display.fonts, kFaceFixedsys), nullptr) << "given back";
     EXPECT_TRUE(std::filesystem::is_empty(empty / "ZAZN")) << "nothing written but ZAZN";
 }

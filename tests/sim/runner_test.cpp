@@ -11,6 +11,7 @@
 
 #include "base/run_state.h"
 #include "layout/topology_reader.h"
+#include "shell/data_check.h"
 #include "sim/runner.h"
 #include "test_support.h"
 
@@ -474,6 +475,12 @@ TEST(Runner, AnEmptyOrGarbageTopologyIsADataError) {
 }
 
 // The data check tells which file it refused and why; the check display is unchanged.
+// What the check says of an issued file of area 04 whose check value grew by `more`.
+std::string Expected(DataFile file, std::uint32_t more) {
+    const std::uint32_t value = ExpectedCheckValue("04", file).value_or(0);
+    return std::to_string(value + more) + ", má být " + std::to_string(value) + ")";
+}
+
 TEST(Runner, TheDataCheckNamesEachRefusedFile) {
     struct Case {
         const char* what;
@@ -484,10 +491,12 @@ TEST(Runner, TheDataCheckNamesEachRefusedFile) {
     };
     const Case cases[] = {
         {"a changed topology", "topo04.dat", false, kExitDataNotLoaded,
-         "topo04.dat: soubor je poškozen nebo změněn (kontrolní součet 446460, má být 446459)"},
+         "topo04.dat: soubor je poškozen nebo změněn (kontrolní součet " +
+             Expected(DataFile::Topology, 1)},
         {"a missing topology", "topo04.dat", true, kExitDataNotLoaded, "TOPO04.DAT: soubor chybí"},
         {"a changed wide layout: the run goes on narrow", "SO960_04.DAT", false, kExitOk,
-         "SO960_04.DAT: soubor je poškozen nebo změněn (kontrolní součet 31825, má být 31824)"},
+         "SO960_04.DAT: soubor je poškozen nebo změněn (kontrolní součet " +
+             Expected(DataFile::WideLayout, 1)},
     };
     for (const Case& c : cases) {
         test::TempDir dir;
