@@ -6,14 +6,10 @@ namespace kelvor {
 
 namespace {
 
-// Longest text of the driver's texts in the image.
-constexpr std::size_t kDriverTextLength = 255;
-
 constexpr auto kDriverStateVars = std::to_array<StateVar<DriverState>>({
     // Found once when the program starts.
     Var<&DriverState::MouseOk>("MouseOk", kSurvives),
-    Var<&DriverState::ModeOk>("ModeOk", kSurvives),
-    Var<&DriverState::DataOk>("DataOk", kSurvives),
+    Var<&DriverState::ModeOk>("ModeOk", kSurvives), Var<&DriverState::DataOk>("DataOk", kSurvives),
     Var<&DriverState::DesktopWidth>("DesktopWidth", kSurvives),
     Var<&DriverState::DesktopHeight>("DesktopHeight", kSurvives),
     // Chosen again by SetGeometry in every run.
@@ -32,8 +28,8 @@ constexpr auto kDriverStateVars = std::to_array<StateVar<DriverState>>({
     // A run that could not load its data ends the program.
     Var<&DriverState::loadFailed>("loadFailed", kSurvives),
     Var<&DriverState::CheckWaitActive>("CheckWaitActive", kSurvives),
-    Text<&DriverState::serviceArgument>("serviceArgument", kDriverTextLength, kSurvives),
-    Text<&DriverState::serviceAccessCode>("serviceAccessCode", kDriverTextLength, kSurvives),
+    // The service mode's access code and the code the user gave are no run variables: an
+    // access code is never written into a dump or a record.
 });
 
 // The pointer stays where it is when a new run starts.

@@ -134,8 +134,6 @@ TEST_F(RunVariables, TheSurvivorsAreExactlyTheseValues) {
         "driver/skipDataCheck",
         "driver/loadFailed",
         "driver/CheckWaitActive",
-        "driver/serviceArgument",
-        "driver/serviceAccessCode",
         "mouse/x",
         "mouse/y",
         "mouse/lastClickX",

@@ -50,6 +50,20 @@ TEST(Runner, RunsToTheGivenTimeAndDumps) {
     EXPECT_NE(diary.find("KONEC PROGRAMU"), std::string::npos);
 }
 
+// The service mode's access code (and the code given) is a secret of its own: a dump
+// never holds it.
+TEST(Runner, TheDumpHoldsNoAccessCode) {
+    test::TempDir dir;
+    test::WriteFixtureArea(dir.path());
+    const auto dump = (dir / "state.json").string();
+    ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--no-data-check", "--service-code", "97531",
+                      "--service", "86420", "--ticks", "5", "--dump", dump}),
+              kExitOk);
+    const std::string text = test::ReadFile(dump);
+    EXPECT_EQ(text.find("97531"), std::string::npos);
+    EXPECT_EQ(text.find("86420"), std::string::npos);
+}
+
 TEST(Runner, TheSettingsAndTheDayComeFromTheCommandLine) {
     test::TempDir dir;
     test::WriteFixtureArea(dir.path());
