@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/run_state.h"
 #include "layout/track_model.h"
 
 namespace kelvor {
@@ -45,6 +46,14 @@ inline constexpr auto kCrossingFlags = LevelCrossing::Field::Runtime8;
 // Station: the three release timers (expiry times and signal codes).
 inline constexpr auto kStationTimerExpiry = Station::Field::RuntimeTimes3589;
 inline constexpr auto kStationTimerCode = Station::Field::Runtime3605;
+
+// True when one of the station's release timers runs (has an expiry time).
+inline bool ReleaseTimerRunning(const Station& station) {
+    for (std::size_t i = 0; i < Station::Spec(kStationTimerExpiry).count; ++i) {
+        if (station.Get(kStationTimerExpiry, i) != kNever) return true;
+    }
+    return false;
+}
 
 // LocalPost flags word and its second time.
 inline constexpr auto kPostFlags = LocalPost::Field::Flags;

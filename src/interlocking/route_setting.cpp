@@ -655,9 +655,11 @@ void MarkLineAhead(Sim& sim, int signal) {
 void ProcessStation(Sim& sim, char station) {
     Station* st = sim.track.FindStation(station);
     if (st == nullptr) return;
-    ProcessReleaseTimers(sim, station);
+    // Most stations have neither a running timer nor a command: both are tested here
+    // before their walks.
+    if (ReleaseTimerRunning(*st)) ProcessReleaseTimers(sim, station);
     ExamineStationCrossings(sim, station);
-    if (sim.interlocking.commandList.station == station) return;
+    if (sim.interlocking.commandList.station == station || StackCount(*st) == 0) return;
 
     int looked = StackMode(*st) == 'K' ? 2 : 1;
     for (int i = 1; i <= looked && i <= kStackEntries; ++i) {
@@ -720,12 +722,14 @@ void ProcessStationStacks(Sim& sim) {
 }
 
 void ResumeAutomaticRoutes(Sim& sim) {
-    const auto count = static_cast<int>(sim.track.signals.Count());
-    for (int i = 1; i <= count; ++i) {
-        // Each of the three acts only on a signal that holds a train route or shows one
-        // cleared; the same first test made here spares the calls for all other signals,
-        // tick after tick. It is read again after each call, which may change it.
-        const Signal& s = sim.track.signals[i];
+    // Each of the three acts only on a signal that holds a train route (a reference above
+    // 5000) or shows one cleared; the test here spares the calls for all other signals,
+    // tick after tick. Each call makes its own first test again after the one before it,
+    // which may have changed the signal. The signal table keeps its size for the run.
+    int i = 0;
+    for (const Signal& s : sim.track.signals) {
+        ++i;
+        if (s.Get(kSignalRouteRef) <= 5000 && s.Get(SG::Aspect) != 10) continue;
         if (HeldSlot(s, 11000) != 0) ResumeWaitingRoute(sim, i);
         if (s.Get(SG::Aspect) == 10) MarkLineAhead(sim, i);
         if (HeldSlot(s, 5000) != 0) ResumeAutomaticRoute(sim, i);
