@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "base/sim.h"
 #include "base/text.h"
@@ -165,6 +166,37 @@ struct Walk {
     // after this many steps.
     long stepsLeft = 200'000;
 
+    // The steps of this pass that found nothing. What a step finds depends only on its
+    // element, its direction, whether the via point is on the path already and whether it
+    // has been passed, and on how long the path in front of it is: a longer one leaves a
+    // subset of the same ways. So a step with the same state behind a path at least as long
+    // as one that failed fails again, and the walk need not repeat it. Without this a
+    // layout that branches at every element (a ladder of crossovers) costs a number of
+    // steps exponential in its length.
+    struct Failed {
+        std::size_t firstPoint = 0;  // the memo place of RoutePoint 1; sections come first
+        std::vector<std::size_t> shortestPath;  // per state: the shortest failed prefix
+
+        std::size_t Place(int code, int b, bool viaOnPath, bool viaPassed) const {
+            const CodeKind kind = KindOf(code);
+            if (kind != CodeKind::kTrackSection && kind != CodeKind::kRoutePoint) return kNone;
+            const std::size_t element = static_cast<std::size_t>(IndexOf(code)) - 1 +
+                                        (kind == CodeKind::kRoutePoint ? firstPoint : 0);
+            const std::size_t place = element * 8 + static_cast<std::size_t>(b / 2) * 4 +
+                                      (viaOnPath ? 2 : 0) + (viaPassed ? 1 : 0);
+            return place < shortestPath.size() ? place : kNone;
+        }
+        static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    } failed;
+
+    void StartPass(int newPass) {
+        pass = newPass;
+        path.clear();
+        viaPassed = false;
+        std::fill(failed.shortestPath.begin(), failed.shortestPath.end(),
+                  std::numeric_limits<std::size_t>::max());
+    }
+
     bool InBand(int y) const { return pass == 2 || (bandLow <= y && y <= bandHigh); }
     bool ViaPending() const { return via != 0 && !TextHasCode(path, via); }
 
@@ -244,10 +276,20 @@ struct Walk {
 
     void Step(int e, int b) {
         if (found || --stepsLeft < 0) return;
+        const std::size_t prefix = path.size();
         path += CodeText(e);
         if (path.size() > 4 * static_cast<std::size_t>(kMaxRouteElements) + 1) {
             // Too long: this branch ends here, the walk goes on in the others.
             path.resize(path.size() - 4);
+            return;
+        }
+        const bool viaOnPath =
+            via != 0 && TextHasCode(std::string_view(path).substr(0, prefix), via);
+        const std::size_t place = failed.Place(e, b, viaOnPath, viaPassed);
+        if (place != Failed::kNone && prefix >= failed.shortestPath[place]) {
+            // As the step would end without a way.
+            path.resize(prefix);
+            if (via != 0 && !viaOnPath) viaPassed = false;
             return;
         }
         if ((SectionFlags(m, e) & kSwapLinks) != 0) b = (b + 2) % 4;
@@ -322,6 +364,8 @@ struct Walk {
         if (!found) {
             path.resize(path.size() - 4);
             if (via != 0 && !TextHasCode(path, via)) viaPassed = false;
+            if (place != Failed::kNone && stepsLeft >= 0)
+                failed.shortestPath[place] = std::min(failed.shortestPath[place], prefix);
         }
     }
 };
@@ -447,10 +491,10 @@ std::optional<std::string> FindRouteSection(const TrackModel& m, int startCode, 
     walk.bandLow = std::min({walk.bandLow, r1, walk.r2});
     walk.bandHigh = std::max({walk.bandHigh, r1, walk.r2});
 
+    walk.failed.firstPoint = m.trackSections.Count();
+    walk.failed.shortestPath.resize((m.trackSections.Count() + m.routePoints.Count()) * 8);
     for (int pass = 1; pass <= 2 && !walk.found; ++pass) {
-        walk.pass = pass;
-        walk.path.clear();
-        walk.viaPassed = false;
+        walk.StartPass(pass);
         walk.Step(start, b);
     }
     if (!walk.found) return std::nullopt;
