@@ -48,7 +48,8 @@ TEST(RouteSearchPruning, AnElementReachedTooLateIsWalkedAgainWhenReachedEarlier)
     lines.push_back(Section(4003, 850, 100, "001", "A4", end, 5001));
     for (int i = 0; i < longWay; ++i) {
         const int next = i + 1 < longWay ? 4005 + i : 4003;
-        lines.push_back(Section(4004 + i, 40 + 10 * i, 100, "R10", "L" + std::to_string(i), next, 0));
+        lines.push_back(
+            Section(4004 + i, 40 + 10 * i, 100, "R10", "L" + std::to_string(i), next, 0));
     }
     TopologySim t(lines);
     ASSERT_EQ(t.sim.track.stationTracks[1].Link(4), 1002);
