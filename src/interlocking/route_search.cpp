@@ -174,17 +174,29 @@ struct Walk {
     // layout that branches at every element (a ladder of crossovers) costs a number of
     // steps exponential in its length.
     struct Failed {
-        std::size_t firstPoint = 0;  // the memo place of RoutePoint 1; sections come first
+        std::size_t sections = 0;  // the sections come first, then the route points
+        std::size_t points = 0;
         std::vector<std::size_t> shortestPath;  // per state: the shortest failed prefix
 
+        void Size(const TrackModel& model) {
+            sections = model.trackSections.Count();
+            points = model.routePoints.Count();
+            shortestPath.resize((sections + points) * 8);
+        }
+        // The state's place; kNone for elements that are no section or route point.
         std::size_t Place(int code, int b, bool viaOnPath, bool viaPassed) const {
             const CodeKind kind = KindOf(code);
-            if (kind != CodeKind::kTrackSection && kind != CodeKind::kRoutePoint) return kNone;
-            const std::size_t element = static_cast<std::size_t>(IndexOf(code)) - 1 +
-                                        (kind == CodeKind::kRoutePoint ? firstPoint : 0);
-            const std::size_t place = element * 8 + static_cast<std::size_t>(b / 2) * 4 +
-                                      (viaOnPath ? 2 : 0) + (viaPassed ? 1 : 0);
-            return place < shortestPath.size() ? place : kNone;
+            const auto index = static_cast<std::size_t>(IndexOf(code));
+            std::size_t element = 0;
+            if (kind == CodeKind::kTrackSection && index >= 1 && index <= sections) {
+                element = index - 1;
+            } else if (kind == CodeKind::kRoutePoint && index >= 1 && index <= points) {
+                element = sections + index - 1;
+            } else {
+                return kNone;
+            }
+            return element * 8 + static_cast<std::size_t>(b / 2) * 4 + (viaOnPath ? 2 : 0) +
+                   (viaPassed ? 1 : 0);
         }
         static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     } failed;
@@ -491,8 +503,7 @@ std::optional<std::string> FindRouteSection(const TrackModel& m, int startCode, 
     walk.bandLow = std::min({walk.bandLow, r1, walk.r2});
     walk.bandHigh = std::max({walk.bandHigh, r1, walk.r2});
 
-    walk.failed.firstPoint = m.trackSections.Count();
-    walk.failed.shortestPath.resize((m.trackSections.Count() + m.routePoints.Count()) * 8);
+    walk.failed.Size(m);
     for (int pass = 1; pass <= 2 && !walk.found; ++pass) {
         walk.StartPass(pass);
         walk.Step(start, b);
