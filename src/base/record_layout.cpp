@@ -1,96 +1,38 @@
 #include "base/record_layout.h"
 
-#include <bit>
-#include <cstring>
-
 #include <nlohmann/json.hpp>
 
 #include "base/text.h"
 
 namespace kelvor {
 
+namespace record_detail {
+
+void ThrowElementOutside(const FieldSpec& f, std::size_t element) {
+    throw std::out_of_range(std::string(f.name) + " element " + std::to_string(element) +
+                            " outside 0.." + std::to_string(f.count - 1));
+}
+
+void ThrowLinkElement() {
+    throw std::out_of_range("link element");
+}
+
+void ThrowWrongType(const FieldSpec& f, std::string_view wanted) {
+    throw std::logic_error(std::string(f.name) + " is not " + std::string(wanted));
+}
+
+}  // namespace record_detail
+
 namespace {
 
-std::size_t ElementOffset(const FieldSpec& f, std::size_t element) {
-    if (element >= f.count) {
-        throw std::out_of_range(std::string(f.name) + " element " + std::to_string(element) +
-                                " outside 0.." + std::to_string(f.count - 1));
-    }
-    return f.offset + element * f.ElementWidth();
-}
-
-std::uint64_t ReadLittle(std::span<const std::uint8_t> image, std::size_t at, std::size_t width) {
-    std::uint64_t v = 0;
-    for (std::size_t i = 0; i < width; ++i)
-        v |= std::uint64_t{image[at + i]} << (8 * i);
-    return v;
-}
-
-void WriteLittle(std::span<std::uint8_t> image, std::size_t at, std::size_t width,
-                 std::uint64_t v) {
-    for (std::size_t i = 0; i < width; ++i)
-        image[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+using record_detail::ElementOffset;
 
 const char* kHex = "0123456789abcdef";
 
 }  // namespace
 
-std::int64_t ReadNumber(std::span<const std::uint8_t> image, const FieldSpec& f,
-                        std::size_t element) {
-    const std::size_t element_width = f.type == FieldType::Links ? 2 : f.ElementWidth();
-    const std::size_t at =
-        f.type == FieldType::Links ? f.offset + 2 * element : ElementOffset(f, element);
-    if (f.type == FieldType::Links && element >= 4) throw std::out_of_range("link element");
-    const std::uint64_t raw = ReadLittle(image, at, element_width);
-    switch (f.type) {
-        case FieldType::I8:
-            return static_cast<std::int8_t>(raw);
-        case FieldType::I32:
-            return static_cast<std::int32_t>(raw);
-        case FieldType::U8:
-        case FieldType::Char:
-        case FieldType::U16:
-        case FieldType::Links:
-            return static_cast<std::int64_t>(raw);
-        default:
-            throw std::logic_error(std::string(f.name) + " is not a number field");
-    }
-}
-
-void WriteNumber(std::span<std::uint8_t> image, const FieldSpec& f, std::int64_t value,
-                 std::size_t element) {
-    switch (f.type) {
-        case FieldType::Links:
-            if (element >= 4) throw std::out_of_range("link element");
-            WriteLittle(image, f.offset + 2 * element, 2, static_cast<std::uint64_t>(value));
-            return;
-        case FieldType::U8:
-        case FieldType::I8:
-        case FieldType::Char:
-        case FieldType::U16:
-        case FieldType::I32:
-            WriteLittle(image, ElementOffset(f, element), f.ElementWidth(),
-                        static_cast<std::uint64_t>(value));
-            return;
-        default:
-            throw std::logic_error(std::string(f.name) + " is not a number field");
-    }
-}
-
-double ReadDouble(std::span<const std::uint8_t> image, const FieldSpec& f, std::size_t element) {
-    if (f.type != FieldType::F64) throw std::logic_error(std::string(f.name) + " is not F64");
-    return std::bit_cast<double>(ReadLittle(image, ElementOffset(f, element), 8));
-}
-
-void WriteDouble(std::span<std::uint8_t> image, const FieldSpec& f, double value,
-                 std::size_t element) {
-    if (f.type != FieldType::F64) throw std::logic_error(std::string(f.name) + " is not F64");
-    WriteLittle(image, ElementOffset(f, element), 8, std::bit_cast<std::uint64_t>(value));
-}
-
 std::string ReadText(std::span<const std::uint8_t> image, const FieldSpec& f, std::size_t element) {
-    if (f.type != FieldType::Str) throw std::logic_error(std::string(f.name) + " is not a text");
+    if (f.type != FieldType::Str) record_detail::ThrowWrongType(f, "a text");
     const std::size_t at = ElementOffset(f, element);
     const std::size_t length = std::min<std::size_t>(image[at], f.size);
     std::string out(length, '\0');
@@ -101,7 +43,7 @@ std::string ReadText(std::span<const std::uint8_t> image, const FieldSpec& f, st
 
 void WriteText(std::span<std::uint8_t> image, const FieldSpec& f, std::string_view text,
                std::size_t element) {
-    if (f.type != FieldType::Str) throw std::logic_error(std::string(f.name) + " is not a text");
+    if (f.type != FieldType::Str) record_detail::ThrowWrongType(f, "a text");
     const std::size_t at = ElementOffset(f, element);
     const std::size_t length = std::min<std::size_t>(text.size(), f.size);
     image[at] = static_cast<std::uint8_t>(length);

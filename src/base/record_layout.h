@@ -17,12 +17,16 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -144,14 +148,109 @@ constexpr bool Fits(const FieldSpec& f, std::int64_t value) {
 
 // The generic field access over a record image; the typed Record below forwards here.
 // Numbers are stored truncated to their width; callers that take values from outside
-// check them with Fits first.
-std::int64_t ReadNumber(std::span<const std::uint8_t> image, const FieldSpec& f,
-                        std::size_t element = 0);
-void WriteNumber(std::span<std::uint8_t> image, const FieldSpec& f, std::int64_t value,
-                 std::size_t element = 0);
-double ReadDouble(std::span<const std::uint8_t> image, const FieldSpec& f, std::size_t element);
-void WriteDouble(std::span<std::uint8_t> image, const FieldSpec& f, double value,
-                 std::size_t element);
+// check them with Fits first. The number accessors are inline: with a field known at the
+// call site (a Record accessor named with its Field) the table lookup folds away and the
+// access is a load or store at a constant offset.
+namespace record_detail {
+
+[[noreturn]] void ThrowElementOutside(const FieldSpec& f, std::size_t element);
+[[noreturn]] void ThrowLinkElement();
+[[noreturn]] void ThrowWrongType(const FieldSpec& f, std::string_view wanted);
+
+inline std::size_t ElementOffset(const FieldSpec& f, std::size_t element) {
+    if (element >= f.count) ThrowElementOutside(f, element);
+    return f.offset + element * f.ElementWidth();
+}
+
+// Little-endian loads and stores of whole values; the images are byte arrays without
+// alignment.
+template <typename T>
+T LoadLittle(const std::uint8_t* at) {
+    if constexpr (std::endian::native == std::endian::little) {
+        T v;
+        std::memcpy(&v, at, sizeof v);
+        return v;
+    } else {
+        std::make_unsigned_t<T> v = 0;
+        for (std::size_t i = 0; i < sizeof v; ++i)
+            v |= static_cast<std::make_unsigned_t<T>>(at[i]) << (8 * i);
+        return static_cast<T>(v);
+    }
+}
+template <typename T>
+void StoreLittle(std::uint8_t* at, T value) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(at, &value, sizeof value);
+    } else {
+        const auto v = static_cast<std::make_unsigned_t<T>>(value);
+        for (std::size_t i = 0; i < sizeof v; ++i)
+            at[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
+}
+
+}  // namespace record_detail
+
+inline std::int64_t ReadNumber(std::span<const std::uint8_t> image, const FieldSpec& f,
+                               std::size_t element = 0) {
+    using namespace record_detail;
+    switch (f.type) {
+        case FieldType::U8:
+        case FieldType::Char:
+            return image[ElementOffset(f, element)];
+        case FieldType::I8:
+            return static_cast<std::int8_t>(image[ElementOffset(f, element)]);
+        case FieldType::U16:
+            return LoadLittle<std::uint16_t>(image.data() + ElementOffset(f, element));
+        case FieldType::I32:
+            return LoadLittle<std::int32_t>(image.data() + ElementOffset(f, element));
+        case FieldType::Links:
+            if (element >= 4) ThrowLinkElement();
+            return LoadLittle<std::uint16_t>(image.data() + f.offset + 2 * element);
+        default:
+            ThrowWrongType(f, "a number field");
+    }
+}
+
+inline void WriteNumber(std::span<std::uint8_t> image, const FieldSpec& f, std::int64_t value,
+                        std::size_t element = 0) {
+    using namespace record_detail;
+    switch (f.type) {
+        case FieldType::U8:
+        case FieldType::I8:
+        case FieldType::Char:
+            image[ElementOffset(f, element)] = static_cast<std::uint8_t>(value);
+            return;
+        case FieldType::U16:
+            StoreLittle(image.data() + ElementOffset(f, element),
+                        static_cast<std::uint16_t>(value));
+            return;
+        case FieldType::I32:
+            StoreLittle(image.data() + ElementOffset(f, element),
+                        static_cast<std::uint32_t>(value));
+            return;
+        case FieldType::Links:
+            if (element >= 4) ThrowLinkElement();
+            StoreLittle(image.data() + f.offset + 2 * element, static_cast<std::uint16_t>(value));
+            return;
+        default:
+            ThrowWrongType(f, "a number field");
+    }
+}
+
+inline double ReadDouble(std::span<const std::uint8_t> image, const FieldSpec& f,
+                         std::size_t element) {
+    using namespace record_detail;
+    if (f.type != FieldType::F64) ThrowWrongType(f, "F64");
+    return std::bit_cast<double>(
+        LoadLittle<std::uint64_t>(image.data() + ElementOffset(f, element)));
+}
+
+inline void WriteDouble(std::span<std::uint8_t> image, const FieldSpec& f, double value,
+                        std::size_t element) {
+    using namespace record_detail;
+    if (f.type != FieldType::F64) ThrowWrongType(f, "F64");
+    StoreLittle(image.data() + ElementOffset(f, element), std::bit_cast<std::uint64_t>(value));
+}
 // A short string's text (its length byte is capped at its width).
 std::string ReadText(std::span<const std::uint8_t> image, const FieldSpec& f,
                      std::size_t element = 0);
@@ -180,10 +279,13 @@ class Record {
     static constexpr std::string_view kName = L::kName;
     static_assert(IsPacked(L::kFields, L::kSize), "record fields must be packed to kSize");
 
-    static constexpr const FieldSpec& Spec(Field f) {
-        return L::kFields[static_cast<std::size_t>(f)];
-    }
-    static constexpr std::span<const FieldSpec> Fields() { return L::kFields; }
+    // The layout's table under its full type. Loads from this copy fold at compile time
+    // where the field is known; GCC 12 does not fold loads from a table whose type was
+    // deduced from its initialiser, as the layouts write theirs.
+    static constexpr std::array<FieldSpec, std::size(L::kFields)> kSpecs = L::kFields;
+
+    static constexpr const FieldSpec& Spec(Field f) { return kSpecs[static_cast<std::size_t>(f)]; }
+    static constexpr std::span<const FieldSpec> Fields() { return kSpecs; }
 
     std::int64_t Get(Field f, std::size_t element = 0) const {
         return ReadNumber(bytes, Spec(f), element);
@@ -223,7 +325,7 @@ class Record {
     std::span<const std::uint8_t> Image() const { return bytes; }
     std::span<std::uint8_t> Image() { return bytes; }
 
-    void ToJson(nlohmann::json& out) const { RecordToJson(bytes, L::kFields, out); }
+    void ToJson(nlohmann::json& out) const { RecordToJson(bytes, kSpecs, out); }
 
     bool operator==(const Record&) const = default;
 

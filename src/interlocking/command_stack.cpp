@@ -93,8 +93,12 @@ StackEntry ReadStackEntry(const Station& station, int entry) {
             ReadShort(SlotArea(station, entry, k), kStackSlotText);
     }
     e.text = ReadShort(TextArea(station, entry), kStackDisplayText);
-    e.kind = static_cast<int>(station.Get(SF::StackKinds, EntryPosition(entry)));
+    e.kind = StackEntryKind(station, entry);
     return e;
+}
+
+int StackEntryKind(const Station& station, int entry) {
+    return static_cast<int>(station.Get(SF::StackKinds, EntryPosition(entry)));
 }
 
 void WriteStackEntry(Station& station, int entry, const StackEntry& value) {

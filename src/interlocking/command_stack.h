@@ -43,6 +43,8 @@ struct StackEntry {
 int StackCount(const Station& station);
 char StackMode(const Station& station);
 void SetStackMode(Station& station, char mode);
+// The kind byte of an entry (0 empty), without reading its texts.
+int StackEntryKind(const Station& station, int entry);
 StackEntry ReadStackEntry(const Station& station, int entry);
 void WriteStackEntry(Station& station, int entry, const StackEntry& value);
 

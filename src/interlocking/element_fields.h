@@ -3,11 +3,20 @@
 
 #include <cstdint>
 
+#include "base/run_state.h"
 #include "layout/track_model.h"
 
 namespace kelvor {
 
 struct Sim;
+
+// True when one of the station's release timers runs (has an expiry time).
+inline bool ReleaseTimerRunning(const Station& station) {
+    for (std::size_t i = 0; i < Station::Spec(Station::Field::TimerExpiry).count; ++i) {
+        if (station.Get(Station::Field::TimerExpiry, i) != kNever) return true;
+    }
+    return false;
+}
 
 // The colour an element was last drawn in: TrackSection, LineBlock, Signal and
 // ShuntSignal aspects; -1 for other kinds and unknown codes.

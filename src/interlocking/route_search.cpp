@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "base/sim.h"
 #include "base/text.h"
@@ -162,6 +163,49 @@ struct Walk {
     // after this many steps.
     long stepsLeft = 200'000;
 
+    // The steps of this pass that found nothing. What a step finds depends only on its
+    // element, its direction, whether the via point is on the path already and whether it
+    // has been passed, and on how long the path in front of it is: a longer one leaves a
+    // subset of the same ways. So a step with the same state behind a path at least as long
+    // as one that failed fails again, and the walk need not repeat it. Without this a
+    // layout that branches at every element (a ladder of crossovers) costs a number of
+    // steps exponential in its length.
+    struct Failed {
+        std::size_t sections = 0;  // the sections come first, then the route points
+        std::size_t points = 0;
+        std::vector<std::size_t> shortestPath;  // per state: the shortest failed prefix
+
+        void Size(const TrackModel& model) {
+            sections = model.trackSections.Count();
+            points = model.routePoints.Count();
+            shortestPath.resize((sections + points) * 8);
+        }
+        // The state's place; kNone for elements that are no section or route point.
+        std::size_t Place(int code, int b, bool viaOnPath, bool viaPassed) const {
+            const CodeKind kind = KindOf(code);
+            const auto index = static_cast<std::size_t>(IndexOf(code));
+            std::size_t element = 0;
+            if (kind == CodeKind::kTrackSection && index >= 1 && index <= sections) {
+                element = index - 1;
+            } else if (kind == CodeKind::kRoutePoint && index >= 1 && index <= points) {
+                element = sections + index - 1;
+            } else {
+                return kNone;
+            }
+            return element * 8 + static_cast<std::size_t>(b / 2) * 4 + (viaOnPath ? 2 : 0) +
+                   (viaPassed ? 1 : 0);
+        }
+        static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    } failed;
+
+    void StartPass(int newPass) {
+        pass = newPass;
+        path.clear();
+        viaPassed = false;
+        std::fill(failed.shortestPath.begin(), failed.shortestPath.end(),
+                  std::numeric_limits<std::size_t>::max());
+    }
+
     bool InBand(int y) const { return pass == 2 || (bandLow <= y && y <= bandHigh); }
     bool ViaPending() const { return via != 0 && !TextHasCode(path, via); }
 
@@ -241,10 +285,20 @@ struct Walk {
 
     void Step(int e, int b) {
         if (found || --stepsLeft < 0) return;
+        const std::size_t prefix = path.size();
         path += CodeText(e);
         if (path.size() > 4 * static_cast<std::size_t>(kMaxRouteElements) + 1) {
             // Too long: this branch ends here, the walk goes on in the others.
             path.resize(path.size() - 4);
+            return;
+        }
+        const bool viaOnPath =
+            via != 0 && TextHasCode(std::string_view(path).substr(0, prefix), via);
+        const std::size_t place = failed.Place(e, b, viaOnPath, viaPassed);
+        if (place != Failed::kNone && prefix >= failed.shortestPath[place]) {
+            // As the step would end without a way.
+            path.resize(prefix);
+            if (via != 0 && !viaOnPath) viaPassed = false;
             return;
         }
         if ((SectionFlags(m, e) & kSectionSwapLinks) != 0) b = (b + 2) % 4;
@@ -319,6 +373,8 @@ struct Walk {
         if (!found) {
             path.resize(path.size() - 4);
             if (via != 0 && !TextHasCode(path, via)) viaPassed = false;
+            if (place != Failed::kNone && stepsLeft >= 0)
+                failed.shortestPath[place] = std::min(failed.shortestPath[place], prefix);
         }
     }
 };
@@ -444,10 +500,9 @@ std::optional<std::string> FindRouteSection(const TrackModel& m, int startCode, 
     walk.bandLow = std::min({walk.bandLow, r1, walk.r2});
     walk.bandHigh = std::max({walk.bandHigh, r1, walk.r2});
 
+    walk.failed.Size(m);
     for (int pass = 1; pass <= 2 && !walk.found; ++pass) {
-        walk.pass = pass;
-        walk.path.clear();
-        walk.viaPassed = false;
+        walk.StartPass(pass);
         walk.Step(start, b);
     }
     if (!walk.found) return std::nullopt;

@@ -572,11 +572,18 @@ struct HeldRoute {
     int slot;
     std::string entry;
 };
+// The train route slot that a signal's route reference names above `base`, 0 when it
+// names none.
+int HeldSlot(const Signal& s, std::int64_t base) {
+    const auto slot = s.Get(Signal::Field::RouteRef) - base;
+    return slot >= 1 && slot <= kTrainRouteSlots ? static_cast<int>(slot) : 0;
+}
+
 std::optional<HeldRoute> HeldTrainRoute(Sim& sim, int signal, std::int64_t base) {
     Signal* s = sim.track.signals.Find(signal);
     if (s == nullptr) return std::nullopt;
-    const int slot = static_cast<int>(s->Get(Signal::Field::RouteRef) - base);
-    if (slot < 1 || slot > kTrainRouteSlots) return std::nullopt;
+    const int slot = HeldSlot(*s, base);
+    if (slot == 0) return std::nullopt;
     std::string entry = RouteSlotAt(sim, 'V', slot).text;
     if (entry == "*") return std::nullopt;
     return HeldRoute{s, slot, std::move(entry)};
@@ -660,14 +667,17 @@ void MarkLineAhead(Sim& sim, int signal) {
 void ProcessStation(Sim& sim, char station) {
     Station* st = sim.track.FindStation(station);
     if (st == nullptr) return;
-    ProcessReleaseTimers(sim, station);
+    // Most stations have neither a running timer nor a command: both are tested here
+    // before their walks.
+    if (ReleaseTimerRunning(*st)) ProcessReleaseTimers(sim, station);
     ExamineStationCrossings(sim, station);
-    if (sim.interlocking.commandList.station == station) return;
+    if (sim.interlocking.commandList.station == station || StackCount(*st) == 0) return;
 
     int looked = StackMode(*st) == 'K' ? 2 : 1;
     for (int i = 1; i <= looked && i <= kStackEntries; ++i) {
+        // Most stacks are empty: the kind byte tells so before the texts are copied out.
+        if (StackCount(*st) < i || StackEntryKind(*st, i) == 0) continue;
         StackEntry e = ReadStackEntry(*st, i);
-        if (e.kind == 0 || StackCount(*st) < i) continue;
         const int kind = e.kind & kCommandKindMask;
         bool ready = true;
         for (const auto& slot : e.slots) {
@@ -724,11 +734,17 @@ void ProcessStationStacks(Sim& sim) {
 }
 
 void ResumeAutomaticRoutes(Sim& sim) {
-    const auto count = static_cast<int>(sim.track.signals.Count());
-    for (int i = 1; i <= count; ++i) {
-        ResumeWaitingRoute(sim, i);
-        MarkLineAhead(sim, i);
-        ResumeAutomaticRoute(sim, i);
+    // Each of the three acts only on a signal that holds a train route (a reference above
+    // 5000) or shows one cleared; the test here spares the calls for all other signals,
+    // tick after tick. Each call makes its own first test again after the one before it,
+    // which may have changed the signal. The signal table keeps its size for the run.
+    int i = 0;
+    for (const Signal& s : sim.track.signals) {
+        ++i;
+        if (s.Get(Signal::Field::RouteRef) <= 5000 && s.Get(SG::Aspect) != 10) continue;
+        if (HeldSlot(s, 11000) != 0) ResumeWaitingRoute(sim, i);
+        if (s.Get(SG::Aspect) == 10) MarkLineAhead(sim, i);
+        if (HeldSlot(s, 5000) != 0) ResumeAutomaticRoute(sim, i);
     }
 }
 

@@ -215,16 +215,16 @@ void UnlockSectionSwitches(Sim& sim, int section) {
 
 void TurnoutTick(Sim& sim) {
     const std::int32_t now = sim.run.SimClock;
-    auto& turnouts = sim.track.turnouts;
-    for (std::int64_t i = 1; i <= static_cast<std::int64_t>(turnouts.Count()); ++i) {
-        Turnout& t = turnouts[i];
+    // The turnout table keeps its size for the whole run.
+    int index = 0;
+    for (Turnout& t : sim.track.turnouts) {
+        ++index;
         auto end = static_cast<std::int32_t>(t.Get(TF::EndTime));
         if (end == kJustStopped) {
             end = kNever;
             t.Set(TF::EndTime, kNever);
         }
         auto state = static_cast<int>(t.Get(TF::State));
-        const int index = static_cast<int>(i);
         if (sim.interlocking.failingTurnout == index && (state & kTurnoutFailureShown) == 0 &&
             end != kNever && now > end - kFailureNotice) {
             ReportFailure(sim, index, t);

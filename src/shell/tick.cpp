@@ -1,6 +1,7 @@
 #include "shell/tick.h"
 
 #include <array>
+#include <utility>
 
 #include "base/sim.h"
 #include "display/steps.h"
@@ -70,21 +71,18 @@ constexpr std::array<TickStep, 46> kTickSteps = {{
     {46, "OccupancyHousekeeping", OccupancyHousekeeping, Always},
 }};
 
+// Read from a small table of the flags rather than through a switch: the switch's jump
+// table costs an indirect jump per step that mispredicts at most steps of every tick.
 bool GateOpen(const Sim& sim, StepGate gate) {
-    switch (gate) {
-        case Always:
-            return true;
-        case BlinkDue:
-            return sim.run.BlinkDue;
-        case FastBlinkDue:
-            return sim.run.FastBlinkDue;
-        case SecondPulse:
-            return sim.run.SecondPulse;
-        case CrossingViewBlinkDue:
-            return sim.run.BlinkDue && sim.settings[Setting::SignalDisplay] == 1 &&
-                   sim.settings[Setting::LevelCrossings] == 1;
-    }
-    return false;
+    std::array<bool, 5> open{};
+    const auto at = [&open](StepGate g) -> bool& { return open[static_cast<std::size_t>(g)]; };
+    at(Always) = true;
+    at(BlinkDue) = sim.run.BlinkDue;
+    at(FastBlinkDue) = sim.run.FastBlinkDue;
+    at(SecondPulse) = sim.run.SecondPulse;
+    at(CrossingViewBlinkDue) = sim.run.BlinkDue && sim.settings[Setting::SignalDisplay] == 1 &&
+                               sim.settings[Setting::LevelCrossings] == 1;
+    return open[static_cast<std::size_t>(gate)];
 }
 
 }  // namespace
@@ -100,7 +98,18 @@ void RunTickSteps(Sim& sim, std::span<const TickStep> steps) {
 }
 
 void SimulationTick(Sim& sim) {
-    RunTickSteps(sim, kTickSteps);
+    // The same table as RunTickSteps walks, unrolled at compile time: every step becomes
+    // a direct call behind its own gate test, where the walk pays an indirect call for
+    // each of the 46 steps of every tick.
+    [&sim]<std::size_t... I>(std::index_sequence<I...>) {
+        (
+            [&sim] {
+                constexpr TickStep step = kTickSteps[I];
+                if (GateOpen(sim, step.gate)) step.run(sim);
+            }(),
+            ...);
+    }
+    (std::make_index_sequence<kTickSteps.size()>{});
 }
 
 }  // namespace kelvor

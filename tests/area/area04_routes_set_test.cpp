@@ -10,9 +10,7 @@
 #include "base/object_code.h"
 #include "base/sim.h"
 #include "interlocking/interlocking_test_util.h"
-#include "interlocking/steps.h"
 #include "layout/track_model.h"
-#include "sim/headless_platform.h"
 
 namespace kelvor {
 namespace {
@@ -42,15 +40,12 @@ int StartAspect(const Sim& sim, int code) {
     return static_cast<int>(sim.track.signals[IndexOf(code)].Get(Signal::Field::Aspect));
 }
 
-// Ticks until the start signal shows `cleared`, at most a simulated minute; the ticks taken.
-int TicksUntilCleared(Sim& sim, int code, int cleared) {
+// Ticks the program's own tick until the start signal shows `cleared`, at most a
+// simulated minute; the ticks taken, or -1.
+int TicksUntilCleared(test::AreaSim& a, int code, int cleared) {
     for (int t = 1; t <= kMinute; ++t) {
-        ++sim.run.SimClock;
-        sim.run.BlinkDue = sim.run.SimClock % 5 == 0;
-        TurnoutTick(sim);
-        ProcessStationStacks(sim);
-        ResumeAutomaticRoutes(sim);
-        if (StartAspect(sim, code) == cleared) return t;
+        a.Tick();
+        if (StartAspect(a.sim, code) == cleared) return t;
     }
     return -1;
 }
@@ -67,15 +62,11 @@ TEST(Area04Routes, EveryRouteWithoutALevelCrossingClearsItsSignalWithinAMinute) 
         // a shunting selection has no end on the line (see the route search tests)
         if (kind == "shunting" && EndsOnTheLine(chain)) continue;
 
-        HeadlessPlatform platform;
-        Sim sim(platform, "/nonexistent", "04");
-        sim.track = test::DeliveredAreaModel();
-        sim.settings[Setting::MaxMovingPoints] = 5;
-        sim.settings[Setting::WideScreen] = 0;
+        test::AreaSim a;
         for (const auto& line : route["script"])
-            test::ClickScriptLine(sim, line.get<std::string>());
+            a.Click(line.get<std::string>());
         const int cleared = kind == "train" ? 10 : 15;
-        EXPECT_GT(TicksUntilCleared(sim, chain.front(), cleared), 0) << what;
+        EXPECT_GT(TicksUntilCleared(a, chain.front(), cleared), 0) << what;
         ++tried;
         const std::string to = route["to"];
         if (to == "FA1" || to == "FA2" || to == "AB1" || to == "AB2") ++ontoDoubleTrack;
@@ -96,7 +87,7 @@ TEST(Area04Routes, LineEntrySignalsAreTheNextSignalsOfTheDeparturesTowardsTheBor
     for (std::int64_t i = 1; i <= static_cast<std::int64_t>(m.signals.Count()); ++i) {
         const Signal& s = m.signals[i];
         const std::string name = s.Text(Signal::Field::Name);
-        const bool odd = (s.Get(Signal::Field::Flags) & 0x80) != 0;
+        const bool odd = (s.Get(Signal::Field::Flags) & kSignalDirection) != 0;
         const int behind = s.Link(odd ? 3 : 1);
         if (KindOf(behind) != CodeKind::kLineTrack) continue;
         const LineTrack& t = m.lineTracks[IndexOf(behind)];

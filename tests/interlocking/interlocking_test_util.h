@@ -10,11 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "base/object_code.h"
 #include "base/sim.h"
 #include "base/text.h"
+#include "display/surface.h"
+#include "interlocking/element_fields.h"
 #include "layout/topology_reader.h"
 #include "layout/track_model.h"
 #include "shell/main_window.h"
+#include "shell/tick.h"
 #include "sim/headless_platform.h"
 #include "sim/script.h"
 
@@ -134,5 +138,79 @@ inline std::vector<int> SelectAreaRoute(Sim& sim, std::string_view kind, std::st
         ClickScriptLine(sim, line.get<std::string>());
     return r["chain"].get<std::vector<int>>();
 }
+
+// The delivered area's track model in a simulation that the route-setting tests step by
+// the program's own tick: every step of SimulationTick in its order, so that a step reads
+// what the steps before it left, as in the running program. The slow blink pulse comes
+// every fifth tick; the second half of the tick runs in ten ticks of every hundred, as in
+// the first real tenth of every second (never when `secondPulses` is cleared). No trains
+// run: the area's timetable is not loaded.
+struct AreaSim {
+    HeadlessPlatform platform;
+    Sim sim{platform, "/nonexistent", "04"};
+    bool secondPulses = true;
+    int ticks = 0;
+
+    explicit AreaSim(int movingLimit = 5) {
+        sim.track = DeliveredAreaModel();
+        sim.settings[Setting::MaxMovingPoints] = static_cast<std::uint8_t>(movingLimit);
+        sim.settings[Setting::WideScreen] = 0;
+    }
+
+    void Tick() {
+        ++sim.run.SimClock;
+        sim.run.BlinkDue = sim.run.SimClock % 5 == 0;
+        sim.run.FastBlinkDue = false;
+        sim.run.SecondPulse = secondPulses && ticks % 100 < 10;
+        ++ticks;
+        SimulationTick(sim);
+    }
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i)
+            Tick();
+    }
+    // Ticks until the signal (object code) has a route, at most `limit` ticks.
+    bool TickUntilSet(int signalCode, int limit = 200) {
+        for (int i = 0; i < limit && RouteRef(signalCode) <= 0; ++i)
+            Tick();
+        return RouteRef(signalCode) > 0;
+    }
+
+    void Click(const std::string& line) { ClickScriptLine(sim, line); }
+    std::vector<int> Select(std::string_view kind, std::string_view signal, std::string_view to) {
+        return SelectAreaRoute(sim, kind, signal, to);
+    }
+
+    Station& A() { return sim.track.stations[1]; }
+    Signal& Sig(int code) { return sim.track.signals[IndexOf(code)]; }
+    std::int64_t RouteRef(int code) { return Sig(code).Get(Signal::Field::RouteRef); }
+    bool RouteSet(int signalCode) { return RouteRef(signalCode) > 0; }
+    int Aspect(int code) { return static_cast<int>(Sig(code).Get(Signal::Field::Aspect)); }
+    int SectionColour(int code) {
+        return static_cast<int>(
+            sim.track.trackSections[IndexOf(code)].Get(TrackSection::Field::Colour));
+    }
+    // Every section of the chain before its last code drawn in `colour`.
+    bool SectionsIn(const std::vector<int>& chain, int colour) {
+        for (std::size_t i = 1; i + 1 < chain.size(); ++i) {
+            if (KindOf(chain[i]) == CodeKind::kTrackSection && SectionColour(chain[i]) != colour)
+                return false;
+        }
+        return true;
+    }
+    int TurnoutPosition(int t) {
+        return static_cast<int>(sim.track.turnouts[t].Get(Turnout::Field::State)) & 3;
+    }
+    int LockCount(int sw) {
+        return static_cast<int>(sim.track.switches[sw].Get(Switch::Field::LockCounter));
+    }
+    int LockTotal() {
+        int total = 0;
+        for (const Switch& sw : sim.track.switches)
+            total += static_cast<int>(sw.Get(Switch::Field::LockCounter));
+        return total;
+    }
+    int Pixel(int x, int y) { return PixelColourIndex(sim.surface, x, y); }
+};
 
 }  // namespace kelvor::test

@@ -34,54 +34,7 @@
 namespace kelvor {
 namespace {
 
-struct AreaSim {
-    HeadlessPlatform platform;
-    Sim sim{platform, "/nonexistent", "04"};
-
-    explicit AreaSim(int movingLimit = 5) {
-        sim.track = test::DeliveredAreaModel();
-        sim.settings[Setting::MaxMovingPoints] = static_cast<std::uint8_t>(movingLimit);
-        sim.settings[Setting::WideScreen] = 0;
-    }
-
-    void Click(const std::string& line) { test::ClickScriptLine(sim, line); }
-    std::vector<int> Select(std::string_view kind, std::string_view signal, std::string_view to) {
-        return test::SelectAreaRoute(sim, kind, signal, to);
-    }
-    // One tick of the steps that move points and set routes.
-    void Tick() {
-        ++sim.run.SimClock;
-        sim.run.BlinkDue = sim.run.SimClock % 5 == 0;
-        TurnoutTick(sim);
-        ProcessStationStacks(sim);
-        ResumeAutomaticRoutes(sim);
-    }
-    void Ticks(int n) {
-        for (int i = 0; i < n; ++i)
-            Tick();
-    }
-
-    const Signal& Sig(int code) { return sim.track.signals[IndexOf(code)]; }
-    int SectionColour(int code) {
-        return static_cast<int>(
-            sim.track.trackSections[IndexOf(code)].Get(TrackSection::Field::Colour));
-    }
-    int TurnoutPosition(int t) {
-        return static_cast<int>(sim.track.turnouts[t].Get(Turnout::Field::State)) & 3;
-    }
-    int LockCount(int sw) {
-        return static_cast<int>(sim.track.switches[sw].Get(Switch::Field::LockCounter));
-    }
-    // Every section of the chain before its last code drawn in `colour`.
-    bool SectionsIn(const std::vector<int>& chain, int colour) {
-        for (std::size_t i = 1; i + 1 < chain.size(); ++i) {
-            if (KindOf(chain[i]) == CodeKind::kTrackSection && SectionColour(chain[i]) != colour)
-                return false;
-        }
-        return true;
-    }
-    bool RouteSet(int signalCode) { return Sig(signalCode).Get(Signal::Field::RouteRef) > 0; }
-};
+using test::AreaSim;
 
 TEST(RouteSetting, ARouteWhosePointsLieInPlaceIsSetOnTheFirstTick) {
     AreaSim a;
@@ -464,6 +417,28 @@ TEST(RouteSetting, AClearedSignalWritesItsRoutesSpeedIntoItsEntry) {
         expected = std::min(expected, SectionSpeed(static_cast<std::uint16_t>(flags)));
     }
     EXPECT_EQ(static_cast<unsigned char>(entry[entry.size() - 2]), expected);
+}
+
+// A cleared route that ends on a line block at a line signal leaves the area along a
+// free line: the tick marks it with 'T' as the second character of the signal's aspect
+// code, and keeps it.
+TEST(RouteSetting, AClearedRouteOntoABlockAtALineSignalIsMarkedOnTheNextTick) {
+    AreaSim a;
+    const auto chain = a.Select("train", "AL1", "FA2");
+    ASSERT_TRUE(a.TickUntilSet(chain[0]));
+    ASSERT_EQ(a.Aspect(chain[0]), 10);
+    const std::string before = a.Sig(chain[0]).Text(Signal::Field::AspectCode);
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_NE(before[1], 'T');
+    const int end = chain[chain.size() - 2];
+    ASSERT_EQ(KindOf(end), CodeKind::kLineBlock);
+    LineBlock& block = a.sim.track.lineBlocks[IndexOf(end)];
+    block.Set(LineBlock::Field::Flags, block.Get(LineBlock::Field::Flags) | 0x20);
+    const std::string marked = before.substr(0, 1) + "T";
+    a.Tick();
+    EXPECT_EQ(a.Sig(chain[0]).Text(Signal::Field::AspectCode), marked);
+    a.Ticks(20);
+    EXPECT_EQ(a.Sig(chain[0]).Text(Signal::Field::AspectCode), marked);
 }
 
 }  // namespace

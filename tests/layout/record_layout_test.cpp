@@ -123,5 +123,60 @@ TEST(RecordLayout, ArrayImagesRoundTrip) {
     EXPECT_FALSE(back.TakeImages(shortInput));
 }
 
+// Every number field of a record, at every element: a value written lands in exactly the
+// field's bytes, little-endian and cut to its width, reads back with the field's sign, and
+// leaves every other byte of the image alone; an element beyond the field is refused.
+template <typename R>
+void CheckEveryNumberField() {
+    using Field = typename R::Field;
+    for (std::size_t i = 0; i < R::Fields().size(); ++i) {
+        const auto f = static_cast<Field>(i);
+        const FieldSpec& spec = R::Spec(f);
+        if (!spec.IsNumber() && spec.type != FieldType::Links) continue;
+        const std::size_t elements = spec.type == FieldType::Links ? 4 : spec.count;
+        const std::size_t width = spec.type == FieldType::Links ? 2 : spec.ElementWidth();
+        for (std::size_t e = 0; e < elements; ++e) {
+            R r;
+            r.Set(f, 0x7A5B3C2D1E0F, e);
+            const std::size_t at = spec.offset + e * width;
+            std::uint64_t raw = 0;
+            for (std::size_t k = 0; k < r.bytes.size(); ++k) {
+                if (k >= at && k < at + width) {
+                    raw |= std::uint64_t{r.bytes[k]} << (8 * (k - at));
+                } else {
+                    EXPECT_EQ(r.bytes[k], 0) << R::kName << "." << spec.name << " byte " << k;
+                }
+            }
+            EXPECT_EQ(raw, 0x7A5B3C2D1E0FULL & ((std::uint64_t{1} << (8 * width)) - 1))
+                << R::kName << "." << spec.name;
+            r.Set(f, -3, e);
+            const std::int64_t back = r.Get(f, e);
+            const bool isSigned = spec.type == FieldType::I8 || spec.type == FieldType::I32;
+            EXPECT_EQ(back, isSigned ? -3 : static_cast<std::int64_t>((1ULL << (8 * width)) - 3))
+                << R::kName << "." << spec.name;
+        }
+        R r;
+        EXPECT_THROW(r.Get(f, elements), std::out_of_range) << R::kName << "." << spec.name;
+        EXPECT_THROW(r.Set(f, 1, elements), std::out_of_range) << R::kName << "." << spec.name;
+    }
+}
+
+TEST(RecordLayout, EveryNumberFieldReadsAndWritesOnlyItsOwnBytes) {
+    CheckEveryNumberField<Signal>();
+    CheckEveryNumberField<LineBlock>();
+    CheckEveryNumberField<TrackSection>();
+    CheckEveryNumberField<Station>();
+    CheckEveryNumberField<Turnout>();
+    CheckEveryNumberField<LevelCrossing>();
+    CheckEveryNumberField<LineTrack>();
+}
+
+TEST(RecordLayout, TextAndDoubleFieldsAreRefusedAsNumbers) {
+    Signal s;
+    EXPECT_THROW(s.Get(Signal::Field::Name), std::logic_error);
+    EXPECT_THROW(s.Set(Signal::Field::Name, 1), std::logic_error);
+    EXPECT_THROW(s.GetDouble(Signal::Field::X, 0), std::logic_error);
+}
+
 }  // namespace
 }  // namespace kelvor

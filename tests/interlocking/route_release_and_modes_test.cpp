@@ -28,67 +28,14 @@
 namespace kelvor {
 namespace {
 
-struct Area {
-    HeadlessPlatform platform;
-    Sim sim{platform, "/nonexistent", "04"};
-
-    Area() {
-        sim.track = test::DeliveredAreaModel();
-        sim.settings[Setting::MaxMovingPoints] = 5;
-        sim.settings[Setting::WideScreen] = 0;
-    }
-
-    std::vector<int> Select(std::string_view kind, std::string_view signal, std::string_view to) {
-        return test::SelectAreaRoute(sim, kind, signal, to);
-    }
-    void Tick() {
-        ++sim.run.SimClock;
-        TurnoutTick(sim);
-        ProcessStationStacks(sim);
-        ResumeAutomaticRoutes(sim);
-    }
-    void Ticks(int n) {
-        for (int i = 0; i < n; ++i)
-            Tick();
-    }
-    // Ticks until the signal (object code) has a route, at most `limit` ticks.
-    bool TickUntilSet(int signalCode, int limit = 200) {
-        for (int i = 0; i < limit && RouteRef(signalCode) <= 0; ++i)
-            Tick();
-        return RouteRef(signalCode) > 0;
-    }
-
-    Station& A() { return sim.track.stations[1]; }
-    Signal& Sig(int code) { return sim.track.signals[IndexOf(code)]; }
-    std::int64_t RouteRef(int code) { return Sig(code).Get(Signal::Field::RouteRef); }
-    int Aspect(int code) { return static_cast<int>(Sig(code).Get(Signal::Field::Aspect)); }
-    int SectionColour(int code) {
-        return static_cast<int>(
-            sim.track.trackSections[IndexOf(code)].Get(TrackSection::Field::Colour));
-    }
-    bool SectionsIn(const std::vector<int>& chain, int colour) {
-        for (std::size_t i = 1; i + 1 < chain.size(); ++i) {
-            if (KindOf(chain[i]) == CodeKind::kTrackSection && SectionColour(chain[i]) != colour)
-                return false;
-        }
-        return true;
-    }
-    int LockTotal() {
-        int total = 0;
-        for (std::size_t i = 1; i <= sim.track.switches.Count(); ++i)
-            total += static_cast<int>(
-                sim.track.switches[static_cast<std::int64_t>(i)].Get(Switch::Field::LockCounter));
-        return total;
-    }
-    int Pixel(int x, int y) { return PixelColourIndex(sim.surface, x, y); }
-};
+using test::AreaSim;
 
 // ---------------------------------------------------------------------------------------
 // The stack mode 'K': the two top entries are looked at on every pass.
 
-TEST(RouteSettingReview, InModeKTheSecondEntryIsSetWhileTheFirstWaits) {
+TEST(RouteReleaseAndModes, InModeKTheSecondEntryIsSetWhileTheFirstWaits) {
     for (const char mode : {'Z', 'K'}) {
-        Area a;
+        AreaSim a;
         const auto first = a.Select("train", "AS", "A1");
         const auto second = a.Select("train", "AL2", "FA2");
         ASSERT_EQ(StackCount(a.A()), 2);
@@ -114,8 +61,8 @@ TEST(RouteSettingReview, InModeKTheSecondEntryIsSetWhileTheFirstWaits) {
     }
 }
 
-TEST(RouteSettingReview, InModeKBothTopEntriesAreSetInOnePass) {
-    Area a;
+TEST(RouteReleaseAndModes, InModeKBothTopEntriesAreSetInOnePass) {
+    AreaSim a;
     const auto first = a.Select("train", "AS", "A1");
     const auto second = a.Select("train", "AS1", "AB1");
     ASSERT_EQ(StackCount(a.A()), 2);
@@ -141,8 +88,8 @@ TEST(RouteSettingReview, InModeKBothTopEntriesAreSetInOnePass) {
 }
 
 // A turnout sent back while it moves keeps its one place among the moving turnouts.
-TEST(RouteSettingReview, ATurnoutTurnedBackWhileMovingCountsOnce) {
-    Area a;
+TEST(RouteReleaseAndModes, ATurnoutTurnedBackWhileMovingCountsOnce) {
+    AreaSim a;
     ASSERT_EQ(static_cast<int>(a.sim.track.turnouts[1].Get(Turnout::Field::State)) & 3,
               kTurnoutPlus);
     ThrowTurnout(a.sim, 1, '-');
@@ -164,14 +111,14 @@ TEST(RouteSettingReview, ATurnoutTurnedBackWhileMovingCountsOnce) {
 // ---------------------------------------------------------------------------------------
 // Release timers.
 
-TEST(RouteSettingReview, ReleaseTimersOfClassOneAndThreeKeepTheRouteForTheirDelay) {
+TEST(RouteReleaseAndModes, ReleaseTimersOfClassOneAndThreeKeepTheRouteForTheirDelay) {
     struct Case {
         int delayClass;
         std::int32_t delay;
     };
     // Class 0 lets the cancel choose: no train approaches, so class 1.
     for (const Case c : {Case{1, 48}, Case{3, 1800}, Case{0, 48}}) {
-        Area a;
+        AreaSim a;
         const auto chain = a.Select("train", "AS", "A1");
         ASSERT_TRUE(a.TickUntilSet(chain[0]));
         const std::int32_t cancelled = a.sim.run.SimClock;
@@ -197,8 +144,8 @@ TEST(RouteSettingReview, ReleaseTimersOfClassOneAndThreeKeepTheRouteForTheirDela
     }
 }
 
-TEST(RouteSettingReview, AStartedTimerRefusesASecondOneOfItsClassOrItsSignal) {
-    Area a;
+TEST(RouteReleaseAndModes, AStartedTimerRefusesASecondOneOfItsClassOrItsSignal) {
+    AreaSim a;
     const auto one = a.Select("train", "AS", "A1");
     ASSERT_TRUE(a.TickUntilSet(one[0]));
     ASSERT_TRUE(StartReleaseTimer(a.sim, one[0], 2));
@@ -211,8 +158,8 @@ TEST(RouteSettingReview, AStartedTimerRefusesASecondOneOfItsClassOrItsSignal) {
 }
 
 // The bars: one per timer, 15 pixels wide at station y + 15, red for the time left.
-TEST(RouteSettingReview, ReleaseTimerBarsShowTheTimeLeftBesideTheStation) {
-    Area a;
+TEST(RouteReleaseAndModes, ReleaseTimerBarsShowTheTimeLeftBesideTheStation) {
+    AreaSim a;
     const int sx = static_cast<int>(a.A().Get(Station::Field::X));
     const int y = static_cast<int>(a.A().Get(Station::Field::Y)) + 15;
     const std::int32_t now = a.sim.run.SimClock;
@@ -260,7 +207,7 @@ TEST(RouteSettingReview, ReleaseTimerBarsShowTheTimeLeftBesideTheStation) {
 
 // What the route running leaves behind a train that ran through an automatic route: the
 // sections free and unlocked, the signal at stop, the reference raised by 4000.
-void LeaveRouteBehindTrain(Area& a, const std::vector<int>& chain, std::size_t keepFrom) {
+void LeaveRouteBehindTrain(AreaSim& a, const std::vector<int>& chain, std::size_t keepFrom) {
     for (std::size_t i = 1; i < keepFrom && i < chain.size(); ++i) {
         if (KindOf(chain[i]) != CodeKind::kTrackSection) continue;
         UnlockSectionSwitches(a.sim, IndexOf(chain[i]));
@@ -273,8 +220,8 @@ void LeaveRouteBehindTrain(Area& a, const std::vector<int>& chain, std::size_t k
                         a.Sig(chain[0]).Get(Signal::Field::RouteRef) + 4000);
 }
 
-TEST(RouteSettingReview, AnAutomaticRouteOntoTheLineIsSetAgainWhenItsEndBlockIsFree) {
-    Area a;
+TEST(RouteReleaseAndModes, AnAutomaticRouteOntoTheLineIsSetAgainWhenItsEndBlockIsFree) {
+    AreaSim a;
     const auto chain = a.Select("train", "AS3", "AG1");
     const int block = chain[chain.size() - 2];
     ASSERT_EQ(KindOf(block), CodeKind::kLineBlock);
@@ -303,8 +250,8 @@ TEST(RouteSettingReview, AnAutomaticRouteOntoTheLineIsSetAgainWhenItsEndBlockIsF
     EXPECT_NE(line.Get(LineTrack::Field::State) & kLineRouteSet, 0);
 }
 
-TEST(RouteSettingReview, ReleasingAnAutomaticRouteBehindItsTrainFreesItsSlotAndLocks) {
-    Area a;
+TEST(RouteReleaseAndModes, ReleasingAnAutomaticRouteBehindItsTrainFreesItsSlotAndLocks) {
+    AreaSim a;
     const auto chain = a.Select("train", "AS", "A1");
     ASSERT_TRUE(a.TickUntilSet(chain[0]));
     // The train has left every section but the end one, which it occupies.
@@ -325,8 +272,8 @@ TEST(RouteSettingReview, ReleasingAnAutomaticRouteBehindItsTrainFreesItsSlotAndL
 // ---------------------------------------------------------------------------------------
 // Local posts.
 
-TEST(RouteSettingReview, TakingConsentBackRestoresTheFrontSectionAndTheStartSignal) {
-    Area a;
+TEST(RouteReleaseAndModes, TakingConsentBackRestoresTheFrontSectionAndTheStartSignal) {
+    AreaSim a;
     const LocalPost& post = a.sim.track.localPosts[1];
     const auto codes = CodesOf(post.Text(LocalPost::Field::Elements));
     ASSERT_EQ(KindOf(codes[0]), CodeKind::kSignal);
