@@ -18,9 +18,13 @@ texts of the program are Czech.
 The package holds the window program kelvor, the headless runner kelvor-sim
 for scripted runs and the data tool kelvor-data, with the data set of the
 controlled area 04.")
-set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
+# A Debian package installs below /usr whatever prefix the build was configured for; the
+# programs find their data set relative to themselves.
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# Not "games": Debian keeps that section for packages with programs in /usr/games, and the
+# three programs here live together in bin/.
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The run-time halves of what scripts/setup.sh installs to build: the C++ run time, Qt 6
 # (base with its platform plugins, and multimedia for the sounds) and zlib.
