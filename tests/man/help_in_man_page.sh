@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Keeps a manual page in step with its program's --help: every option, environment variable,
 # subcommand and script command that the help text names must appear in the page, and the
-# page must render without a warning.
-# Usage: help_in_man_page.sh PROGRAM PAGE
+# page must render without a warning and carry the program's version.
+# Usage: help_in_man_page.sh PROGRAM PAGE VERSION
 set -euo pipefail
 program=$1
 page=$2
+version=$3
 name=$(basename "$program")
 
 help=$("$program" --help)
@@ -37,6 +38,11 @@ for n in $names; do
     missing=1
   fi
 done
+
+if ! grep -qE "^\.TH .*\"Kelvor $version\"" "$page"; then
+  echo "$page: the title line does not name Kelvor $version"
+  missing=1
+fi
 
 if command -v man >/dev/null; then
   warnings=$(man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null || true)
