@@ -12,4 +12,6 @@ for preset in ${KELVOR_TEST_PRESETS:-dev asan}; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
+  # The normal build once more, installed into a temporary prefix and run from there.
+  if [ "$preset" = dev ]; then bash scripts/check-install.sh build/dev; fi
 done

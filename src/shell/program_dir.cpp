@@ -70,6 +70,26 @@ std::error_code TryAppend(const fs::path& file) {
     return LastError();
 }
 
+// The directory of the running executable, symbolic links resolved; empty when the system
+// does not tell.
+fs::path ExecutableDirectory() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return {};
+    return exe.parent_path();
+}
+
+// Whether path is dir or lies below it, compared by their absolute, normalised names.
+bool IsInside(const fs::path& path, const fs::path& dir) {
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(path, ec);
+    if (ec) return false;
+    const fs::path d = fs::weakly_canonical(dir, ec);
+    if (ec) return false;
+    const fs::path relative = p.lexically_relative(d);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
 }  // namespace
 
 std::string CzechReason(std::error_code ec) {
@@ -138,9 +158,21 @@ std::string UnwritableDirectoryWarning(const fs::path& dir, std::string_view are
 }
 
 std::optional<fs::path> InstalledDataDirectory(std::string_view area) {
+    // First the data set installed beside this very executable (bin/../share/kelvor/data),
+    // so that an installation moved to another prefix or unpacked under DESTDIR uses its own
+    // copy; then the source tree's, but only for a program run from its build tree, so an
+    // installed program never depends on the tree it was built from; last the place the
+    // build was configured to install to.
+    std::vector<fs::path> bases;
+    const fs::path exeDir = ExecutableDirectory();
+    if (!exeDir.empty()) {
+        bases.push_back((exeDir / KELVOR_DATA_DIR_FROM_BIN_DIR).lexically_normal());
+        if (IsInside(exeDir, KELVOR_BUILD_DIR)) bases.emplace_back(KELVOR_SOURCE_DATA_DIR);
+    }
+    bases.emplace_back(KELVOR_INSTALLED_DATA_DIR);
     std::error_code ec;
-    for (const char* base : {KELVOR_INSTALLED_DATA_DIR, KELVOR_SOURCE_DATA_DIR}) {
-        const fs::path candidate = fs::path(base) / std::string(area);
+    for (const fs::path& base : bases) {
+        const fs::path candidate = base / std::string(area);
         if (fs::is_directory(candidate, ec)) return candidate;
     }
     return std::nullopt;
