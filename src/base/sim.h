@@ -29,6 +29,7 @@ struct Surface;
 struct DisplayState;
 struct Timetable;
 struct InterlockingState;
+struct TrainState;
 struct SettingsPanel;
 
 // The results of the start checks and the screen geometry of the main driver.
@@ -103,6 +104,7 @@ struct Sim {
     DisplayState& display;
     Timetable& timetable;
     InterlockingState& interlocking;
+    TrainState& trains;
 
     // A file of the program directory.
     std::filesystem::path File(std::string_view name) const { return dir / std::string(name); }

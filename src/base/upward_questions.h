@@ -8,6 +8,8 @@
 // calls `sim.ask.Name(sim, ...)` and never includes the owner.
 #pragma once
 
+#include <string_view>
+
 namespace kelvor {
 
 struct Sim;
@@ -24,6 +26,10 @@ struct UpwardQuestions {
     int (*RouteTrain)(Sim& sim, int signalCode) = nullptr;
     int (*RouteTimetableValue)(Sim& sim, int signalCode) = nullptr;
     void (*TellTrainAtSignal)(Sim& sim, int signalCode) = nullptr;
+    void (*RevokeAtLineTrackEnds)(Sim& sim, int lineTrack) = nullptr;
+    void (*DropFirstLineTrain)(Sim& sim, int lineTrack) = nullptr;
+    // Timetable texts (traffic/timetable_text.h): the category 1..8 of a train's kind.
+    int (*TrainCategoryOf)(std::string_view text) = nullptr;
     // Start of traffic (traffic/start_of_traffic.h).
     void (*ReleaseBoundTrain)(Sim& sim, int post) = nullptr;
 };

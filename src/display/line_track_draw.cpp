@@ -22,7 +22,6 @@ using LT = LineTrack::Field;
 using LB = LineBlock::Field;
 
 constexpr std::size_t kMaxListed = 10;
-constexpr std::uint32_t kTrainNoLeader = 0x02;  // train flags
 
 int Num(const LineTrack& t, LT f, std::size_t element = 0) {
     return static_cast<int>(t.Get(f, element));

@@ -7,27 +7,19 @@
 
 namespace kelvor {
 
-namespace {
-
-constexpr FieldSpec kText = Str("text", 0, 110);
-constexpr FieldSpec kFlags = I32("trainFlags", 123);
-constexpr FieldSpec kNumberPrefix = U16("numberPrefix", 137);
-
-}  // namespace
-
 std::string TrainText(const Sim& sim, int train) {
     const TrainRecord* r = sim.track.trainRecords.Find(train);
-    return r == nullptr ? std::string() : ReadText(r->Image(), kText);
+    return r == nullptr ? std::string() : r->Text(TrainRecord::Field::Text);
 }
 
 int TrainNumberPrefix(const Sim& sim, int train) {
     const TrainRecord* r = sim.track.trainRecords.Find(train);
-    return r == nullptr ? 0 : static_cast<int>(ReadNumber(r->Image(), kNumberPrefix));
+    return r == nullptr ? 0 : static_cast<int>(r->Get(TrainRecord::Field::NumberPrefix));
 }
 
 std::uint32_t TrainFlags(const Sim& sim, int train) {
     const TrainRecord* r = sim.track.trainRecords.Find(train);
-    return r == nullptr ? 0 : static_cast<std::uint32_t>(ReadNumber(r->Image(), kFlags));
+    return r == nullptr ? 0 : static_cast<std::uint32_t>(r->Get(TrainRecord::Field::Flags));
 }
 
 std::string TrainLabel(const Sim& sim, int train) {

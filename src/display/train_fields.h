@@ -1,6 +1,5 @@
 // The few fields of a train record that the diagram shows: its text (the number in its
-// first five characters), its number prefix and its flags. The train movement owns the
-// record; until it describes its fields, these read them at their places in the slot.
+// first five characters), its number prefix and its flags.
 #pragma once
 
 #include <cstdint>

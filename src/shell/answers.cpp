@@ -2,6 +2,7 @@
 
 #include "traffic/route_announcements.h"
 #include "traffic/start_of_traffic.h"
+#include "traffic/timetable_text.h"
 #include "trains/station_stops.h"
 #include "trains/train_movement.h"
 
@@ -17,6 +18,9 @@ UpwardQuestions ConnectedAnswers() {
     q.RouteTrain = &RouteTrain;
     q.RouteTimetableValue = &RouteTimetableValue;
     q.TellTrainAtSignal = &TellTrainAtSignal;
+    q.RevokeAtLineTrackEnds = &RevokeAtLineTrackEnds;
+    q.DropFirstLineTrain = &DropFirstLineTrain;
+    q.TrainCategoryOf = &TrainCategoryOf;
     q.ReleaseBoundTrain = &ReleaseBoundTrain;
     return q;
 }

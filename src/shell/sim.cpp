@@ -9,6 +9,7 @@
 #include "shell/answers.h"
 #include "shell/settings_panel.h"
 #include "traffic/timetable.h"
+#include "trains/train_state.h"
 
 namespace kelvor {
 
@@ -19,6 +20,7 @@ struct Sim::Parts {
     DisplayState display;
     Timetable timetable;
     InterlockingState interlocking;
+    TrainState trains;
 };
 
 Sim::Sim(Platform& platformRef, std::filesystem::path programDirectory, std::string areaName)
@@ -32,7 +34,8 @@ Sim::Sim(Platform& platformRef, std::filesystem::path programDirectory, std::str
       surface(parts_->surface),
       display(parts_->display),
       timetable(parts_->timetable),
-      interlocking(parts_->interlocking) {}
+      interlocking(parts_->interlocking),
+      trains(parts_->trains) {}
 
 Sim::~Sim() = default;
 
