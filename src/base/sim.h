@@ -30,6 +30,7 @@ struct DisplayState;
 struct Timetable;
 struct InterlockingState;
 struct TrainState;
+struct TrafficState;
 struct SettingsPanel;
 
 // The results of the start checks and the screen geometry of the main driver.
@@ -105,6 +106,7 @@ struct Sim {
     Timetable& timetable;
     InterlockingState& interlocking;
     TrainState& trains;
+    TrafficState& traffic;
 
     // A file of the program directory.
     std::filesystem::path File(std::string_view name) const { return dir / std::string(name); }

@@ -9,6 +9,7 @@
 #include "shell/answers.h"
 #include "shell/settings_panel.h"
 #include "traffic/timetable.h"
+#include "traffic/traffic_state.h"
 #include "trains/train_state.h"
 
 namespace kelvor {
@@ -21,6 +22,7 @@ struct Sim::Parts {
     Timetable timetable;
     InterlockingState interlocking;
     TrainState trains;
+    TrafficState traffic;
 };
 
 Sim::Sim(Platform& platformRef, std::filesystem::path programDirectory, std::string areaName)
@@ -35,7 +37,8 @@ Sim::Sim(Platform& platformRef, std::filesystem::path programDirectory, std::str
       display(parts_->display),
       timetable(parts_->timetable),
       interlocking(parts_->interlocking),
-      trains(parts_->trains) {}
+      trains(parts_->trains),
+      traffic(parts_->traffic) {}
 
 Sim::~Sim() = default;
 

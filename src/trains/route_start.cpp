@@ -57,8 +57,11 @@ bool DepartureAllowed(const Sim& sim, int signal, int train) {
     const std::string text = r->Text(TF::Text);
     const char direction = TextAt(text, train_text::kDirection);
     const char own = DirectionBit(*s) ? 'L' : 'S';
-    if (TextAt(text, train_text::kState) != 'T' || (direction != 'A' && direction != own))
-        return false;
+    // A train standing at a station waits for its departure time ("T"); a train running on
+    // the line towards the signal has no departure time and goes as soon as it may.
+    const bool running = KindOf(s->Link(DirectionBit(*s) ? 4 : 2)) == CodeKind::kLineBlock;
+    if (!running && TextAt(text, train_text::kState) != 'T') return false;
+    if (direction != 'A' && direction != own) return false;
     const int front = s->Link(DirectionBit(*s) ? 3 : 1);
     const StationTrack* st = KindOf(front) == CodeKind::kStationTrack
                                  ? sim.track.stationTracks.Find(IndexOf(front))

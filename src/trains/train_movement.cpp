@@ -71,6 +71,46 @@ void AllowDirectionChange(Sim& sim, int lineTrack) {
     DrawLineTrack(sim, lineTrack);
 }
 
+// The head of train t enters block e: the block is drawn occupied and records it, the
+// train gets its speed there and the block the time the head needs to pass it. The result
+// is the speed from which the tail's time follows.
+int EnterBlock(Sim& sim, int t, int e) {
+    LineBlock& E = sim.track.lineBlocks[e];
+    TrainRecord& train = *FindTrain(sim, t);
+    int v = ScaledSpeed(sim, TrainSpeedOnBlock(sim, t, e), t);
+    DrawLineBlock(sim, e, StateColour::Occupied);
+    E.Set(LB::EntryTime, sim.run.SimClock);
+    E.Set(LB::BlockTrain, t);
+    train.Set(TF::LineSpeed, v);
+    if (NextBlock(sim, e, 'C') < 0) {
+        E.Set(LB::RunningTime, 10);
+        return v;
+    }
+    const std::string text = train.Text(TF::Text);
+    const auto delay = train.Get(TF::Delay);
+    int run = Int(E.Get(LB::Length)) * 1000 / v;
+    if (TextAt(text, train_text::kNoHalts) != '1') {
+        const int halt = delay <= 0 ? 600 : 450;  // an unknown delay counts as late
+        run += HaltsInBlock(sim.track, e, TextPart(text, 12, 15)) * halt;
+    }
+    const int m = MinimumBlockRunTime(sim, e, run);
+    if (m > run) {
+        E.Set(LB::RunningTime, m);
+        v = Int(E.Get(LB::Length)) * 1000 / m + 1;
+    } else {
+        E.Set(LB::RunningTime, run);
+    }
+    if ((E.Get(LB::Flags) & kBlockAtSignal) != 0) {
+        const int line = IndexOf(E.Link(1));
+        if (LineTrackExtra* x = sim.track.lineTrackExtras.Find(line)) {
+            const auto speed = std::max<std::int64_t>(1, train.Get(TF::LineSpeed));
+            x->Set(LineTrackExtra::Field::BrakingTime,
+                   (BrakingDistance(sim.track, line) * 10 + 500) / speed);
+        }
+    }
+    return v;
+}
+
 // The head of the train in block a moves on into the next block once it has run through
 // a, or waits at a's end while that block is taken.
 void AdvanceHead(Sim& sim, int a) {
@@ -86,45 +126,13 @@ void AdvanceHead(Sim& sim, int a) {
     if (e < 1) return;
     LineBlock& E = sim.track.lineBlocks[e];
     if (E.Get(LB::Length) == 0) return;
-    const std::int32_t clock = sim.run.SimClock;
     if (BlockIsFree(sim, e)) {
-        int v = ScaledSpeed(sim, TrainSpeedOnBlock(sim, t, e), t);
-        DrawLineBlock(sim, e, StateColour::Occupied);
-        E.Set(LB::EntryTime, clock);
-        E.Set(LB::BlockTrain, t);
-        train->Set(TF::LineSpeed, v);
+        const int v = EnterBlock(sim, t, e);
         const int length = TrainLength(sim, t);
-        if (NextBlock(sim, e, 'C') < 0) {
-            // The last block before the boundary: the tail leaves a, then the train leaves
-            // the area.
-            E.Set(LB::RunningTime, 10);
-            A.Set(LB::TailTime, length * 100 / v + clock + 10);
-            E.Set(LB::TailTime, A.Get(LB::TailTime) + 10);
-        } else {
-            const std::string text = train->Text(TF::Text);
-            const auto delay = train->Get(TF::Delay);
-            int run = Int(E.Get(LB::Length)) * 1000 / v;
-            if (TextAt(text, train_text::kNoHalts) != '1') {
-                const int halt = delay <= 0 ? 600 : 450;  // an unknown delay counts as late
-                run += HaltsInBlock(sim.track, e, TextPart(text, 12, 15)) * halt;
-            }
-            const int m = MinimumBlockRunTime(sim, e, run);
-            if (m > run) {
-                E.Set(LB::RunningTime, m);
-                v = Int(E.Get(LB::Length)) * 1000 / m + 1;
-            } else {
-                E.Set(LB::RunningTime, run);
-            }
-            A.Set(LB::TailTime, length * 100 / v + clock);
-            if ((E.Get(LB::Flags) & kBlockAtSignal) != 0) {
-                const int line = IndexOf(E.Link(1));
-                if (LineTrackExtra* x = sim.track.lineTrackExtras.Find(line)) {
-                    const auto speed = std::max<std::int64_t>(1, train->Get(TF::LineSpeed));
-                    x->Set(LineTrackExtra::Field::BrakingTime,
-                           (BrakingDistance(sim.track, line) * 10 + 500) / speed);
-                }
-            }
-        }
+        const std::int32_t clock = sim.run.SimClock;
+        // The tail leaves a; before the boundary the train leaves the area after it.
+        A.Set(LB::TailTime, length * 100 / v + clock + (NextBlock(sim, e, 'C') < 0 ? 10 : 0));
+        if (NextBlock(sim, e, 'C') < 0) E.Set(LB::TailTime, A.Get(LB::TailTime) + 10);
         A.Set(LB::EntryTime, 0);
         return;
     }
@@ -203,6 +211,25 @@ void ReleaseBehind(Sim& sim, int a) {
 }
 
 }  // namespace
+
+bool PlaceTrainInBlock(Sim& sim, int train, int block) {
+    TrainRecord* r = FindTrain(sim, train);
+    LineBlock* b = sim.track.lineBlocks.Find(block);
+    if (r == nullptr || SlotFree(*r) || b == nullptr || !BlockIsFree(sim, block)) return false;
+    LineTrack* k = LineTrackOf(sim, *b);
+    if (k == nullptr || b->Get(LB::Length) == 0) return false;
+    const auto count = k->Get(LT::TrainCount);
+    constexpr std::int64_t kListed = 10;
+    if (count >= kListed) return false;
+    const int v = EnterBlock(sim, train, block);
+    if (NextBlock(sim, block, 'C') < 0)
+        b->Set(LB::TailTime, TrainLength(sim, train) * 100 / v + sim.run.SimClock + 20);
+    r->Set(TF::PositionCode, 6000 + IndexOf(b->Link(1)));
+    k->Set(LT::TrainList, train, static_cast<std::size_t>(count));
+    k->Set(LT::TrainCount, count + 1);
+    DrawLineTrackTrains(sim, IndexOf(b->Link(1)), true);
+    return true;
+}
 
 bool TrainWaitingAtSignal(Sim& sim, int signalCode) {
     if (KindOf(signalCode) != CodeKind::kSignal) return false;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "base/sim.h"
+#include "base/text.h"
 #include "layout/link_completion.h"
 #include "layout/topology_reader.h"
 #include "layout/track_model.h"
@@ -163,6 +166,37 @@ int MinimumBlockRunTime(const Sim& sim, int block, int run) {
                      RunningShare(sim.track, block, category, direction == 'S' ? 1 : 2, step);
     if (run < v && (delay <= 0 || delay == kUnknownDelay)) return static_cast<int>(v);
     return run;
+}
+
+void TrainsToJson(const Sim& sim, nlohmann::json& out) {
+    out = nlohmann::json::array();
+    const auto count = static_cast<int>(sim.track.trainRecords.Count());
+    for (int i = 1; i <= count; ++i) {
+        const TrainRecord& r = sim.track.trainRecords[i];
+        if (SlotFree(r)) continue;
+        nlohmann::json j;
+        j["slot"] = i;
+        r.ToJson(j["record"]);
+        const std::string text = r.Text(TF::Text);
+        const auto utf8 = [](std::string_view t) { return Utf8FromCp1250(std::string(t)); };
+        j["number"] = utf8(Trim(TextPart(text, 1, 5)));
+        j["time"] = utf8(TextPart(text, 7, 10));
+        j["kind"] = utf8(TextPart(text, 12, 15));
+        if (sim.ask.TrainCategoryOf != nullptr) j["category"] = sim.ask.TrainCategoryOf(text);
+        j["direction"] = utf8(std::string(1, TextAt(text, train_text::kDirection)));
+        j["topSpeed"] = TrainTopSpeed(sim, i);
+        j["length"] = TrainLength(sim, i);
+        j["state"] = utf8(TextPart(text, train_text::kState, train_text::kState2));
+        nlohmann::json cells = nlohmann::json::array();
+        for (std::size_t p = train_text::kItinerary - 1; p + 3 <= text.size(); p += 3) {
+            if (text[p] == ' ') break;
+            cells.push_back({{"station", utf8(std::string(1, text[p]))},
+                             {"run", static_cast<unsigned char>(text[p + 1])},
+                             {"dwell", static_cast<unsigned char>(text[p + 2])}});
+        }
+        j["itinerary"] = cells;
+        out.push_back(j);
+    }
 }
 
 }  // namespace kelvor

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "layout/track_records.h"
 
 namespace kelvor {
@@ -85,5 +87,10 @@ int ScaledSpeed(const Sim& sim, int speed, int train);
 // A running time that keeps a train that is not late from running faster than its
 // timetable.
 int MinimumBlockRunTime(const Sim& sim, int block, int run);
+
+// Every train of the table for the dump: its slot, its record by the named fields, and the
+// train text read: number, kind, category, direction, top speed, length, state letters and
+// the itinerary cells decoded.
+void TrainsToJson(const Sim& sim, nlohmann::json& out);
 
 }  // namespace kelvor

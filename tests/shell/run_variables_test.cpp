@@ -118,6 +118,11 @@ TEST_F(RunVariables, TheSurvivorsAreExactlyTheseValues) {
         "run/WideCapable",
         "run/MainActive",
         "run/ExtraTrainInterval",
+        // The sequence characters of new trains and the count of trains placed at start
+        // run on from run to run.
+        "traffic/nextCapital",
+        "traffic/nextSmall",
+        "traffic/placedAtStart",
         "/settings",
         "driver/MouseOk",
         "driver/ModeOk",
