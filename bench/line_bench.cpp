@@ -13,6 +13,7 @@
 #include "traffic/start_of_traffic.h"
 #include "trains/steps.h"
 #include "trains/train_movement.h"
+#include "trains/train_table.h"
 
 namespace kelvor {
 namespace {
@@ -25,6 +26,7 @@ bool FillTheLine(Sim& sim, benchmark::State& state) {
         state.SkipWithError("the delivered area could not be read");
         return false;
     }
+    PrepareTrainTable(sim);
     SetStartTime(sim.run, 8, 0);
     using LB = LineBlock::Field;
     const auto blocks = static_cast<int>(sim.track.lineBlocks.Count());

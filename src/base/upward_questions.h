@@ -8,6 +8,8 @@
 // calls `sim.ask.Name(sim, ...)` and never includes the owner.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kelvor {
@@ -15,6 +17,12 @@ namespace kelvor {
 struct Sim;
 
 struct UpwardQuestions {
+    // The train table (trains/train_table.h): sized to the track model's slot count, every
+    // slot free; and the fields of a train that the diagram shows.
+    void (*PrepareTrainTable)(Sim& sim) = nullptr;
+    std::string (*TrainText)(const Sim& sim, int train) = nullptr;
+    int (*TrainNumberPrefix)(const Sim& sim, int train) = nullptr;
+    std::uint32_t (*TrainFlags)(const Sim& sim, int train) = nullptr;
     // Train movement on the line (trains/train_movement.h).
     bool (*TrainWaitingAtSignal)(Sim& sim, int signalCode) = nullptr;
     bool (*TrainApproachingSignal)(Sim& sim, int signalCode) = nullptr;

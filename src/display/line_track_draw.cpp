@@ -173,7 +173,7 @@ void DrawLineTrackLeader(Sim& sim, int lineTrack, int colour) {
         LineTrack& t = sim.track.lineTracks[index];
         const int first = Num(t, LT::TrainList);
         if (Num(t, LT::TrainCount) == 0 || first == 0 ||
-            (TrainFlags(sim, first) & kTrainNoLeader) != 0) {
+            (TrainFlags(sim, first) & kTrainNotLeading) != 0) {
             return false;
         }
         const LabelColumn c = ColumnOf(sim, t);

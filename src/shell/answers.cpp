@@ -5,11 +5,16 @@
 #include "traffic/timetable_text.h"
 #include "trains/station_stops.h"
 #include "trains/train_movement.h"
+#include "trains/train_table.h"
 
 namespace kelvor {
 
 UpwardQuestions ConnectedAnswers() {
     UpwardQuestions q;
+    q.PrepareTrainTable = &PrepareTrainTable;
+    q.TrainText = &TrainTextOf;
+    q.TrainNumberPrefix = &TrainNumberPrefixOf;
+    q.TrainFlags = &TrainFlagsOf;
     q.TrainWaitingAtSignal = &TrainWaitingAtSignal;
     q.TrainApproachingSignal = &TrainApproachingSignal;
     q.BlockIsFree = &BlockIsFree;

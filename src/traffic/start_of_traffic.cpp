@@ -10,6 +10,7 @@
 #include "traffic/timetable_text.h"
 #include "traffic/traffic_state.h"
 #include "trains/train_movement.h"
+#include "trains/train_state.h"
 #include "trains/train_table.h"
 
 namespace kelvor {
@@ -18,13 +19,13 @@ int AllocateTrain(Sim& sim, std::string_view text) {
     std::string t(text);
     if (t.size() < train_text::kItinerary) t.resize(train_text::kItinerary, ' ');
     if (t[train_text::kEntry - 1] == ' ') t[train_text::kEntry - 1] = t[train_text::kItinerary - 1];
-    const auto count = static_cast<int>(sim.track.trainRecords.Count());
+    const auto count = static_cast<int>(sim.trains.table.Count());
     int train = 0;
     for (int i = 1; i <= count && train == 0; ++i) {
-        if (SlotFree(sim.track.trainRecords[i])) train = i;
+        if (SlotFree(sim.trains.table[i])) train = i;
     }
     if (train == 0) return 0;
-    TrainRecord& r = sim.track.trainRecords[train];
+    TrainRecord& r = sim.trains.table[train];
     ClearTrainRecord(r);
     r.SetText(TrainRecord::Field::Text, CompressItinerary(t).substr(0, 110));
     r.Set(TrainRecord::Field::Reserved115, 100);

@@ -5,10 +5,14 @@
 #include <cstdint>
 
 #include "base/state_table.h"
+#include "trains/train_record.h"
 
 namespace kelvor {
 
 struct TrainState {
+    // The train table: the record of every slot (records are not run variables: the
+    // situation records store them as images of their own).
+    RecordArray<TrainRecord> table;
     // Trains in the area that carry an exceptional consignment (banking mark "!").
     std::uint16_t exceptionalTrains = 0;
     // Beside each train route slot: 255 once the banking-engine or wrong-direction message

@@ -10,6 +10,7 @@
 #include "layout/link_completion.h"
 #include "layout/topology_reader.h"
 #include "layout/track_model.h"
+#include "trains/train_state.h"
 
 namespace kelvor {
 
@@ -28,15 +29,36 @@ std::string TextPart(std::string_view text, int from, int to) {
 }
 
 TrainRecord* FindTrain(Sim& sim, int train) {
-    return sim.track.trainRecords.Find(train);
+    return sim.trains.table.Find(train);
 }
 
 const TrainRecord* FindTrain(const Sim& sim, int train) {
-    return sim.track.trainRecords.Find(train);
+    return sim.trains.table.Find(train);
 }
 
 bool SlotFree(const TrainRecord& r) {
     return r.Text(TF::Text).empty();
+}
+
+void PrepareTrainTable(Sim& sim) {
+    sim.trains.table = RecordArray<TrainRecord>(sim.track.trainSlotCount);
+    for (TrainRecord& r : sim.trains.table)
+        ClearTrainRecord(r);
+}
+
+std::string TrainTextOf(const Sim& sim, int train) {
+    const TrainRecord* r = FindTrain(sim, train);
+    return r == nullptr ? std::string() : r->Text(TF::Text);
+}
+
+int TrainNumberPrefixOf(const Sim& sim, int train) {
+    const TrainRecord* r = FindTrain(sim, train);
+    return r == nullptr ? 0 : static_cast<int>(r->Get(TF::NumberPrefix));
+}
+
+std::uint32_t TrainFlagsOf(const Sim& sim, int train) {
+    const TrainRecord* r = FindTrain(sim, train);
+    return r == nullptr ? 0 : static_cast<std::uint32_t>(r->Get(TF::Flags));
 }
 
 void ClearTrainSlot(Sim& sim, int train) {
@@ -170,9 +192,9 @@ int MinimumBlockRunTime(const Sim& sim, int block, int run) {
 
 void TrainsToJson(const Sim& sim, nlohmann::json& out) {
     out = nlohmann::json::array();
-    const auto count = static_cast<int>(sim.track.trainRecords.Count());
+    const auto count = static_cast<int>(sim.trains.table.Count());
     for (int i = 1; i <= count; ++i) {
-        const TrainRecord& r = sim.track.trainRecords[i];
+        const TrainRecord& r = sim.trains.table[i];
         if (SlotFree(r)) continue;
         nlohmann::json j;
         j["slot"] = i;

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "layout/track_records.h"
+#include "trains/train_record.h"
 
 namespace kelvor {
 
@@ -45,6 +45,15 @@ std::string TextPart(std::string_view text, int from, int to);
 TrainRecord* FindTrain(Sim& sim, int train);
 const TrainRecord* FindTrain(const Sim& sim, int train);
 bool SlotFree(const TrainRecord& r);
+
+// The table sized to the track model's slot count, every slot free (at the load of the
+// topology, and empty when it is freed).
+void PrepareTrainTable(Sim& sim);
+// The fields the diagram shows: the train text (empty for no train), the number prefix,
+// the flags.
+std::string TrainTextOf(const Sim& sim, int train);
+int TrainNumberPrefixOf(const Sim& sim, int train);
+std::uint32_t TrainFlagsOf(const Sim& sim, int train);
 
 // Every field of the slot back to its value when no train holds it.
 void ClearTrainSlot(Sim& sim, int train);

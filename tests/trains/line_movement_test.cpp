@@ -69,7 +69,7 @@ TEST(LineMovement, ATrainRunsBlockByBlockInTheRunningTimesOfTheTable) {
     EXPECT_EQ(entry1, area.sim.run.SimClock);
     EXPECT_TRUE(StateColour::Occupied == area.Block(1).Get(LB::Colour));
     EXPECT_EQ(area.sim.track.lineTracks[1].Get(LT::TrainList, 0), t);
-    EXPECT_EQ(area.sim.track.trainRecords[t].Get(TF::PositionCode), 6001);
+    EXPECT_EQ(area.sim.trains.table[t].Get(TF::PositionCode), 6001);
     // The head enters block 2 exactly when it has run through block 1.
     const int ticks =
         RunUntil(area.sim, 20000, [&] { return area.Block(2).Get(LB::BlockTrain) == t; });
@@ -81,7 +81,7 @@ TEST(LineMovement, ATrainRunsBlockByBlockInTheRunningTimesOfTheTable) {
         RunningShare(area.sim.track, 2, RunningCategoryOf("Nex ", "41100", ' '), 1, step);
     EXPECT_EQ(area.Block(2).Get(LB::RunningTime), static_cast<int>(0.94 * 6 * 600 * share));
     // The tail leaves block 1 after the train's length at its speed.
-    const auto v = area.sim.track.trainRecords[t].Get(TF::LineSpeed);
+    const auto v = area.sim.trains.table[t].Get(TF::LineSpeed);
     const auto tail = area.Block(1).Get(LB::TailTime);
     EXPECT_EQ(
         tail,
@@ -105,12 +105,12 @@ TEST(LineMovement, AHeadHeldByATakenBlockWaitsAndStartsAgainWithADelay) {
     const int slow = PutOn(area, "41100", 8);
     area.Block(8).Set(LB::RunningTime, area.Block(8).Get(LB::RunningTime) + 6000);
     const int fast = PutOn(area, "62000", 7);
-    const auto v = area.sim.track.trainRecords[fast].Get(TF::LineSpeed);
+    const auto v = area.sim.trains.table[fast].Get(TF::LineSpeed);
     const auto end7 = area.Block(7).Get(LB::EntryTime) + area.Block(7).Get(LB::RunningTime);
     RunUntil(area.sim, 20000, [&] { return area.sim.run.SimClock >= end7 + 1000; });
     EXPECT_EQ(area.Block(7).Get(LB::BlockTrain), fast);
     EXPECT_NE(area.Block(7).Get(LB::Flags) & kBlockWarned, 0);
-    EXPECT_EQ(area.sim.track.trainRecords[fast].Get(TF::LineSpeed), v * 7 / 10) << "once only";
+    EXPECT_EQ(area.sim.trains.table[fast].Get(TF::LineSpeed), v * 7 / 10) << "once only";
     // 10 units for every second waited.
     const auto waiting = area.Block(7).Get(LB::EntryTime) + area.Block(7).Get(LB::RunningTime);
     EXPECT_NEAR(static_cast<double>(waiting), static_cast<double>(area.sim.run.SimClock), 10.0);
@@ -132,13 +132,13 @@ TEST(LineMovement, ATrainLeavesTheAreaAtTheBoundaryWithItsPoints) {
     area.sim.display.score = {};
     RunUntil(area.sim, 20000, [&] { return area.Block(6).Get(LB::BlockTrain) == t; });
     const auto entered = area.sim.run.SimClock;
-    const auto v = area.sim.track.trainRecords[t].Get(TF::LineSpeed);
+    const auto v = area.sim.trains.table[t].Get(TF::LineSpeed);
     EXPECT_EQ(area.Block(6).Get(LB::RunningTime), 10);
     // The tail leaves block 5 ten units after the train's length at its speed, the train
     // the area ten units after that.
     EXPECT_EQ(area.Block(5).Get(LB::TailTime), 40 * 100 / v + entered + 10);
     EXPECT_EQ(area.Block(6).Get(LB::TailTime), 40 * 100 / v + entered + 20);
-    RunUntil(area.sim, 5000, [&] { return SlotFree(area.sim.track.trainRecords[t]); });
+    RunUntil(area.sim, 5000, [&] { return SlotFree(area.sim.trains.table[t]); });
     EXPECT_EQ(area.sim.run.SimClock, 40 * 100 / v + entered + 20);
     EXPECT_EQ(area.sim.display.score.achieved, 10);
     EXPECT_EQ(area.sim.display.score.possible, 10);
@@ -157,7 +157,7 @@ TEST(LineMovement, ATrainWithAnExceptionalConsignmentIsScoredTwice) {
     line.sim.trains.exceptionalTrains = 1;
     ASSERT_TRUE(PlaceTrainInBlock(line.sim, 1, 1));
     line.Run(1000);
-    EXPECT_TRUE(SlotFree(line.sim.track.trainRecords[1]));
+    EXPECT_TRUE(SlotFree(line.sim.trains.table[1]));
     EXPECT_EQ(line.sim.display.score.achieved, 30);
     EXPECT_EQ(line.sim.display.score.possible, 30);
     EXPECT_EQ(line.sim.trains.exceptionalTrains, 0);
@@ -171,7 +171,7 @@ TEST(LineMovement, ALineOfOneBlockLetsItsTrainLeave) {
     ASSERT_TRUE(PlaceTrainInBlock(line.sim, 1, 1));
     EXPECT_EQ(NextBlock(line.sim, 1, 'Z'), 0);
     line.Run(1000);
-    EXPECT_TRUE(SlotFree(line.sim.track.trainRecords[1]));
+    EXPECT_TRUE(SlotFree(line.sim.trains.table[1]));
     EXPECT_EQ(line.Block(1).Get(LB::BlockTrain), 0);
     EXPECT_EQ(line.sim.track.lineTracks[1].Get(LT::TrainCount), 0);
 }
@@ -241,7 +241,7 @@ TEST(LineMovement, ATrainWaitsAtAHomeSignalAndStartsOverItsRouteOnceSet) {
 TEST(LineMovement, DepartureFromAStationWaitsForTheDepartureTimeAndTheDirection) {
     test::AreaSim area;
     const int t = AllocateTrain(area.sim, test::DeliveredTrainText("41100"));  // "S"
-    TrainRecord& r = area.sim.track.trainRecords[t];
+    TrainRecord& r = area.sim.trains.table[t];
     std::string text = r.Text(TF::Text);
     // Signal 4 (AS1) leaves track A1 towards "S"; signal 3 (AL1) towards "L".
     EXPECT_FALSE(DepartureAllowed(area.sim, 4, t)) << "departure time not reached";

@@ -7,9 +7,11 @@
 #include "base/sim.h"
 #include "display/display_state.h"
 #include "layout/link_completion.h"
+#include "test_support.h"
 #include "traffic/start_of_traffic.h"
 #include "traffic/traffic_state.h"
 #include "trains/train_movement.h"
+#include "trains/train_state.h"
 #include "trains/train_table.h"
 #include "trains/trains_test_util.h"
 
@@ -20,10 +22,11 @@ using TF = TrainRecord::Field;
 using LB = LineBlock::Field;
 
 TEST(TrainTable, EverySlotOfTheLoadedAreaIsClearedAndCounted) {
-    const TrackModel& m = test::DeliveredAreaModel();
+    test::AreaSim area;
+    const TrackModel& m = area.sim.track;
     EXPECT_EQ(m.trainSlotCount, m.stationTracks.Count() + m.lineBlocks.Count());
-    ASSERT_EQ(m.trainRecords.Count(), m.trainSlotCount);
-    for (const TrainRecord& r : m.trainRecords) {
+    ASSERT_EQ(area.sim.trains.table.Count(), m.trainSlotCount);
+    for (const TrainRecord& r : area.sim.trains.table) {
         EXPECT_TRUE(SlotFree(r));
         EXPECT_EQ(r.Get(TF::LineSpeed), 0);
         EXPECT_EQ(r.Get(TF::PositionCode), 0);
@@ -40,6 +43,23 @@ TEST(TrainTable, EverySlotOfTheLoadedAreaIsClearedAndCounted) {
     }
 }
 
+// The load of the topology sizes the table and frees every slot; the end of the run empties
+// it.
+TEST(TrainTable, TheLoadOfTheTopologySizesTheTableAndTheEndOfTheRunEmptiesIt) {
+    test::TempDir dir;
+    test::CopyDataFiles(std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04", dir.path());
+    HeadlessPlatform platform;
+    Sim sim(platform, dir.path(), "04");
+    sim.trains.table = RecordArray<TrainRecord>(2);  // a train of an earlier run
+    sim.trains.table[1].SetText(TF::Text, "  612");
+    ASSERT_TRUE(LoadTopology(sim));
+    ASSERT_EQ(sim.trains.table.Count(), sim.track.trainSlotCount);
+    for (const TrainRecord& r : sim.trains.table)
+        EXPECT_TRUE(SlotFree(r));
+    FreeTopology(sim);
+    EXPECT_EQ(sim.trains.table.Count(), 0u);
+}
+
 TEST(TrainTable, ClearTrainSlotForgetsEverythingTheTrainHad) {
     test::LineSim line(2);
     TrainRecord& r = line.Train(2, test::TrainText("612", "R", 'S', "28"), -3);
@@ -49,7 +69,7 @@ TEST(TrainTable, ClearTrainSlotForgetsEverythingTheTrainHad) {
     ClearTrainSlot(line.sim, 2);
     TrainRecord cleared;
     ClearTrainRecord(cleared);
-    EXPECT_EQ(line.sim.track.trainRecords[2], cleared);
+    EXPECT_EQ(line.sim.trains.table[2], cleared);
     ClearTrainSlot(line.sim, 0);  // no train: nothing to clear, nothing thrown
     ClearTrainSlot(line.sim, 4);
 }
@@ -197,10 +217,10 @@ TEST(TrainTable, MinimumRunTimeFollowsTheTimetableShare) {
     ASSERT_TRUE(PlaceTrainInBlock(area.sim, t, 1));
     EXPECT_EQ(area.Block(1).Get(LB::RunningTime), expected);
     // Early, the share is run in full.
-    area.sim.track.trainRecords[t].Set(TF::Delay, -2);
+    area.sim.trains.table[t].Set(TF::Delay, -2);
     EXPECT_EQ(MinimumBlockRunTime(area.sim, 1, 10), static_cast<int>(6 * 600 * share));
     // Late, the train runs as fast as it can.
-    area.sim.track.trainRecords[t].Set(TF::Delay, 4);
+    area.sim.trains.table[t].Set(TF::Delay, 4);
     EXPECT_EQ(MinimumBlockRunTime(area.sim, 1, 10), 10);
 }
 
@@ -217,7 +237,7 @@ TEST(TrainTable, AllocateTrainTakesTheLowestFreeSlotWithItsCategoryBonus) {
         text += "A0500B0301";
         const int t = AllocateTrain(line.sim, text);
         ASSERT_EQ(t, 2) << c.kind;
-        const TrainRecord& r = line.sim.track.trainRecords[t];
+        const TrainRecord& r = line.sim.trains.table[t];
         EXPECT_EQ(r.Get(TF::Points), c.points) << c.kind;
         EXPECT_EQ(r.Get(TF::Reserved115), 100);
         const std::string stored = r.Text(TF::Text);
@@ -230,21 +250,21 @@ TEST(TrainTable, AllocateTrainTakesTheLowestFreeSlotWithItsCategoryBonus) {
 
 TEST(TrainTable, AllocateTrainHandsOutSequenceCharactersByTheLastDigit) {
     test::LineSim line(1);
-    line.sim.track.trainRecords = RecordArray<TrainRecord>(30);
-    for (TrainRecord& r : line.sim.track.trainRecords)
+    line.sim.trains.table = RecordArray<TrainRecord>(30);
+    for (TrainRecord& r : line.sim.trains.table)
         ClearTrainRecord(r);
     EXPECT_EQ(
-        line.sim.track.trainRecords[AllocateTrain(line.sim, test::TrainText("612", "R", 'S', "28"))]
-            .Char(TF::SequenceChar),
+        line.sim.trains.table[AllocateTrain(line.sim, test::TrainText("612", "R", 'S', "28"))].Char(
+            TF::SequenceChar),
         'A');
     EXPECT_EQ(
-        line.sim.track.trainRecords[AllocateTrain(line.sim, test::TrainText("613", "R", 'S', "28"))]
-            .Char(TF::SequenceChar),
+        line.sim.trains.table[AllocateTrain(line.sim, test::TrainText("613", "R", 'S', "28"))].Char(
+            TF::SequenceChar),
         'a');
     line.sim.traffic.nextCapital = 'Z';
     EXPECT_EQ(
-        line.sim.track.trainRecords[AllocateTrain(line.sim, test::TrainText("614", "R", 'S', "28"))]
-            .Char(TF::SequenceChar),
+        line.sim.trains.table[AllocateTrain(line.sim, test::TrainText("614", "R", 'S', "28"))].Char(
+            TF::SequenceChar),
         'Z');
     EXPECT_EQ(line.sim.traffic.nextCapital, 'A') << "the series starts again";
 }

@@ -13,6 +13,7 @@
 #include "layout/track_model.h"
 #include "sim/headless_platform.h"
 #include "trains/steps.h"
+#include "trains/train_state.h"
 #include "trains/train_table.h"
 
 namespace kelvor::test {
@@ -62,8 +63,8 @@ struct LineSim {
         m.runningTimes = RecordArray<RunningTimeTable>(static_cast<std::size_t>(blocks));
         m.lineTracks = RecordArray<LineTrack>(1);
         m.lineTrackExtras = RecordArray<LineTrackExtra>(1);
-        m.trainRecords = RecordArray<TrainRecord>(3);
-        for (TrainRecord& r : m.trainRecords)
+        sim.trains.table = RecordArray<TrainRecord>(3);
+        for (TrainRecord& r : sim.trains.table)
             ClearTrainRecord(r);
         LineTrack& k = m.lineTracks[1];
         k.SetText(LineTrack::Field::Stations, "A1B");
@@ -81,7 +82,7 @@ struct LineSim {
 
     // Slot `slot` holds a train of the text.
     TrainRecord& Train(int slot, const std::string& text, int delay = 0) {
-        TrainRecord& r = sim.track.trainRecords[slot];
+        TrainRecord& r = sim.trains.table[slot];
         r.SetText(TrainRecord::Field::Text, text);
         r.Set(TrainRecord::Field::Delay, delay);
         r.Set(TrainRecord::Field::EntryDelay, delay);
@@ -106,6 +107,7 @@ struct AreaSim {
 
     AreaSim() {
         sim.track = DeliveredAreaModel();
+        PrepareTrainTable(sim);
         sim.settings[Setting::MaxMovingPoints] = 5;
         sim.settings[Setting::WideScreen] = 0;
     }
