@@ -163,6 +163,39 @@ TEST(LineMovement, ATrainWithAnExceptionalConsignmentIsScoredTwice) {
     EXPECT_EQ(line.sim.trains.exceptionalTrains, 0);
 }
 
+// A train brings its points when it leaves, less the delay weight of its category for
+// every minute it lost in the area; a delay that is not known costs nothing.
+TEST(LineMovement, DelayGainedInTheAreaIsChargedWhenTheTrainLeaves) {
+    struct Case {
+        const char* what;
+        const char* number;
+        const char* kind;
+        int entryDelay;
+        int delay;
+        int achieved;
+    };
+    const Case cases[] = {
+        {"EC 5 minutes more: 20 - 5 x 3", "  612", "EC", 2, 7, 5},
+        {"two minutes more are not charged", "  612", "EC", 2, 4, 20},
+        {"Os 4 minutes more: 15 - 4", " 3602", "Os", 0, 4, 11},
+        {"no more than the points", "  612", "EC", 0, 30, 0},
+        {"freight is not charged", "41100", "Nex", 0, 9, 15},
+        {"unknown delay at the boundary", "  612", "EC", 2, 1000, 20},
+        {"unknown delay at the entry", "  612", "EC", 1000, 9, 20},
+    };
+    for (const Case& c : cases) {
+        test::LineSim line(1);
+        ASSERT_EQ(AllocateTrain(line.sim, test::TrainText(c.number, c.kind, 'S', "28", "20")), 1);
+        TrainRecord& r = line.sim.trains.table[1];
+        r.Set(TF::Delay, c.delay);
+        r.Set(TF::EntryDelay, c.entryDelay);
+        ASSERT_TRUE(PlaceTrainInBlock(line.sim, 1, 1));
+        line.Run(1000);
+        EXPECT_TRUE(SlotFree(line.sim.trains.table[1])) << c.what;
+        EXPECT_EQ(line.sim.display.score.achieved, c.achieved) << c.what;
+    }
+}
+
 // A line of one block between a station and the boundary has no block behind its train;
 // the train leaves all the same instead of staying in the block for ever.
 TEST(LineMovement, ALineOfOneBlockLetsItsTrainLeave) {
