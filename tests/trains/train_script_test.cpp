@@ -68,6 +68,48 @@ TEST(TrainScript, ATrainPutOnTheLineRunsAlongItAndLeavesTheArea) {
     EXPECT_EQ(b["track"]["LineBlock"][5]["colour"], 8);
 }
 
+// 41100 enters from F, runs through blocks 1 and 2 and waits at the home signal AS of
+// station A; the route into track 1 set by its clicks gives it its start.
+TEST(TrainScript, ATrainWaitsAtTheHomeSignalUntilItsRouteIsSet) {
+    test::TempDir dir;
+    test::CopyDataFiles(std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04", dir.path());
+    const std::string script = (dir / "s.txt").string();
+    test::WriteFile(script,
+                    "wait 10\n"
+                    "train 41100 AT 3001\n"
+                    "wait 4200\n"
+                    "dump " +
+                        (dir / "a.json").string() +
+                        "\n"
+                        "click left 97 166\n"
+                        "click left 200 159\n"
+                        "wait 300\n"
+                        "dump " +
+                        (dir / "b.json").string() + "\n");
+    ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--no-data-check", "--seed", "1", "--start",
+                      "08:00", "--set", "CheckBox6=0", "--script", script}),
+              kExitOk);
+    const auto a = nlohmann::json::parse(test::ReadFile(dir / "a.json"));
+    const nlohmann::json* t = TrainNumbered(a, "41100");
+    ASSERT_NE(t, nullptr);
+    const int slot = (*t)["slot"];
+    const auto& blocks = a["track"]["LineBlock"];
+    EXPECT_EQ(blocks[0]["blockTrain"], 0) << "block 1 is left behind";
+    EXPECT_EQ(blocks[0]["colour"], 8);
+    EXPECT_EQ(blocks[1]["blockTrain"], slot);
+    EXPECT_LE(blocks[1]["entryTime"].get<int>() + blocks[1]["runningTime"].get<int>(),
+              a["run"]["SimClock"].get<int>())
+        << "the head is at the signal";
+
+    const auto b = nlohmann::json::parse(test::ReadFile(dir / "b.json"));
+    EXPECT_EQ(b["track"]["Signal"][1]["aspect"], 10);
+    const auto& route = b["interlocking"]["routes"]["train"][0];
+    EXPECT_EQ(route["trainState"], 2);
+    EXPECT_EQ(route["speed"], 11) << "held to 11 m/s after its wait";
+    EXPECT_GT(route["startTime"].get<int>(), a["run"]["SimClock"].get<int>());
+    EXPECT_EQ(b["track"]["LineBlock"][1]["blockTrain"], slot) << "the route running takes it on";
+}
+
 TEST(TrainScript, ATrainCommandNamesWhatItCannotPlace) {
     test::TempDir dir;
     test::CopyDataFiles(std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04", dir.path());
