@@ -120,7 +120,7 @@ void AdvanceHead(Sim& sim, int a) {
     const auto entry = A.Get(LB::EntryTime);
     const int t = Int(A.Get(LB::BlockTrain));
     TrainRecord* train = FindTrain(sim, t);
-    if (entry == 0 || train == nullptr) return;
+    if (entry == 0 || train == nullptr || SlotFree(*train)) return;
     if (sim.run.SimClock < entry + A.Get(LB::RunningTime)) return;
     const int e = NextBlock(sim, a, 'C');
     if (e < 1) return;
