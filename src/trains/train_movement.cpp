@@ -115,13 +115,14 @@ int EnterBlock(Sim& sim, int t, int e) {
 // a, or waits at a's end while that block is taken.
 void AdvanceHead(Sim& sim, int a) {
     LineBlock& A = sim.track.lineBlocks[a];
-    const LineTrack* k = LineTrackOf(sim, A);
-    if (k != nullptr && (k->Get(LT::State) & kLineChangePending) != 0) return;
+    // The cheap tests first: most blocks hold no head, or one still on its way.
     const auto entry = A.Get(LB::EntryTime);
+    if (entry == 0 || sim.run.SimClock < entry + A.Get(LB::RunningTime)) return;
     const int t = Int(A.Get(LB::BlockTrain));
     TrainRecord* train = FindTrain(sim, t);
-    if (entry == 0 || train == nullptr || SlotFree(*train)) return;
-    if (sim.run.SimClock < entry + A.Get(LB::RunningTime)) return;
+    if (train == nullptr || SlotFree(*train)) return;
+    const LineTrack* k = LineTrackOf(sim, A);
+    if (k != nullptr && (k->Get(LT::State) & kLineChangePending) != 0) return;
     const int e = NextBlock(sim, a, 'C');
     if (e < 1) return;
     LineBlock& E = sim.track.lineBlocks[e];
@@ -179,7 +180,6 @@ void LeaveArea(Sim& sim, int a) {
 // train go at the boundary.
 void ReleaseBehind(Sim& sim, int a) {
     const int o = NextBlock(sim, a, 'Z');
-    const int n = NextBlock(sim, a, 'C');
     LineBlock& A = sim.track.lineBlocks[a];
     LineBlock* O = o >= 1 ? sim.track.lineBlocks.Find(o) : nullptr;
     bool released = false;
@@ -198,7 +198,8 @@ void ReleaseBehind(Sim& sim, int a) {
     }
     // A line of one block between a station and the boundary has no block behind; its
     // train leaves all the same.
-    if (n == -1 && A.Get(LB::TailTime) != 0 && clock >= A.Get(LB::TailTime)) {
+    const auto tail = A.Get(LB::TailTime);
+    if (tail != 0 && clock >= tail && NextBlock(sim, a, 'C') == -1) {
         LeaveArea(sim, a);
         if (O != nullptr) O->Set(LB::Flags, O->Get(LB::Flags) & ~kBlockWarned);
         released = true;

@@ -37,7 +37,7 @@ const TrainRecord* FindTrain(const Sim& sim, int train) {
 }
 
 bool SlotFree(const TrainRecord& r) {
-    return r.Text(TF::Text).empty();
+    return r.Area(TF::Text)[0] == 0;  // the text's length byte
 }
 
 void PrepareTrainTable(Sim& sim) {
