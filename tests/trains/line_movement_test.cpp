@@ -271,6 +271,38 @@ TEST(LineMovement, ATrainWaitsAtAHomeSignalAndStartsOverItsRouteOnceSet) {
     EXPECT_EQ(g.startTime, start);
 }
 
+// A train whose text has no top speed is not given a route speed of 0 m/s (the route
+// running divides by it): the route's own speed stands.
+TEST(LineMovement, ATrainWithoutATopSpeedKeepsTheRouteSpeed) {
+    test::AreaSim area;
+    std::string text = test::DeliveredTrainText("41100");
+    text[19] = ' ';
+    text[20] = ' ';
+    const int t = AllocateTrain(area.sim, text);
+    ASSERT_TRUE(PlaceTrainInBlock(area.sim, t, 2));
+    const auto reached = area.Block(2).Get(LB::EntryTime) + area.Block(2).Get(LB::RunningTime);
+    RunUntil(area.sim, 20000, [&] { return area.sim.run.SimClock >= reached + 1; });
+    for (const auto& line : test::AreaRoute("train", "AS", "A1")["script"])
+        test::ClickScriptLine(area.sim, line.get<std::string>());
+    const Signal& as = area.sim.track.signals[2];
+    for (int i = 0; i < 600 && !(StateColour::TrainProceed == as.Get(Signal::Field::Aspect)); ++i) {
+        ++area.sim.run.SimClock;
+        TurnoutTick(area.sim);
+        ProcessStationStacks(area.sim);
+    }
+    const RouteSlot& g =
+        RouteSlotAt(area.sim, 'V', static_cast<int>(as.Get(Signal::Field::RouteRef) % 1000));
+    const int routeSpeed = static_cast<unsigned char>(g.text[g.text.size() - 2]);
+    // A train that waited more than 20 seconds starts at 11 m/s at most.
+    const bool waited = reached + 200 < area.sim.run.SimClock;
+    const int expected = waited && routeSpeed >= 12 ? 11 : routeSpeed;
+    RouteStartStep(area.sim);
+    EXPECT_EQ(g.trainState, 2);
+    EXPECT_GT(g.speed, 0);
+    EXPECT_EQ(g.speed, expected);
+    EXPECT_EQ(g.speedCap, 0);
+}
+
 TEST(LineMovement, DepartureFromAStationWaitsForTheDepartureTimeAndTheDirection) {
     test::AreaSim area;
     const int t = AllocateTrain(area.sim, test::DeliveredTrainText("41100"));  // "S"
