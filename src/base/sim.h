@@ -29,6 +29,8 @@ struct Surface;
 struct DisplayState;
 struct Timetable;
 struct InterlockingState;
+struct TrainState;
+struct TrafficState;
 struct SettingsPanel;
 
 // The results of the start checks and the screen geometry of the main driver.
@@ -103,6 +105,8 @@ struct Sim {
     DisplayState& display;
     Timetable& timetable;
     InterlockingState& interlocking;
+    TrainState& trains;
+    TrafficState& traffic;
 
     // A file of the program directory.
     std::filesystem::path File(std::string_view name) const { return dir / std::string(name); }

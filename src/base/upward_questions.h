@@ -8,11 +8,21 @@
 // calls `sim.ask.Name(sim, ...)` and never includes the owner.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 namespace kelvor {
 
 struct Sim;
 
 struct UpwardQuestions {
+    // The train table (trains/train_table.h): sized to the track model's slot count, every
+    // slot free; and the fields of a train that the diagram shows.
+    void (*PrepareTrainTable)(Sim& sim) = nullptr;
+    std::string (*TrainText)(const Sim& sim, int train) = nullptr;
+    int (*TrainNumberPrefix)(const Sim& sim, int train) = nullptr;
+    std::uint32_t (*TrainFlags)(const Sim& sim, int train) = nullptr;
     // Train movement on the line (trains/train_movement.h).
     bool (*TrainWaitingAtSignal)(Sim& sim, int signalCode) = nullptr;
     bool (*TrainApproachingSignal)(Sim& sim, int signalCode) = nullptr;
@@ -24,6 +34,10 @@ struct UpwardQuestions {
     int (*RouteTrain)(Sim& sim, int signalCode) = nullptr;
     int (*RouteTimetableValue)(Sim& sim, int signalCode) = nullptr;
     void (*TellTrainAtSignal)(Sim& sim, int signalCode) = nullptr;
+    void (*RevokeAtLineTrackEnds)(Sim& sim, int lineTrack) = nullptr;
+    void (*DropFirstLineTrain)(Sim& sim, int lineTrack) = nullptr;
+    // Timetable texts (traffic/timetable_text.h): the category 1..8 of a train's kind.
+    int (*TrainCategoryOf)(std::string_view text) = nullptr;
     // Start of traffic (traffic/start_of_traffic.h).
     void (*ReleaseBoundTrain)(Sim& sim, int post) = nullptr;
 };

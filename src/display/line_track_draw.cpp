@@ -22,7 +22,6 @@ using LT = LineTrack::Field;
 using LB = LineBlock::Field;
 
 constexpr std::size_t kMaxListed = 10;
-constexpr std::uint32_t kTrainNoLeader = 0x02;  // train flags
 
 int Num(const LineTrack& t, LT f, std::size_t element = 0) {
     return static_cast<int>(t.Get(f, element));
@@ -174,7 +173,7 @@ void DrawLineTrackLeader(Sim& sim, int lineTrack, int colour) {
         LineTrack& t = sim.track.lineTracks[index];
         const int first = Num(t, LT::TrainList);
         if (Num(t, LT::TrainCount) == 0 || first == 0 ||
-            (TrainFlags(sim, first) & kTrainNoLeader) != 0) {
+            (TrainFlags(sim, first) & kTrainNotLeading) != 0) {
             return false;
         }
         const LabelColumn c = ColumnOf(sim, t);

@@ -1,33 +1,21 @@
 #include "display/train_fields.h"
 
-#include "base/record_layout.h"
 #include "base/sim.h"
 #include "base/text.h"
-#include "layout/track_model.h"
 
 namespace kelvor {
 
-namespace {
-
-constexpr FieldSpec kText = Str("text", 0, 110);
-constexpr FieldSpec kFlags = I32("trainFlags", 123);
-constexpr FieldSpec kNumberPrefix = U16("numberPrefix", 137);
-
-}  // namespace
-
+// The train table belongs to the train movement, which answers for its records.
 std::string TrainText(const Sim& sim, int train) {
-    const TrainRecord* r = sim.track.trainRecords.Find(train);
-    return r == nullptr ? std::string() : ReadText(r->Image(), kText);
+    return sim.ask.TrainText(sim, train);
 }
 
 int TrainNumberPrefix(const Sim& sim, int train) {
-    const TrainRecord* r = sim.track.trainRecords.Find(train);
-    return r == nullptr ? 0 : static_cast<int>(ReadNumber(r->Image(), kNumberPrefix));
+    return sim.ask.TrainNumberPrefix(sim, train);
 }
 
 std::uint32_t TrainFlags(const Sim& sim, int train) {
-    const TrainRecord* r = sim.track.trainRecords.Find(train);
-    return r == nullptr ? 0 : static_cast<std::uint32_t>(ReadNumber(r->Image(), kFlags));
+    return sim.ask.TrainFlags(sim, train);
 }
 
 std::string TrainLabel(const Sim& sim, int train) {

@@ -51,6 +51,8 @@ constexpr auto kRouteSlotVars = std::to_array<StateVar<RouteSlot>>({
     Var<&RouteSlot::trainState>("trainState"),
     Var<&RouteSlot::startTime>("startTime"),
     Var<&RouteSlot::eventTime>("eventTime"),
+    Var<&RouteSlot::speed>("speed"),
+    Var<&RouteSlot::speedCap>("speedCap"),
 });
 
 constexpr auto kRouteTablesVars = std::to_array<StateVar<RouteTables>>({

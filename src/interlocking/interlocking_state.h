@@ -61,6 +61,8 @@ struct RouteSlot {
     std::uint8_t trainState = 0;      // kept by the train movement; 0 = no train uses it
     std::int32_t startTime = kNever;  // running fields of the route running
     std::int32_t eventTime = 0;       // 255 is the no-delay mark
+    std::uint8_t speed = 0;           // m/s the train is given for the route
+    std::uint8_t speedCap = 0;        // the train's top speed
 };
 
 inline constexpr int kTrainRouteSlots = 60;        // table 'V'

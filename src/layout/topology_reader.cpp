@@ -516,8 +516,8 @@ class TopologyParser {
         Allocate(m_.switches, n('V'));
         Allocate(m_.levelCrossings, n('X'));
         Allocate(m_.lineSignals, 20);
-        m_.trainSlotCount = static_cast<std::uint16_t>(n('5') + n('3'));
-        Allocate(m_.trainRecords, m_.trainSlotCount);
+        m_.trainSlotCount = static_cast<std::uint16_t>(
+            std::min<std::size_t>(std::size_t{n('5')} + n('3'), kMaxTrainSlots));
         for (std::size_t k = 0; k < m_.sourceLines.size(); ++k) {
             const std::size_t size = k == '@'   ? n('K')
                                      : k == 'G' ? 3

@@ -34,6 +34,8 @@ bool LoadTopology(Sim& sim) {
                       std::string("soubor neobsahuje žádnou stanici, návěstidlo ani úsek"_w)}
                 .Message();
     }
+    // The train table has a slot for every track and block of the model, all free.
+    sim.ask.PrepareTrainTable(sim);
     if (!sim.track.loaded) {
         WriteDiary(sim, sim.track.loadError, false);
         return false;
@@ -43,6 +45,7 @@ bool LoadTopology(Sim& sim) {
 
 void FreeTopology(Sim& sim) {
     sim.track = TrackModel{};
+    sim.ask.PrepareTrainTable(sim);
 }
 
 }  // namespace kelvor

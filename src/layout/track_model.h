@@ -64,12 +64,13 @@ struct TrackModel {
     RecordArray<Switch> switches;
     RecordArray<LevelCrossing> levelCrossings;
     RecordArray<LineSignal> lineSignals{20};
-    RecordArray<TrainRecord> trainRecords;  // one slot per StationTrack plus one per LineBlock
 
     // The number of lines of each counted kind in the file, by kind character.
     std::array<std::uint16_t, 128> counts{};
     std::uint16_t SignalHashCount = 0;
     std::uint8_t VisibleStationCount = 0;
+    // The slots of the train table (trains/): one per StationTrack plus one per LineBlock,
+    // at most kMaxTrainSlots.
     std::uint16_t trainSlotCount = 0;
 
     // The line of the file that filled each record, by kind character and index (0 = no

@@ -341,10 +341,19 @@ inline constexpr std::uint8_t kLineClosureShown = 0x10;
 struct LineTrackExtraLayout {
     static constexpr std::string_view kName = "LineTrackExtra";
     static constexpr std::size_t kSize = 248;
-    enum class Field { BrakingDistance, FirstBlockSpeed, LastBlockSpeed, Value6, Runtime8 };
+    enum class Field {
+        BrakingDistance,
+        FirstBlockSpeed,
+        LastBlockSpeed,
+        Value6,
+        BrakingTime,
+        Runtime12
+    };
+    // The braking time: clock units a train running onto the line's main signal needs to
+    // stop before it, from its speed when its head entered the block in front.
     static constexpr std::array kFields = {
         U16("brakingDistance", 0), U16("firstBlockSpeed", 2), U16("lastBlockSpeed", 4),
-        U16("value6", 6),          Raw("runtime8", 8, 240),
+        U16("value6", 6),          I32("brakingTime", 8),     Raw("runtime12", 12, 236),
     };
 };
 
@@ -652,14 +661,6 @@ struct RunningTimeTableLayout {
     static constexpr std::array kFields = {F64("shares", 0, 240)};
 };
 
-// The train movement gives the slot its fields; until then it is one block of bytes.
-struct TrainRecordLayout {
-    static constexpr std::string_view kName = "TrainRecord";
-    static constexpr std::size_t kSize = 166;
-    enum class Field { Image };
-    static constexpr std::array kFields = {Raw("image", 0, 166)};
-};
-
 using Signal = Record<SignalLayout>;
 using ShuntSignal = Record<ShuntSignalLayout>;
 using LineBlock = Record<LineBlockLayout>;
@@ -687,7 +688,9 @@ using Switch = Record<SwitchLayout>;
 using LevelCrossing = Record<LevelCrossingLayout>;
 using LineSignal = Record<LineSignalLayout>;
 using RunningTimeTable = Record<RunningTimeTableLayout>;
-using TrainRecord = Record<TrainRecordLayout>;
+
+// The most slots the train table has, whatever the topology holds.
+inline constexpr std::size_t kMaxTrainSlots = 500;
 
 // The byte offset of an entry of a block's RunningTimeTable: category 1..6, direction
 // 1 ("S") or 2 ("L"), speed step 1..20.

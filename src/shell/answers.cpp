@@ -2,13 +2,19 @@
 
 #include "traffic/route_announcements.h"
 #include "traffic/start_of_traffic.h"
+#include "traffic/timetable_text.h"
 #include "trains/station_stops.h"
 #include "trains/train_movement.h"
+#include "trains/train_table.h"
 
 namespace kelvor {
 
 UpwardQuestions ConnectedAnswers() {
     UpwardQuestions q;
+    q.PrepareTrainTable = &PrepareTrainTable;
+    q.TrainText = &TrainTextOf;
+    q.TrainNumberPrefix = &TrainNumberPrefixOf;
+    q.TrainFlags = &TrainFlagsOf;
     q.TrainWaitingAtSignal = &TrainWaitingAtSignal;
     q.TrainApproachingSignal = &TrainApproachingSignal;
     q.BlockIsFree = &BlockIsFree;
@@ -17,6 +23,9 @@ UpwardQuestions ConnectedAnswers() {
     q.RouteTrain = &RouteTrain;
     q.RouteTimetableValue = &RouteTimetableValue;
     q.TellTrainAtSignal = &TellTrainAtSignal;
+    q.RevokeAtLineTrackEnds = &RevokeAtLineTrackEnds;
+    q.DropFirstLineTrain = &DropFirstLineTrain;
+    q.TrainCategoryOf = &TrainCategoryOf;
     q.ReleaseBoundTrain = &ReleaseBoundTrain;
     return q;
 }

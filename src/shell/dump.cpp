@@ -8,6 +8,7 @@
 #include "layout/track_model.h"
 #include "shell/run_variables.h"
 #include "traffic/timetable.h"
+#include "trains/train_table.h"
 
 namespace kelvor {
 
@@ -21,6 +22,7 @@ nlohmann::json DumpState(const Sim& sim) {
     StacksToJson(sim, out["stacks"]);
     InterlockingToJson(sim, out["interlocking"]);
     TimetableToJson(sim, out["timetable"]);
+    TrainsToJson(sim, out["trains"]);
     DumpTrackModel(sim.track, out["track"]);
     return out;
 }

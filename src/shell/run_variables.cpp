@@ -7,6 +7,8 @@
 #include "base/sim.h"
 #include "display/display_state.h"
 #include "interlocking/interlocking_state.h"
+#include "traffic/traffic_state.h"
+#include "trains/train_state.h"
 
 namespace kelvor {
 
@@ -24,6 +26,8 @@ void ForEachTable(F&& f) {
     f("display", kDisplayStateTable, [](auto& sim) { return &sim.display; });
     f("score", kScoreTable, [](auto& sim) { return &sim.display.score; });
     f("interlocking", kInterlockingStateTable, [](auto& sim) { return &sim.interlocking; });
+    f("trainMovement", kTrainStateTable, [](auto& sim) { return &sim.trains; });
+    f("traffic", kTrafficStateTable, [](auto& sim) { return &sim.traffic; });
 }
 
 template <class SimT, class F>

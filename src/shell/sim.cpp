@@ -9,6 +9,8 @@
 #include "shell/answers.h"
 #include "shell/settings_panel.h"
 #include "traffic/timetable.h"
+#include "traffic/traffic_state.h"
+#include "trains/train_state.h"
 
 namespace kelvor {
 
@@ -19,6 +21,8 @@ struct Sim::Parts {
     DisplayState display;
     Timetable timetable;
     InterlockingState interlocking;
+    TrainState trains;
+    TrafficState traffic;
 };
 
 Sim::Sim(Platform& platformRef, std::filesystem::path programDirectory, std::string areaName)
@@ -32,7 +36,9 @@ Sim::Sim(Platform& platformRef, std::filesystem::path programDirectory, std::str
       surface(parts_->surface),
       display(parts_->display),
       timetable(parts_->timetable),
-      interlocking(parts_->interlocking) {}
+      interlocking(parts_->interlocking),
+      trains(parts_->trains),
+      traffic(parts_->traffic) {}
 
 Sim::~Sim() = default;
 

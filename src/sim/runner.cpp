@@ -22,6 +22,7 @@
 #include "sim/headless_platform.h"
 #include "sim/screenshot.h"
 #include "sim/script.h"
+#include "traffic/start_of_traffic.h"
 
 namespace kelvor {
 
@@ -296,6 +297,12 @@ class RunnerSession {
                         return;
                     }
                     break;
+                case ScriptOp::Train:
+                    if (std::string error; PutTrainOnLine(sim_, cmd.text, cmd.a, error) == 0) {
+                        Fail(cmd, error);
+                        return;
+                    }
+                    break;
                 case ScriptOp::Shot:
                     if (std::string error; !WriteScreenshot(sim_.surface, cmd.text, error)) {
                         Fail(cmd, error);
@@ -399,6 +406,8 @@ Script commands, one a line, '#' starts a comment:
   press CAPTION                       a panel button by its caption
   release CODE                        cancel the route of signal CODE (1xxx, 2xxx)
                                       with its release delay
+  train NUMBER AT CODE                put the timetable's train NUMBER with its head
+                                      in the free line block CODE (3xxx), running
   shot FILE                           screenshot (.png or .bmp)
   dump FILE                           JSON dump (.json)
 

@@ -120,6 +120,13 @@ bool ParseScript(const std::string& fileName, const std::string& contents, Scrip
             if (w.size() != 2 || !ToInt(w[1], cmd.a) || (cmd.a / 1000 != 1 && cmd.a / 1000 != 2)) {
                 return fail("release takes a signal's object code (1xxx or 2xxx)");
             }
+        } else if (op == "train") {
+            cmd.op = ScriptOp::Train;
+            if (w.size() != 4 || w[2] != "AT" || !ToInt(w[3], cmd.a) || cmd.a / 1000 != 3 ||
+                w[1].size() > 5) {
+                return fail("train takes NUMBER AT CODE (a line block, 3xxx)");
+            }
+            cmd.text = w[1];
         } else if (op == "shot" || op == "dump") {
             cmd.op = op == "shot" ? ScriptOp::Shot : ScriptOp::Dump;
             if (w.size() != 2) return fail(op + " takes a file name");

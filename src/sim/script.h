@@ -8,6 +8,8 @@
 //   press CAPTION                   a button of the settings or renumbering panel
 //   release CODE                    cancels the route of a signal (object code 1xxx/2xxx)
 //                                   with its release delay, as its menu will
+//   train NUMBER AT CODE            the timetable's train NUMBER with its head in the free
+//                                   line block CODE (3xxx), running
 //   shot FILE                       a screenshot (.png or .bmp)
 //   dump FILE                       the JSON dump (.json)
 #pragma once
@@ -18,17 +20,17 @@
 
 namespace kelvor {
 
-enum class ScriptOp { Wait, Until, Click, Move, Key, Press, Release, Shot, Dump };
+enum class ScriptOp { Wait, Until, Click, Move, Key, Press, Release, Train, Shot, Dump };
 
 struct ScriptCommand {
     ScriptOp op = ScriptOp::Wait;
     int line = 0;
     int a = 0;  // wait: units; until: seconds of the day; click: button; key: code;
-                // release: signal code
+                // release: signal code; train: block code
     int b = 0;  // x or y
     int c = 0;  // y
     int modifiers = 0;
-    std::string text;  // press: caption (UTF-8); shot, dump: file
+    std::string text;  // press: caption (UTF-8); shot, dump: file; train: its number
 };
 
 struct Script {

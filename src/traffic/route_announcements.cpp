@@ -1,6 +1,10 @@
 #include "traffic/route_announcements.h"
 
+#include <algorithm>
+
 #include "base/sim.h"
+#include "display/diagram.h"
+#include "layout/track_model.h"
 
 namespace kelvor {
 
@@ -18,6 +22,35 @@ int RouteTimetableValue(Sim& sim, int signalCode) {
 
 void TellTrainAtSignal(Sim& sim, int signalCode) {
     (void)sim, (void)signalCode;
+}
+
+// The announcements along routes come with the signal aspects; until then no signal has
+// announced anything to take back.
+void RevokeAtLineTrackEnds(Sim& sim, int lineTrack) {
+    (void)sim, (void)lineTrack;
+}
+
+void DropFirstLineTrain(Sim& sim, int lineTrack) {
+    using LT = LineTrack::Field;
+    LineTrack* k = sim.track.lineTracks.Find(lineTrack);
+    // An empty list has no first train; its count must not wrap round.
+    if (k == nullptr || k->Get(LT::TrainCount) == 0) return;
+    constexpr std::size_t kListed = 10;
+    for (std::size_t i = 0; i + 1 < kListed; ++i)
+        k->Set(LT::TrainList, k->Get(LT::TrainList, i + 1), i);
+    k->Set(LT::TrainList, 0, kListed - 1);
+    k->Set(LT::TrainCount, k->Get(LT::TrainCount) - 1);
+    // The marks text: a length byte, then two characters per listed train.
+    auto marks = k->Area(LT::Marks);
+    const std::size_t length = std::min<std::size_t>(marks[0], marks.size() - 1);
+    if (length > 1) {
+        std::copy(marks.begin() + 3, marks.begin() + 1 + static_cast<std::ptrdiff_t>(length),
+                  marks.begin() + 1);
+        marks[length - 1] = 0;
+        marks[length] = 0;
+        marks[0] = static_cast<std::uint8_t>(length - 2);
+    }
+    DrawLineTrackTrains(sim, lineTrack, true);
 }
 
 }  // namespace kelvor

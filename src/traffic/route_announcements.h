@@ -12,4 +12,9 @@ int RouteTimetableValue(Sim& sim, int signalCode);
 // The train at the signal is told that the signal cleared.
 void TellTrainAtSignal(Sim& sim, int signalCode);
 
+// A train leaves the area at the end of a line track: what the cleared signals at the
+// track's ends announced is taken back, and the first train leaves its list of trains.
+void RevokeAtLineTrackEnds(Sim& sim, int lineTrack);
+void DropFirstLineTrain(Sim& sim, int lineTrack);
+
 }  // namespace kelvor

@@ -1,9 +1,26 @@
 // What the start of traffic answers to the rest of the program.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace kelvor {
 
 struct Sim;
+
+// Turns a timetable text into a train of the train table, in the lowest free slot: its
+// itinerary in cell form, the points of its category, a sequence character. The train
+// index, or 0 when the table is full.
+int AllocateTrain(Sim& sim, std::string_view text);
+
+// The timetable text of the first train line with the number (blanks around it do not
+// count); empty when the timetable has none.
+std::string TimetableTextOfTrain(Sim& sim, std::string_view number);
+
+// A train of the timetable put with its head into a free line block (object code 3xxx), as
+// if it had just entered it running: for tests and scripts, before the traffic releases
+// trains by itself. The train index, or 0 with the reason in `error`.
+int PutTrainOnLine(Sim& sim, std::string_view number, int blockCode, std::string& error);
 
 // The trains that the timetable has in the area at the clock time, placed on their station
 // tracks or on the line; called by the load of the timetable of a new run.

@@ -3,7 +3,7 @@
 
 namespace kelvor {
 
-// The train table comes with the train movement; until then a renumbering changes nothing.
+// Renumbering comes with the departure reminders; until then a renumbering changes nothing.
 void RenumberTrain(Sim& sim, int prefixDigit, std::string_view number, std::string_view kind,
                    int reference, bool stopsAtHalts) {
     (void)sim;

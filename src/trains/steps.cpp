@@ -7,15 +7,7 @@
 
 namespace kelvor {
 
-void LineBlockStep(Sim& sim) {
-    (void)sim;
-}
-
 void ApproachStep(Sim& sim) {
-    (void)sim;
-}
-
-void RouteStartStep(Sim& sim) {
     (void)sim;
 }
 

@@ -16,4 +16,9 @@ bool BlockIsFree(Sim& sim, int block);
 // (backward): a block index, 0 when the neighbour is not a block, -1 where the line ends.
 int NextBlock(Sim& sim, int block, char direction);
 
+// Puts the head of a train of the table into a free line block, as if it had just entered
+// it: the block records it, the line track lists it last. False when the block is taken,
+// belongs to no line track or the line track lists ten trains already.
+bool PlaceTrainInBlock(Sim& sim, int train, int block);
+
 }  // namespace kelvor

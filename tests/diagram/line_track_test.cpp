@@ -8,6 +8,7 @@
 #include "display/surface.h"
 #include "layout/track_model.h"
 #include "shell/diary_file.h"
+#include "trains/train_state.h"
 
 namespace kelvor {
 namespace {
@@ -102,8 +103,8 @@ TEST_F(DiagramLineTrack, APartnerTakesTheFlagsAndIsDrawnOnce) {
 
 TEST_F(DiagramLineTrack, TrainLabelsStandInAColumnBesideTheArrowAndPassToThePartner) {
     Build(0x80, 0, true);
-    Grow(sim.track.trainRecords, 2);
-    auto image = sim.track.trainRecords[2].Image();
+    Grow(sim.trains.table, 2);
+    auto image = sim.trains.table[2].Image();
     const std::string text = "  612 0800";
     image[0] = static_cast<std::uint8_t>(text.size());
     std::copy(text.begin(), text.end(), image.begin() + 1);

@@ -8,6 +8,7 @@
 #include "display/fonts.h"
 #include "display/surface.h"
 #include "layout/track_model.h"
+#include "trains/train_state.h"
 
 namespace kelvor {
 namespace {
@@ -27,8 +28,8 @@ struct DiagramStationTrack : DiagramFixture {
     }
     // A train in slot 1 with the number text and prefix standing on the track.
     void TrainOn(StationTrack& t, std::string_view number, int prefix = 0) {
-        Grow(sim.track.trainRecords, 1);
-        auto image = sim.track.trainRecords[1].Image();
+        Grow(sim.trains.table, 1);
+        auto image = sim.trains.table[1].Image();
         const std::string text = std::string(number) + " 0800";
         image[0] = static_cast<std::uint8_t>(text.size());
         std::copy(text.begin(), text.end(), image.begin() + 1);

@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "layout/track_records.h"
+#include "trains/train_record.h"
 
 namespace kelvor {
 namespace {

@@ -177,7 +177,6 @@ TEST_F(MiniArea, CountsGlobalsAndSlots) {
     EXPECT_EQ(m.SignalHashCount, 1);
     EXPECT_EQ(m.VisibleStationCount, 2);
     EXPECT_EQ(m.trainSlotCount, 6);
-    EXPECT_EQ(m.trainRecords.Count(), 6u);
     EXPECT_TRUE(m.loaded);
 }
 

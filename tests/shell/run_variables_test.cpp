@@ -17,6 +17,7 @@
 #include "shell/settings_panel.h"
 #include "sim/headless_platform.h"
 #include "test_support.h"
+#include "trains/train_state.h"
 
 namespace kelvor {
 namespace {
@@ -117,6 +118,11 @@ TEST_F(RunVariables, TheSurvivorsAreExactlyTheseValues) {
         "run/WideCapable",
         "run/MainActive",
         "run/ExtraTrainInterval",
+        // The sequence characters of new trains and the count of trains placed at start
+        // run on from run to run.
+        "traffic/nextCapital",
+        "traffic/nextSmall",
+        "traffic/placedAtStart",
         "/settings",
         "driver/MouseOk",
         "driver/ModeOk",
@@ -254,8 +260,10 @@ TEST_F(RunVariables, ImageWidthsAreFixedByTheTypes) {
         {ImageWidth(kSettingsVectorTable), 20},
         {ImageWidth(kScoreTable), 8},
         {ImageWidth(kRealTimeSnapshotTable), 16},
-        // str[120] + i32 + 2 x str[3] + u8 + 2 x i32.
-        {ImageWidth(kRouteSlotTable), 121 + 4 + 4 + 4 + 1 + 4 + 4},
+        // str[120] + i32 + 2 x str[3] + u8 + 2 x i32 + speed and speed cap u8.
+        {ImageWidth(kRouteSlotTable), 121 + 4 + 4 + 4 + 1 + 4 + 4 + 1 + 1},
+        // The count of trains with exceptional consignments u16, 60 slot message flags.
+        {ImageWidth(kTrainStateTable), 2 + 60},
         {ImageWidth(kRouteTablesTable), 160 * ImageWidth(kRouteSlotTable)},
         // Clock values 4 bytes, the time of day 1 byte each, TimeHHMM str[4], TimeText
         // str[8], MinuteCount 2 bytes, flags and letters 1 byte.

@@ -1,0 +1,19 @@
+#include "traffic/traffic_state.h"
+
+#include "base/state_table_entries.h"
+
+namespace kelvor {
+
+namespace {
+
+constexpr auto kTrafficStateVars = std::to_array<StateVar<TrafficState>>({
+    Var<&TrafficState::nextCapital>("nextCapital", kSurvives),
+    Var<&TrafficState::nextSmall>("nextSmall", kSurvives),
+    Var<&TrafficState::placedAtStart>("placedAtStart", kSurvives),
+});
+
+}  // namespace
+
+constinit const StateTable<TrafficState> kTrafficStateTable = kTrafficStateVars;
+
+}  // namespace kelvor

@@ -1,0 +1,16 @@
+// What the shunting and the banking engines answer to the start of trains.
+#pragma once
+
+namespace kelvor {
+
+struct Sim;
+
+// Whether the train's banking engine must be uncoupled before it runs to the route end
+// (object code); `bankingTrack` tells that the start track carries a banking flag.
+bool BankerMustUncouple(const Sim& sim, int train, int routeEnd, bool bankingTrack);
+// Whether the route to the route end (object code) leads the train the wrong way.
+bool WrongDirection(const Sim& sim, int train, int routeEnd);
+// A shunting movement at a signal (object code) with a set shunting route starts.
+void ShuntStart(Sim& sim, int signalCode);
+
+}  // namespace kelvor
