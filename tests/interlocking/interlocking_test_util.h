@@ -144,7 +144,7 @@ inline std::vector<int> SelectAreaRoute(Sim& sim, std::string_view kind, std::st
 // what the steps before it left, as in the running program. The slow blink pulse comes
 // every fifth tick; the second half of the tick runs in ten ticks of every hundred, as in
 // the first real tenth of every second (never when `secondPulses` is cleared). No trains
-// run: the area's timetable is not loaded.
+// run unless a test puts them on the line: the area's timetable is not loaded.
 struct AreaSim {
     HeadlessPlatform platform;
     Sim sim{platform, "/nonexistent", "04"};
@@ -153,6 +153,8 @@ struct AreaSim {
 
     explicit AreaSim(int movingLimit = 5) {
         sim.track = DeliveredAreaModel();
+        // As the topology's load does: one train slot per station track and line block.
+        sim.ask.PrepareTrainTable(sim);
         sim.settings[Setting::MaxMovingPoints] = static_cast<std::uint8_t>(movingLimit);
         sim.settings[Setting::WideScreen] = 0;
     }
@@ -183,6 +185,7 @@ struct AreaSim {
 
     Station& A() { return sim.track.stations[1]; }
     Signal& Sig(int code) { return sim.track.signals[IndexOf(code)]; }
+    LineBlock& Block(int i) { return sim.track.lineBlocks[i]; }
     std::int64_t RouteRef(int code) { return Sig(code).Get(Signal::Field::RouteRef); }
     bool RouteSet(int signalCode) { return RouteRef(signalCode) > 0; }
     int Aspect(int code) { return static_cast<int>(Sig(code).Get(Signal::Field::Aspect)); }

@@ -422,18 +422,23 @@ TEST(RouteSetting, AClearedSignalWritesItsRoutesSpeedIntoItsEntry) {
 // A cleared route that ends on a line block at a line signal leaves the area along a
 // free line: the tick marks it with 'T' as the second character of the signal's aspect
 // code, and keeps it.
-TEST(RouteSetting, AClearedRouteOntoABlockAtALineSignalIsMarkedOnTheNextTick) {
+// The mark of a free line ahead follows the line: a route onto the double track whose next
+// block is taken clears unmarked, and is marked on the first tick after that block is free.
+TEST(RouteSetting, AClearedRouteOntoTheLineIsMarkedOnceTheBlockAheadIsFree) {
     AreaSim a;
     const auto chain = a.Select("train", "AL1", "FA2");
+    const int end = chain[chain.size() - 2];
+    ASSERT_EQ(KindOf(end), CodeKind::kLineBlock);
+    const int ahead = a.sim.ask.NextBlock(a.sim, IndexOf(end), 'C');
+    ASSERT_GE(ahead, 1);
+    a.Block(ahead).Set(LineBlock::Field::Colour, ColourOf(StateColour::Occupied));
     ASSERT_TRUE(a.TickUntilSet(chain[0]));
+    a.Ticks(20);
     ASSERT_EQ(a.Aspect(chain[0]), 10);
     const std::string before = a.Sig(chain[0]).Text(Signal::Field::AspectCode);
     ASSERT_EQ(before.size(), 2u);
     ASSERT_NE(before[1], 'T');
-    const int end = chain[chain.size() - 2];
-    ASSERT_EQ(KindOf(end), CodeKind::kLineBlock);
-    LineBlock& block = a.sim.track.lineBlocks[IndexOf(end)];
-    block.Set(LineBlock::Field::Flags, block.Get(LineBlock::Field::Flags) | 0x20);
+    a.Block(ahead).Set(LineBlock::Field::Colour, ColourOf(StateColour::Free));
     const std::string marked = before.substr(0, 1) + "T";
     a.Tick();
     EXPECT_EQ(a.Sig(chain[0]).Text(Signal::Field::AspectCode), marked);

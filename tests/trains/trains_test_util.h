@@ -100,18 +100,4 @@ struct LineSim {
     }
 };
 
-// The delivered area's topology, with no timetable: trains are put on it from texts.
-struct AreaSim {
-    HeadlessPlatform platform;
-    Sim sim{platform, "/nonexistent", "04"};
-
-    AreaSim() {
-        sim.track = DeliveredAreaModel();
-        PrepareTrainTable(sim);
-        sim.settings[Setting::MaxMovingPoints] = 5;
-        sim.settings[Setting::WideScreen] = 0;
-    }
-    LineBlock& Block(int i) { return sim.track.lineBlocks[i]; }
-};
-
 }  // namespace kelvor::test
