@@ -53,6 +53,11 @@ constexpr auto kRouteSlotVars = std::to_array<StateVar<RouteSlot>>({
     Var<&RouteSlot::eventTime>("eventTime"),
     Var<&RouteSlot::speed>("speed"),
     Var<&RouteSlot::speedCap>("speedCap"),
+    Var<&RouteSlot::head>("head"),
+    Var<&RouteSlot::tail>("tail"),
+    Var<&RouteSlot::runDistance>("runDistance"),
+    Var<&RouteSlot::trainLength>("trainLength"),
+    Var<&RouteSlot::train>("train"),
 });
 
 constexpr auto kRouteTablesVars = std::to_array<StateVar<RouteTables>>({

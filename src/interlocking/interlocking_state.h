@@ -59,10 +59,21 @@ struct RouteSlot {
     std::string crossingsToClose;     // level crossings still to be closed (letters)
     std::string crossings;            // level crossings registered for the route
     std::uint8_t trainState = 0;      // kept by the train movement; 0 = no train uses it
-    std::int32_t startTime = kNever;  // running fields of the route running
-    std::int32_t eventTime = 0;       // 255 is the no-delay mark
-    std::uint8_t speed = 0;           // m/s the train is given for the route
-    std::uint8_t speedCap = 0;        // the train's top speed
+    // Before the start: when the movement may start (kNever: not decided); after it: when
+    // the head last moved on.
+    std::int32_t startTime = kNever;
+    // Before the start: 255 is the no-delay mark; after it: when the tail may move on.
+    std::int32_t eventTime = 0;
+    std::uint8_t speed = 0;     // m/s the train is given for the route
+    std::uint8_t speedCap = 0;  // the train's top speed
+    // The running through the route: the element (from 1) the head has reached, 0 before
+    // the start; the last element released behind the tail; how far the head has run
+    // into the route and how long the movement is (units of 10 m); the train that runs.
+    std::uint8_t head = 0;
+    std::uint8_t tail = 0;
+    std::int32_t runDistance = 0;
+    std::int32_t trainLength = 0;
+    std::uint16_t train = 0;
 };
 
 inline constexpr int kTrainRouteSlots = 60;        // table 'V'

@@ -91,6 +91,14 @@ void RouteTablesToJson(const Sim& sim, nlohmann::json& out) {
                             {"trailer", Trim(trailer)},
                             {"eventTime", s.eventTime},
                             {"trainState", s.trainState},
+                            {"startTime", s.startTime},
+                            {"speed", s.speed},
+                            {"speedCap", s.speedCap},
+                            {"head", s.head},
+                            {"tail", s.tail},
+                            {"runDistance", s.runDistance},
+                            {"trainLength", s.trainLength},
+                            {"train", s.train},
                             {"crossings", s.crossings},
                             {"crossingsToClose", s.crossingsToClose}});
         }

@@ -196,6 +196,7 @@ inline constexpr std::uint16_t kSectionSpeed140 = 0x0010;
 inline constexpr std::uint16_t kSectionSpeed160 = 0x0020;
 inline constexpr std::uint16_t kSectionSwapLinks = 0x0040;  // the link pairs swap meaning
 inline constexpr std::uint16_t kSectionPostStart = 0x0100;  // first behind a post's signal
+inline constexpr std::uint16_t kSectionHalt = 0x0200;       // a halt: stopping trains call here
 inline constexpr std::uint16_t kSectionClosureAsked = 0x0400;
 inline constexpr std::uint16_t kSectionClosed = 0x0800;
 inline constexpr std::uint16_t kSectionShuntInPost = 0x1000;

@@ -6,10 +6,6 @@
 
 namespace kelvor {
 
-void RunTrainRoutes(Sim& sim) {
-    (void)sim;
-}
-
 void RunSignalShuntingRoutes(Sim& sim) {
     (void)sim;
 }

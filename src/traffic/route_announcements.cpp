@@ -24,6 +24,12 @@ void TellTrainAtSignal(Sim& sim, int signalCode) {
     (void)sim, (void)signalCode;
 }
 
+// The announcements along routes come with the signal aspects; until then a signal has
+// announced nothing that a leaving train completes.
+void TrainLeavesSignal(Sim& sim, int signalCode, int train) {
+    (void)sim, (void)signalCode, (void)train;
+}
+
 // The announcements along routes come with the signal aspects; until then no signal has
 // announced anything to take back.
 void RevokeAtLineTrackEnds(Sim& sim, int lineTrack) {

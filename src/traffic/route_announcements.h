@@ -12,6 +12,10 @@ int RouteTimetableValue(Sim& sim, int signalCode);
 // The train at the signal is told that the signal cleared.
 void TellTrainAtSignal(Sim& sim, int signalCode);
 
+// The train has left the signal (object code) into its route: what the signal announced
+// for it is complete.
+void TrainLeavesSignal(Sim& sim, int signalCode, int train);
+
 // A train leaves the area at the end of a line track: what the cleared signals at the
 // track's ends announced is taken back, and the first train leaves its list of trains.
 void RevokeAtLineTrackEnds(Sim& sim, int lineTrack);

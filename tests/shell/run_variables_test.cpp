@@ -260,8 +260,9 @@ TEST_F(RunVariables, ImageWidthsAreFixedByTheTypes) {
         {ImageWidth(kSettingsVectorTable), 20},
         {ImageWidth(kScoreTable), 8},
         {ImageWidth(kRealTimeSnapshotTable), 16},
-        // str[120] + i32 + 2 x str[3] + u8 + 2 x i32 + speed and speed cap u8.
-        {ImageWidth(kRouteSlotTable), 121 + 4 + 4 + 4 + 1 + 4 + 4 + 1 + 1},
+        // str[120] + i32 + 2 x str[3] + u8 + 2 x i32 + speed and speed cap u8, head and
+        // tail u8, run distance and train length i32, the running train u16.
+        {ImageWidth(kRouteSlotTable), 121 + 4 + 4 + 4 + 1 + 4 + 4 + 1 + 1 + 1 + 1 + 4 + 4 + 2},
         // The count of trains with exceptional consignments u16, 60 slot message flags.
         {ImageWidth(kTrainStateTable), 2 + 60},
         {ImageWidth(kRouteTablesTable), 160 * ImageWidth(kRouteSlotTable)},

@@ -102,12 +102,16 @@ TEST(TrainScript, ATrainWaitsAtTheHomeSignalUntilItsRouteIsSet) {
         << "the head is at the signal";
 
     const auto b = nlohmann::json::parse(test::ReadFile(dir / "b.json"));
-    EXPECT_EQ(b["track"]["Signal"][1]["aspect"], 10);
+    // By now the train has started into the route: the signal is back at stop behind it.
+    EXPECT_EQ(b["track"]["Signal"][1]["aspect"], 8);
     const auto& route = b["interlocking"]["routes"]["train"][0];
     EXPECT_EQ(route["trainState"], 2);
     EXPECT_EQ(route["speed"], 11) << "held to 11 m/s after its wait";
+    EXPECT_GE(route["head"].get<int>(), 2) << "started";
+    EXPECT_EQ(route["train"], slot);
     EXPECT_GT(route["startTime"].get<int>(), a["run"]["SimClock"].get<int>());
-    EXPECT_EQ(b["track"]["LineBlock"][1]["blockTrain"], slot) << "the route running takes it on";
+    EXPECT_EQ(b["track"]["LineBlock"][1]["blockTrain"], slot)
+        << "the block is left only once the whole train has run into the route";
 }
 
 TEST(TrainScript, ATrainCommandNamesWhatItCannotPlace) {

@@ -1,0 +1,206 @@
+// Trains running through set train routes on the delivered area: the head occupies the
+// sections in running order, the tail frees them behind the train, the start signal goes
+// back to stop, and the route is finished on the station track or out on the line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/element_state.h"
+#include "base/object_code.h"
+#include "base/sim.h"
+#include "interlocking/route_tables.h"
+#include "running/route_running.h"
+#include "traffic/start_of_traffic.h"
+#include "trains/train_movement.h"
+#include "trains/train_table.h"
+#include "trains/trains_test_util.h"
+
+namespace kelvor {
+namespace {
+
+using LB = LineBlock::Field;
+using LT = LineTrack::Field;
+using ST = StationTrack::Field;
+using TS = TrackSection::Field;
+
+TEST(ApproachSpeed, TheRuleTowardsTheNextSignalsSpeed) {
+    struct Case {
+        int speed, cap, next;
+        bool shortRoute;
+        int result;
+    };
+    const Case cases[] = {
+        {30, 40, 10, false, 26},  // 30 - 20/5
+        {20, 40, 10, false, 15},  // 20 - 10/2
+        {30, 40, 10, true, 10},   // short: the next speed at once
+        {20, 40, 10, true, 10},
+        {14, 40, 10, true, 12},   // a step of 4 is made gradually even on a short route
+        {30, 40, 0, false, 24},   // next at stop: 30 - 30/5
+        {20, 40, 0, false, 20},   // slow enough already
+        {30, 20, 0, false, 19},   // held to the cap less 1, then not above 21
+        {30, 18, 25, false, 17},  // a cap above 17 counts 1 less
+        {30, 17, 25, false, 17},
+        {12, 40, 12, false, 12},  // the next is not slower
+        {30, 0, 10, false, 26},   // no top speed known: no cap
+        {0, 40, 10, false, 0},
+        {30, 40, 50, false, 30},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ApproachRule(c.speed, c.cap, c.next, c.shortRoute), c.result)
+            << c.speed << " cap " << c.cap << " next " << c.next << " short " << c.shortRoute;
+    }
+}
+
+struct RouteRun : ::testing::Test {
+    test::AreaSim area;
+
+    int PutOn(const char* number, int block) {
+        const int t = AllocateTrain(area.sim, test::DeliveredTrainText(number));
+        EXPECT_NE(t, 0);
+        EXPECT_TRUE(PlaceTrainInBlock(area.sim, t, block)) << number;
+        return t;
+    }
+    const RouteSlot& Slot(int g) { return RouteSlotAt(area.sim, 'V', g); }
+    StationTrack& Track(int code) { return area.sim.track.stationTracks[IndexOf(code)]; }
+    int Length(int code) {
+        return static_cast<int>(area.sim.track.trackSections[IndexOf(code)].Get(TS::Length));
+    }
+    bool AnySlotUsed() {
+        for (int g = 1; g <= kTrainRouteSlots; ++g) {
+            if (!SlotFree(Slot(g))) return true;
+        }
+        return false;
+    }
+
+    // Ticks until every train route slot is free, checking on every tick that the red
+    // sections of the chain are one unbroken run (the train) and that a section is freed
+    // only after it was occupied and only once the sections ahead of it hold the train.
+    // Returns the ticks taken, -1 past the limit.
+    int RunThrough(const std::vector<int>& chain, int length, int limit,
+                   std::vector<int>* occupiedOrder = nullptr) {
+        std::vector<bool> wasRed(chain.size(), false);
+        std::vector<bool> freed(chain.size(), false);
+        for (int i = 1; i <= limit; ++i) {
+            area.Tick();
+            std::size_t first = chain.size(), last = 0;
+            for (std::size_t k = 1; k < chain.size(); ++k) {
+                if (KindOf(chain[k]) != CodeKind::kTrackSection) continue;
+                const bool red = area.SectionColour(chain[k]) == ColourOf(StateColour::Occupied);
+                if (red) {
+                    if (!wasRed[k] && occupiedOrder != nullptr) occupiedOrder->push_back(chain[k]);
+                    wasRed[k] = true;
+                    first = std::min(first, k);
+                    last = std::max(last, k);
+                    EXPECT_FALSE(freed[k]) << chain[k] << " occupied again";
+                } else if (wasRed[k] && !freed[k]) {
+                    freed[k] = true;
+                    int ahead = 0;
+                    for (std::size_t j = k + 1; j < chain.size(); ++j) {
+                        if (KindOf(chain[j]) == CodeKind::kLineBlock) {
+                            const LineBlock& b = area.Block(IndexOf(chain[j]));
+                            if (StateColour::Occupied == b.Get(LB::Colour))
+                                ahead += 10 * static_cast<int>(b.Get(LB::Length));
+                        } else if (wasRed[j]) {
+                            ahead += Length(chain[j]);
+                        }
+                    }
+                    EXPECT_GE(ahead, length) << chain[k] << " freed under the train";
+                }
+            }
+            for (std::size_t k = first; k <= last && last > 0; ++k) {
+                if (KindOf(chain[k]) == CodeKind::kTrackSection) {
+                    EXPECT_EQ(area.SectionColour(chain[k]), ColourOf(StateColour::Occupied))
+                        << chain[k] << " between red sections";
+                }
+            }
+            if (!AnySlotUsed()) return i;
+        }
+        return -1;
+    }
+
+    // 41100 from F waits at the home signal AS; the route into track A1 is set for it.
+    int ArriveAtA1() {
+        const int t = PutOn("41100", 1);
+        for (int i = 0; i < 20000 && !TrainWaitingAtSignal(area.sim, 1002); ++i)
+            area.Tick();
+        EXPECT_TRUE(TrainWaitingAtSignal(area.sim, 1002));
+        area.Select("train", "AS", "A1");
+        EXPECT_TRUE(area.TickUntilSet(1002, 400));
+        return t;
+    }
+};
+
+TEST_F(RouteRun, ATrainRunsInOverAnEntryRouteAndStandsOnItsStationTrack) {
+    const int t = ArriveAtA1();
+    const std::vector<int> chain = {3002, 4006, 4007, 4009, 4010, 4013,
+                                    4014, 4017, 4018, 4019, 5001};
+    for (int i = 0; i < 3000 && Slot(1).head < 2; ++i)
+        area.Tick();
+    ASSERT_EQ(Slot(1).head, 2) << "started";
+    EXPECT_EQ(Slot(1).train, t);
+    EXPECT_EQ(Slot(1).trainLength, TrainLength(area.sim, t));
+    EXPECT_EQ(area.Aspect(1002), ColourOf(StateColour::Stop)) << "back to stop at the start";
+    EXPECT_EQ(area.RouteRef(1002), 0);
+    EXPECT_EQ(area.SectionColour(4006), ColourOf(StateColour::Occupied));
+    EXPECT_EQ(area.SectionColour(4019), ColourOf(StateColour::TrainRoute)) << "not reached yet";
+
+    std::vector<int> order;
+    const int ticks = RunThrough(chain, TrainLength(area.sim, t), 20000, &order);
+    ASSERT_GT(ticks, 0) << "the route is finished";
+    const std::vector<int> expected(chain.begin() + 1, chain.end() - 1);
+    EXPECT_EQ(order, expected) << "the sections turn red in running order";
+    for (std::size_t k = 1; k + 2 < chain.size(); ++k)
+        EXPECT_EQ(area.SectionColour(chain[k]), ColourOf(StateColour::Free)) << chain[k];
+    EXPECT_EQ(area.SectionColour(4019), ColourOf(StateColour::Occupied)) << "the train stands";
+    EXPECT_EQ(area.LockTotal(), 0) << "no turnout stays locked";
+    EXPECT_EQ(Track(5001).Get(ST::Train), t);
+    EXPECT_GT(Track(5001).Get(ST::EntryTime), 0);
+    EXPECT_GT(Track(5001).Get(ST::RunInTime), 0);
+    EXPECT_EQ(area.sim.trains.table[t].Get(TrainRecord::Field::PositionCode), 5001);
+    EXPECT_TRUE(StateColour::Free == area.Block(2).Get(LB::Colour)) << "the block is left";
+    EXPECT_EQ(area.Block(2).Get(LB::BlockTrain), 0);
+    EXPECT_EQ(area.sim.track.lineTracks[1].Get(LT::TrainCount), 0);
+}
+
+// The station stops that give a standing train its departure come later; the start
+// decision is given here as the route start gives it.
+TEST_F(RouteRun, ATrainLeavesItsStationTrackOntoTheLineAndTheRouteIsReleased) {
+    const int t = ArriveAtA1();
+    ASSERT_GT(RunThrough({3002, 4006, 4007, 4009, 4010, 4013, 4014, 4017, 4018, 4019, 5001},
+                         TrainLength(area.sim, t), 20000),
+              0);
+    const std::vector<int> chain = {4019, 4020, 4052, 4053, 4056, 3007, 6004};
+    area.Select("train", "AS1", "AB1");
+    ASSERT_TRUE(area.TickUntilSet(1004, 400));
+    const int g = static_cast<int>(area.RouteRef(1004) % 1000);
+    RouteSlot& slot = RouteSlotAt(area.sim, 'V', g);
+    slot.trainState = 2;
+    slot.startTime = area.sim.run.SimClock + 1;
+    slot.speedCap = static_cast<std::uint8_t>(TrainTopSpeed(area.sim, t));
+
+    const int ticks = RunThrough(chain, TrainLength(area.sim, t), 20000);
+    ASSERT_GT(ticks, 0) << "the route onto the line is finished";
+    for (std::size_t k = 0; k + 2 < chain.size(); ++k)
+        EXPECT_EQ(area.SectionColour(chain[k]), ColourOf(StateColour::Free)) << chain[k];
+    EXPECT_EQ(area.LockTotal(), 0);
+    EXPECT_EQ(Track(5001).Get(ST::Train), 0) << "the track is left";
+    EXPECT_EQ(area.Block(7).Get(LB::BlockTrain), t) << "the line movement has it";
+    EXPECT_EQ(area.sim.trains.table[t].Get(TrainRecord::Field::PositionCode), 6004);
+    EXPECT_GT(area.sim.trains.table[t].Get(TrainRecord::Field::LineSpeed), 0);
+    // The line movement takes it on along the line towards B.
+    for (int i = 0; i < 30000 && area.Block(7).Get(LB::BlockTrain) == t; ++i)
+        area.Tick();
+    EXPECT_TRUE(StateColour::Free == area.Block(7).Get(LB::Colour));
+    EXPECT_EQ(area.sim.trains.table[t].Get(TrainRecord::Field::PositionCode), 6004);
+}
+
+TEST_F(RouteRun, FreeTrainsOnLineTrackCountsTheBlocksOfLiveTrains) {
+    EXPECT_EQ(FreeTrainsOnLineTrack(area.sim, 1), 0);
+    PutOn("41100", 1);
+    EXPECT_EQ(FreeTrainsOnLineTrack(area.sim, 1), 1);
+    EXPECT_EQ(FreeTrainsOnLineTrack(area.sim, 99), 0);
+}
+
+}  // namespace
+}  // namespace kelvor
