@@ -195,6 +195,101 @@ TEST_F(RouteRun, ATrainLeavesItsStationTrackOntoTheLineAndTheRouteIsReleased) {
     EXPECT_EQ(area.sim.trains.table[t].Get(TrainRecord::Field::PositionCode), 6004);
 }
 
+// An automatic signal keeps its route for the next train: the slot keeps its text and
+// waits for its signal, and the route is locked again once the line ahead is free.
+TEST_F(RouteRun, AnAutomaticSignalKeepsItsRouteAfterTheTrain) {
+    const int t = ArriveAtA1();
+    ASSERT_GT(RunThrough({3002, 4006, 4007, 4009, 4010, 4013, 4014, 4017, 4018, 4019, 5001},
+                         TrainLength(area.sim, t), 20000),
+              0);
+    area.Select("train", "AS1", "AB1");
+    ASSERT_TRUE(area.TickUntilSet(1004, 400));
+    Signal& s = area.Sig(1004);
+    s.Set(Signal::Field::Flags, s.Get(Signal::Field::Flags) | kSignalAutomatic);
+    const int g = static_cast<int>(area.RouteRef(1004) % 1000);
+    RouteSlot& slot = RouteSlotAt(area.sim, 'V', g);
+    const std::string text = slot.text;
+    slot.trainState = 2;
+    slot.startTime = area.sim.run.SimClock + 1;
+    for (int i = 0; i < 3000 && slot.head < 2; ++i)
+        area.Tick();
+    ASSERT_EQ(slot.head, 2);
+    EXPECT_EQ(area.Aspect(1004), ColourOf(StateColour::Stop));
+    EXPECT_EQ(area.RouteRef(1004), 1000 + g) << "the route stays with its signal";
+    bool waited = false;
+    for (int i = 0; i < 30000 && !(waited && area.RouteRef(1004) == 1000 + g); ++i) {
+        area.Tick();
+        waited = waited || area.RouteRef(1004) == 5000 + g;
+    }
+    EXPECT_TRUE(waited) << "the finished route waited for its signal";
+    EXPECT_EQ(area.RouteRef(1004), 1000 + g) << "and was set again";
+    EXPECT_EQ(slot.text, text);
+    EXPECT_EQ(slot.head, 0);
+    EXPECT_EQ(slot.trainState, 0);
+    EXPECT_EQ(area.SectionColour(4052), ColourOf(StateColour::TrainRoute));
+}
+
+// Every train route of the area, run through by a train put at its start, is finished and
+// leaves its sections free (but the station track's own, where the train stands).
+TEST(RouteRunArea, NoTrainRouteOfTheAreaIsLeftUnfinished) {
+    int checked = 0;
+    for (const auto& route : test::AreaRouteTable()) {
+        if (route["kind"] != "train") continue;
+        test::AreaSim area;
+        const std::vector<int> chain = test::SelectAreaRoute(
+            area.sim, "train", route["signal"].get<std::string>(), route["to"].get<std::string>());
+        const int signal = chain.front();
+        const std::string name =
+            route["signal"].get<std::string>() + " -> " + route["to"].get<std::string>();
+        ASSERT_TRUE(area.TickUntilSet(signal, 400)) << name;
+        const int g = static_cast<int>(area.RouteRef(signal) % 1000);
+        RouteSlot& slot = RouteSlotAt(area.sim, 'V', g);
+        const int t = AllocateTrain(area.sim, test::DeliveredTrainText("41100"));
+        ASSERT_NE(t, 0);
+        // The train stands where the route starts: in the block before a home signal, or
+        // on the station track of an exit signal.
+        const std::vector<int> codes = [&] {
+            std::vector<int> out;
+            for (std::size_t i = 0; i + 4 <= slot.text.size() - 3; i += 4)
+                out.push_back(std::stoi(slot.text.substr(i, 4)));
+            return out;
+        }();
+        Signal& s = area.Sig(signal);
+        const bool bit = (s.Get(Signal::Field::Flags) & kSignalDirection) != 0;
+        if (KindOf(codes.front()) == CodeKind::kLineBlock) {
+            LineBlock& b = area.Block(IndexOf(codes.front()));
+            b.Set(LB::BlockTrain, t);
+            b.Set(LB::Colour, ColourOf(StateColour::Occupied));
+        } else {
+            const int front = s.Link(bit ? 3 : 1);
+            ASSERT_EQ(KindOf(front), CodeKind::kStationTrack) << name;
+            area.sim.track.stationTracks[IndexOf(front)].Set(ST::Train, t);
+            area.sim.track.trackSections[IndexOf(codes.front())].Set(
+                TS::Colour, ColourOf(StateColour::Occupied));
+        }
+        slot.trainState = 2;
+        slot.startTime = area.sim.run.SimClock + 1;
+        int i = 0;
+        for (; i < 40000 && !SlotFree(slot); ++i)
+            area.Tick();
+        EXPECT_TRUE(SlotFree(slot))
+            << name << " head " << int{slot.head} << " tail " << int{slot.tail};
+        const bool toStation = KindOf(codes.back()) == CodeKind::kStationTrack;
+        for (std::size_t k = 0; k < codes.size(); ++k) {
+            if (KindOf(codes[k]) != CodeKind::kTrackSection) continue;
+            if (toStation && k + 2 == codes.size()) {
+                EXPECT_EQ(area.SectionColour(codes[k]), ColourOf(StateColour::Occupied)) << name;
+            } else {
+                EXPECT_EQ(area.SectionColour(codes[k]), ColourOf(StateColour::Free))
+                    << name << " " << codes[k];
+            }
+        }
+        EXPECT_EQ(area.LockTotal(), 0) << name;
+        ++checked;
+    }
+    EXPECT_GT(checked, 30);
+}
+
 TEST_F(RouteRun, FreeTrainsOnLineTrackCountsTheBlocksOfLiveTrains) {
     EXPECT_EQ(FreeTrainsOnLineTrack(area.sim, 1), 0);
     PutOn("41100", 1);
