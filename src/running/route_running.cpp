@@ -14,6 +14,7 @@
 #include "interlocking/route_tables.h"
 #include "interlocking/turnouts.h"
 #include "layout/track_model.h"
+#include "running/line_track_choice.h"
 #include "running/steps.h"
 #include "traffic/route_announcements.h"
 #include "trains/train_movement.h"
@@ -323,6 +324,7 @@ void RunOntoLine(Sim& sim, RouteSlot& slot, const RouteElements& r, int v, int s
     if (KindOf(b->Link(1)) != CodeKind::kLineTrack) return;
     const int line = IndexOf(b->Link(1));
     record->Set(TF::PositionCode, 6000 + line);
+    CheckLineTrackChoice(sim, train, line);
     LineTrack* k = sim.track.lineTracks.Find(line);
     if (k == nullptr) return;
     const auto count = k->Get(LT::TrainCount);

@@ -10,8 +10,11 @@
 #include "base/object_code.h"
 #include "base/sim.h"
 #include "interlocking/route_tables.h"
+#include "running/line_track_choice.h"
 #include "running/route_running.h"
+#include "test_support.h"
 #include "traffic/start_of_traffic.h"
+#include "traffic/timetable_text.h"
 #include "trains/train_movement.h"
 #include "trains/train_table.h"
 #include "trains/trains_test_util.h"
@@ -179,8 +182,11 @@ TEST_F(RouteRun, ATrainLeavesItsStationTrackOntoTheLineAndTheRouteIsReleased) {
     slot.startTime = area.sim.run.SimClock + 1;
     slot.speedCap = static_cast<std::uint8_t>(TrainTopSpeed(area.sim, t));
 
+    const auto points = area.sim.trains.table[t].Get(TrainRecord::Field::Points);
     const int ticks = RunThrough(chain, TrainLength(area.sim, t), 20000);
     ASSERT_GT(ticks, 0) << "the route onto the line is finished";
+    EXPECT_EQ(area.sim.trains.table[t].Get(TrainRecord::Field::Points), points)
+        << "an \"S\" train on track 2 took the right track";
     for (std::size_t k = 0; k + 2 < chain.size(); ++k)
         EXPECT_EQ(area.SectionColour(chain[k]), ColourOf(StateColour::Free)) << chain[k];
     EXPECT_EQ(area.LockTotal(), 0);
@@ -288,6 +294,42 @@ TEST(RouteRunArea, NoTrainRouteOfTheAreaIsLeftUnfinished) {
         ++checked;
     }
     EXPECT_GT(checked, 30);
+}
+
+TEST(LineTrackChoice, TheWrongTrackCostsByCategory) {
+    const int expected[] = {6, 6, 4, 2, 2, 2, 2, 0};
+    for (int c = 1; c <= 8; ++c)
+        EXPECT_EQ(WrongLineTrackPenalty(c), expected[c - 1]) << c;
+}
+
+// An "S" train sent from A onto track 1 of the double line to B is told off, loses the
+// points of its category and the diary names the station it left.
+TEST_F(RouteRun, ADepartureOntoTheWrongLineTrackIsPenalised) {
+    test::TempDir dir;
+    area.sim.diary.file.open(dir / "denik.txt", std::ios::binary);
+    area.sim.diary.DiaryOpen = true;
+    const int t = ArriveAtA1();
+    ASSERT_GT(RunThrough({3002, 4006, 4007, 4009, 4010, 4013, 4014, 4017, 4018, 4019, 5001},
+                         TrainLength(area.sim, t), 20000),
+              0);
+    area.sim.trains.table[t].Set(TrainRecord::Field::Points, 10);
+    area.Select("train", "AS1", "AB2");
+    ASSERT_TRUE(area.TickUntilSet(1004, 400));
+    const int g = static_cast<int>(area.RouteRef(1004) % 1000);
+    RouteSlot& slot = RouteSlotAt(area.sim, 'V', g);
+    slot.trainState = 2;
+    slot.startTime = area.sim.run.SimClock + 1;
+    const std::vector<int> chain = {4019, 4020, 4052, 4054, 4055, 4059, 4060, 4061, 3010, 6005};
+    ASSERT_GT(RunThrough(chain, TrainLength(area.sim, t), 20000), 0);
+    const int category = TrainCategoryOf(area.sim.trains.table[t].Text(TrainRecord::Field::Text));
+    const int p = WrongLineTrackPenalty(category);
+    EXPECT_EQ(area.sim.trains.table[t].Get(TrainRecord::Field::Points), 10 - p);
+    area.sim.diary.file.close();
+    const std::string diary = test::ReadFile(dir / "denik.txt");
+    EXPECT_NE(diary.find("VL.41100 ODJEL ZE ST.KLH NA CHYBNOU TRATOVOU KOLEJ. (-" +
+                         std::to_string(p) + " b.)"),
+              std::string::npos)
+        << diary;
 }
 
 TEST_F(RouteRun, FreeTrainsOnLineTrackCountsTheBlocksOfLiveTrains) {
