@@ -1,14 +1,23 @@
 #include "traffic/start_of_traffic.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "base/element_state.h"
 #include "base/object_code.h"
 #include "base/sim.h"
 #include "base/text.h"
+#include "display/diagram.h"
+#include "layout/topology_reader.h"
 #include "layout/track_model.h"
 #include "traffic/time_arithmetic.h"
 #include "traffic/timetable.h"
 #include "traffic/timetable_file.h"
 #include "traffic/timetable_text.h"
 #include "traffic/traffic_state.h"
+#include "traffic/train_placement.h"
 #include "trains/train_movement.h"
 #include "trains/train_state.h"
 #include "trains/train_table.h"
@@ -39,9 +48,12 @@ int AllocateTrain(Sim& sim, std::string_view text) {
     r.SetChar(TrainRecord::Field::SequenceChar, next);
     const char first = next >= 'a' ? 'a' : 'A';
     next = next == first + 25 ? first : static_cast<char>(next + 1);
-    // The locomotive that the train takes on comes with the locomotive trips, the board of
-    // departures and the list of recent extra trains with the release of trains; until then
-    // the train has no successor (-1, as the slot is cleared) and is announced nowhere.
+    const std::string own = TextPart(t, 1, 5);
+    const std::string continuation = TextPart(t, train_text::kContinuation, 43);
+    r.Set(TrainRecord::Field::LocomotiveRef,
+          LocomotiveSuccessor(sim, t[42] == ' ' ? own : continuation));
+    // The board of departures and the list of recent extra trains come with the release
+    // of trains; until then a new train is announced nowhere.
     return train;
 }
 
@@ -84,11 +96,181 @@ int PutTrainOnLine(Sim& sim, std::string_view number, int blockCode, std::string
     return train;
 }
 
-// The start of traffic will walk the scheduled section here: every train due 2 to 199
-// minutes before the clock is put where its itinerary has it now, at a station track or on
-// the line before a station. Until trains can be created nothing is placed.
+namespace {
+
+using ST = StationTrack::Field;
+using LT = LineTrack::Field;
+using LB = LineBlock::Field;
+
+void CountPlaced(Sim& sim) {
+    // The count bounds the standing trains of the start; it stays at its top rather than
+    // wrap round to few.
+    std::uint8_t& n = sim.traffic.placedAtStart;
+    if (n < 255) ++n;
+}
+
+// A length in the two characters of a train text: "A5" for 105, as the readers take it.
+std::string LengthText(int length) {
+    const int v = std::clamp(length, 0, 359);
+    const int tens = v / 10;
+    const char first =
+        tens < 10 ? static_cast<char>('0' + tens) : static_cast<char>('A' + tens - 10);
+    return std::string{first, static_cast<char>('0' + v % 10)};
+}
+
+// A train longer than the usable length of the section is lowered to it less 2 units, so
+// that it stands clear of the section's ends.
+void FitLength(std::string& text, int sectionLength) {
+    const int length = static_cast<int>(TextToNumber(TextPart(text, train_text::kLength, 26)));
+    if (TextPart(text, train_text::kLength, 26) > "02" && length >= sectionLength &&
+        sectionLength > 2) {
+        text.replace(train_text::kLength - 1, 2, LengthText(sectionLength - 2));
+    }
+}
+
+TrackSection* SectionOfTrack(Sim& sim, const StationTrack& t) {
+    const int link = t.Link(2);
+    return KindOf(link) == CodeKind::kTrackSection ? sim.track.trackSections.Find(IndexOf(link))
+                                                   : nullptr;
+}
+
+bool PlaceAtStation(Sim& sim, std::string text, char station) {
+    const char direction = TextChar(text, train_text::kDirection);
+    char entry = TextChar(text, train_text::kEntry);
+    if (entry == ' ') entry = TextChar(text, train_text::kItinerary);
+    const int track = ChooseStationTrack(sim, station, direction, entry,
+                                         TextChar(text, train_text::kEnd), TextChar(text, 18));
+    if (track == 0) return false;
+    StationTrack& t = sim.track.stationTracks[track];
+    TrackSection* s = SectionOfTrack(sim, t);
+    if (s == nullptr) return false;
+    FitLength(text, static_cast<int>(s->Get(TrackSection::Field::Length)));
+    text[train_text::kBanking - 1] = ' ';
+    const int train = AllocateTrain(sim, text);
+    if (train == 0) return true;  // a full table: the train is not placed
+    CountPlaced(sim);
+    TrainRecord& r = sim.trains.table[train];
+    t.Set(ST::Train, train);
+    t.Set(ST::ReleaseTime, TextToNumber(TextPart(text, train_text::kLength, 26)));
+    t.SetText(ST::Marks, "@");
+    t.Set(ST::EntryTime, sim.run.SimClock);
+    t.Set(ST::RunInTime, 0);
+    t.SetText(ST::ArrivalText, sim.run.TimeHHMM);
+    r.SetChar(TrainRecord::Field::LastStation, station);
+    r.Set(TrainRecord::Field::PositionCode, 5000 + track);
+    DrawTrackSection(sim, IndexOf(t.Link(2)), StateColour::Occupied);
+    return true;
+}
+
+// The block at the end of a line track towards the end its trains run to, and the one
+// before it; 0 where there is none.
+std::pair<int, int> EndBlocks(Sim& sim, const LineTrack& k) {
+    int block = static_cast<int>(k.Get(LT::FirstBlock));
+    const auto blocks = static_cast<int>(sim.track.lineBlocks.Count());
+    if (sim.track.lineBlocks.Find(block) == nullptr) return {0, 0};
+    for (int step = 0; step < blocks; ++step) {
+        const int next = NextBlock(sim, block, 'C');
+        if (next <= 0) break;
+        block = next;
+    }
+    const int before = NextBlock(sim, block, 'Z');
+    return {block, std::max(before, 0)};
+}
+
+bool ItineraryHolds(std::string_view text, char letter) {
+    const std::string groups = Trim(TextPart(text, train_text::kItinerary, 143));
+    for (std::size_t i = 0; i < groups.size(); i += 5) {
+        if (groups[i] == letter) return true;
+    }
+    return false;
+}
+
+void PlaceOnLine(Sim& sim, const std::string& text, char station) {
+    const char direction = TextChar(text, train_text::kDirection);
+    const bool l = direction == 'L';
+    const auto count = static_cast<std::int64_t>(sim.track.lineTracks.Count());
+    for (std::int64_t i = 1; i <= count; ++i) {
+        LineTrack& k = sim.track.lineTracks[i];
+        const std::string st = PadRight(k.Text(LT::Stations), ' ', 3);
+        const char near = l ? st[2] : st[0];
+        const char far = l ? st[0] : st[2];
+        if (near != station || (st[1] != ' ' && st[1] != (l ? '1' : '2'))) continue;
+        if (far == ' ' || !ItineraryHolds(text, far)) continue;
+        const auto state = static_cast<std::uint8_t>(k.Get(LT::State));
+        if ((state & (kLineBlocked | kLineClosed)) != 0) continue;
+        const bool turn = ((state & kLineDirection) != 0) != l;
+        // Only a line that may change its direction is turned for the train.
+        if (turn && (state & kLineChangeAllowed) == 0) continue;
+        // The blocks follow each other in the line's direction: turned first, found then.
+        const auto turned = static_cast<std::uint8_t>(turn ? state ^ kLineDirection : state);
+        k.Set(LT::State, turned);
+        const auto [front, before] = EndBlocks(sim, k);
+        int block = 0;
+        if (front != 0 && BlockIsFree(sim, front))
+            block = front;
+        else if (before != 0 && BlockIsFree(sim, before))
+            block = before;
+        const int train = block == 0 ? 0 : AllocateTrain(sim, text);
+        if (train == 0) {
+            k.Set(LT::State, state);
+            if (block == 0) continue;
+            return;  // a full table: the train is not placed
+        }
+        // A line with a train on it keeps its direction until the train has left it.
+        k.Set(LT::State, turned & ~kLineChangeAllowed);
+        if (turn) k.Set(LT::ChangeTime, sim.run.SimClock);
+        if (!PlaceTrainInBlock(sim, train, block)) {
+            ClearTrainSlot(sim, train);
+            k.Set(LT::State, state);
+            continue;
+        }
+        DrawLineTrack(sim, static_cast<int>(i));
+        CountPlaced(sim);
+        LineBlock& b = sim.track.lineBlocks[block];
+        b.Set(LB::EntryTime, sim.run.SimClock);
+        b.Set(LB::RunningTime, 600 + static_cast<int>(sim.random.Draw(1200)));
+        return;
+    }
+}
+
+void PlaceDueTrain(Sim& sim, std::string text) {
+    const char station = CurrentStation(sim, text);
+    if (station == ' ') return;
+    // Every train is looked at by the day and presence after its walk: a train that went on
+    // under its continuation number is that train now.
+    if (!RunsOnDay(sim.settings[Setting::DayOfWeek], TextChar(text, 19), text, 2)) return;
+    if (TrainPresent(sim, TextPart(text, 1, 5))) return;
+    if (!PlaceAtStation(sim, text, station)) PlaceOnLine(sim, text, station);
+}
+
+}  // namespace
+
+// Every train due 2 to 199 minutes before the clock is put where its itinerary has it now,
+// at a station track or on the line before a station: the passenger trains first, then the
+// freight trains, then the rest, so that the faster trains get the better tracks.
 void PlaceDueTrains(Sim& sim) {
-    (void)sim;
+    Timetable& tt = sim.timetable;
+    const int first = tt.results.firstTrainLine;
+    if (first < 0) return;
+    const auto end = static_cast<std::size_t>(std::min<std::int64_t>(
+        tt.results.scheduledEnd, static_cast<std::int64_t>(tt.file.LineCount())));
+    std::vector<std::string> due;
+    for (auto n = static_cast<std::size_t>(first); n < end; ++n) {
+        std::string text = ReadTimetableLine(tt, n);
+        if (!IsTrainLine(text)) continue;
+        const std::string time(TrainTimeOf(text));
+        if (!IsClockTime(time)) continue;
+        const int m = MinutesBetween(sim.run.TimeHHMM, time);
+        if (m < -199 || m > -2) continue;
+        due.push_back(std::move(text));
+    }
+    constexpr std::array<std::string_view, 4> kBounds = {"     ", " 1600", "30000", "9999A"};
+    for (std::size_t round = 0; round + 1 < kBounds.size(); ++round) {
+        for (const std::string& text : due) {
+            const std::string number = TextPart(text, 1, 5);
+            if (number >= kBounds[round] && number < kBounds[round + 1]) PlaceDueTrain(sim, text);
+        }
+    }
 }
 
 // Until the start of traffic places trains, no train is bound to a local post.
