@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -270,6 +271,195 @@ void PlaceDueTrains(Sim& sim) {
             const std::string number = TextPart(text, 1, 5);
             if (number >= kBounds[round] && number < kBounds[round + 1]) PlaceDueTrain(sim, text);
         }
+    }
+}
+
+namespace {
+
+std::vector<int> TracksOfStation(const Sim& sim, char letter) {
+    std::vector<int> out;
+    const auto count = static_cast<int>(sim.track.stationTracks.Count());
+    for (int i = 1; i <= count; ++i) {
+        const std::string name = sim.track.stationTracks[i].Text(ST::Name);
+        if (!name.empty() && name.front() == letter) out.push_back(i);
+    }
+    return out;
+}
+
+bool MarkedFor(const StationTrack& t, char mark) {
+    return t.Text(ST::Text195).find(mark) != std::string::npos;
+}
+
+bool HasWagons(const StationTrack& t) {
+    return t.Text(ST::Marks).find("SPR") != std::string::npos;
+}
+
+// The draws of a series stop at this many even when the dice would go on: a station whose
+// tracks can take nothing more must not hold the start.
+constexpr int kMaxSeriesDraws = 200;
+
+// Parked repair wagons on the tracks marked "*". A larger station with two or more marked
+// tracks goes on until half of them have wagons, as long as a marked track is still empty.
+// The number of tracks that got wagons.
+int PlaceRepairWagons(Sim& sim, const std::vector<int>& tracks, int f) {
+    std::vector<int> marked;
+    for (const int i : tracks) {
+        if (MarkedFor(sim.track.stationTracks[i], '*')) marked.push_back(i);
+    }
+    int placed = 0;
+    for (int draw = 0; draw < kMaxSeriesDraws; ++draw) {
+        const int i = tracks[sim.random.Draw(static_cast<std::uint32_t>(tracks.size()))];
+        StationTrack& t = sim.track.stationTracks[i];
+        TrackSection* s = SectionOfTrack(sim, t);
+        if (MarkedFor(t, '*') && Trim(t.Text(ST::Marks)).empty() && t.Get(ST::Train) == 0 &&
+            s != nullptr) {
+            t.SetText(ST::Marks, "  SPR  ");
+            t.Set(ST::ReleaseTime,
+                  std::max<std::int64_t>(s->Get(TrackSection::Field::Length) - 5, 0));
+            DrawTrackSection(sim, IndexOf(t.Link(2)), StateColour::Occupied);
+            ++placed;
+        }
+        const bool stop = static_cast<int>(sim.random.Draw(10)) > f;
+        int withWagons = 0;
+        bool emptyLeft = false;
+        for (const int m : marked) {
+            const StationTrack& mt = sim.track.stationTracks[m];
+            if (HasWagons(mt))
+                ++withWagons;
+            else if (Trim(mt.Text(ST::Marks)).empty() && mt.Get(ST::Train) == 0)
+                emptyLeft = true;
+        }
+        const bool forced = tracks.size() > 5 && marked.size() >= 2 &&
+                            2 * withWagons < static_cast<int>(marked.size()) && emptyLeft;
+        if (stop && !forced) break;
+    }
+    return placed;
+}
+
+// At most one closed track, one of those marked "-" with a short name and a free section,
+// for one to ten hours.
+void CloseStationTrack(Sim& sim, const std::vector<int>& tracks, int f) {
+    for (int draw = 0; draw < kMaxSeriesDraws; ++draw) {
+        const int i = tracks[sim.random.Draw(static_cast<std::uint32_t>(tracks.size()))];
+        if (static_cast<int>(sim.random.Draw(10)) > f) return;
+        StationTrack& t = sim.track.stationTracks[i];
+        TrackSection* s = SectionOfTrack(sim, t);
+        if (s == nullptr || StateColour::Occupied == s->Get(TrackSection::Field::Colour)) continue;
+        if (TrimRight(t.Text(ST::Name)).size() >= 3 || !MarkedFor(t, '-')) continue;
+        DrawTrackSection(sim, IndexOf(t.Link(2)), StateColour::Closed);
+        s->Set(TrackSection::Field::Flags, s->Get(TrackSection::Field::Flags) | kSectionClosed);
+        t.Set(ST::EntryTime,
+              sim.run.SimClock + (1 + static_cast<std::int32_t>(sim.random.Draw(10))) * 36000);
+        return;
+    }
+}
+
+// A train of the unscheduled section standing at the station, as if it waited for its
+// departure; at most one candidate per station.
+void PlaceStandingTrain(Sim& sim, char letter, int f) {
+    Timetable& tt = sim.timetable;
+    const int range = tt.results.unscheduledEnteringCount;
+    if (range <= 0) return;
+    std::string candidate;
+    for (int draw = 0; draw < 200 && candidate.empty(); ++draw) {
+        const auto line = static_cast<std::size_t>(tt.results.scheduledEnd) +
+                          sim.random.Draw(static_cast<std::uint32_t>(range));
+        std::string text = ReadTimetableLine(tt, line);
+        if (!IsTrainLine(text) || TrainPresent(sim, TextPart(text, 1, 5))) continue;
+        if (TextChar(text, 31) != ' ' || TextChar(text, 37) != ' ') continue;
+        if (!ItineraryHolds(text, letter)) continue;
+        candidate = std::move(text);
+    }
+    if (candidate.empty()) return;
+    char entry = TextChar(candidate, train_text::kEntry);
+    if (entry == ' ') entry = TextChar(candidate, train_text::kItinerary);
+    const int track =
+        ChooseStationTrack(sim, letter, TextChar(candidate, train_text::kDirection), entry,
+                           TextChar(candidate, train_text::kEnd), TextChar(candidate, 18));
+    if (track == 0) return;
+    StationTrack& t = sim.track.stationTracks[track];
+    TrackSection* s = SectionOfTrack(sim, t);
+    if (s == nullptr || TrimRight(t.Text(ST::Name)).size() >= 3 || t.Get(ST::Train) != 0 ||
+        (s->Get(TrackSection::Field::Flags) & kSectionShunt) != 0) {
+        return;
+    }
+    FitLength(candidate, static_cast<int>(s->Get(TrackSection::Field::Length)));
+    if (static_cast<int>(sim.random.Draw(12)) >= f + 2) return;
+    const int train = AllocateTrain(sim, candidate);
+    if (train == 0) return;  // a full table: the train is not placed
+    CountPlaced(sim);
+    t.Set(ST::Train, train);
+    t.Set(ST::ReleaseTime, TextToNumber(TextPart(candidate, train_text::kLength, 26)));
+    t.SetText(ST::Marks, "@");
+    t.Set(ST::RunInTime, 100);
+    t.Set(ST::RuntimeTime157,
+          sim.run.SimClock + 200 + static_cast<std::int32_t>(sim.random.Draw(150)));
+    TrainRecord& r = sim.trains.table[train];
+    r.SetChar(TrainRecord::Field::LastStation, letter);
+    r.Set(TrainRecord::Field::PositionCode, 5000 + track);
+    DrawTrackSection(sim, IndexOf(t.Link(2)), StateColour::Occupied);
+}
+
+}  // namespace
+
+void StartTraffic(Sim& sim, bool standingTrains) {
+    std::error_code ec;
+    if (std::filesystem::exists(FindDataFile(sim.dir, "situ" + sim.area + ".txt"), ec)) return;
+    const int f = sim.settings[Setting::ExtraTrainFrequency];
+    const auto stations = static_cast<int>(sim.track.stations.Count());
+    for (int n = 1; n <= stations; ++n) {
+        const char letter = static_cast<char>('A' + n - 1);
+        const std::vector<int> tracks = TracksOfStation(sim, letter);
+        if (tracks.empty()) continue;
+        int wagons = 0;
+        if (sim.settings[Setting::RepairWagons] == 1) wagons = PlaceRepairWagons(sim, tracks, f);
+        if (sim.settings[Setting::StationTrackClosures] == 1 && wagons == 0)
+            CloseStationTrack(sim, tracks, f);
+        if (standingTrains && sim.traffic.placedAtStart < f + 7) PlaceStandingTrain(sim, letter, f);
+    }
+    if (sim.settings[Setting::LineTrackClosures] == 1) PlanLineClosure(sim);
+    SkipPresentTrains(sim);
+}
+
+void PlanLineClosure(Sim& sim) {
+    const auto count = static_cast<std::uint32_t>(sim.track.lineTracks.Count());
+    const auto qualifies = [&](std::uint32_t i) {
+        const LineTrack& k = sim.track.lineTracks[i];
+        const std::string st = PadRight(k.Text(LT::Stations), ' ', 3);
+        return (k.Get(LT::State) & 0x3E) == 0 && st[1] != ' ';
+    };
+    bool any = false;
+    for (std::uint32_t i = 1; i <= count && !any; ++i)
+        any = qualifies(i);
+    // Without a line track to close nothing is planned: the draws would never end.
+    if (!any) return;
+    std::uint32_t track = 0;
+    for (int draw = 0; draw < 10000 && track == 0; ++draw) {
+        const std::uint32_t i = 1 + sim.random.Draw(count);
+        if (qualifies(i)) track = i;
+    }
+    for (std::uint32_t i = 1; i <= count && track == 0; ++i) {
+        if (qualifies(i)) track = i;
+    }
+    TrainState& t = sim.trains;
+    t.closureTrack = static_cast<std::uint16_t>(track);
+    t.closureStart =
+        sim.run.SimClock + 15000 + 3000 * static_cast<std::int32_t>(sim.random.Draw(3));
+    t.closureDuration = (1 + static_cast<std::int32_t>(sim.random.Draw(4))) * 36000;
+    t.closureState = 0;
+}
+
+void SkipPresentTrains(Sim& sim) {
+    Timetable& tt = sim.timetable;
+    const auto count = static_cast<std::int32_t>(tt.index.size());
+    if (count == 0) return;
+    std::int32_t& cursor = tt.results.nextTrainCursor;
+    // Once round the index at most: every train may be in the area.
+    for (std::int32_t step = 0; step < count; ++step) {
+        const TimetableIndexEntry& e =
+            tt.index[static_cast<std::size_t>(((cursor % count) + count) % count)];
+        if (!TrainPresent(sim, std::to_string(e.number))) break;
+        cursor = (cursor + 1) % count;
     }
 }
 

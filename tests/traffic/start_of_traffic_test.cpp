@@ -93,6 +93,12 @@ TEST(StartOfTraffic, TheDueTrainsStandAtTheirStationsOrRunOnTheLine) {
                 const std::string number = t["number"];
                 const int slot = t["slot"];
                 SCOPED_TRACE(start + " day " + std::to_string(day) + " train " + number);
+                const int at = t["record"]["positionCode"];
+                // The standing trains drawn from the unscheduled section stand 100 units.
+                if (at / 1000 == 5 &&
+                    tracks[static_cast<std::size_t>(at % 1000 - 1)]["runInTime"] == 100) {
+                    continue;
+                }
                 // Its own line, or the line of the train it continues.
                 auto line = lines.find(number);
                 if (line == lines.end() || !IsClockTime(line->second.substr(6, 4))) {
@@ -169,6 +175,35 @@ TEST(StartOfTraffic, TheFirstTrainOfADirectionTakesItsFirstTrack) {
         }
     }
     EXPECT_GE(checked, 4);
+}
+
+// The panel's controls steer the start: repair wagons (CheckBox3), station track closures
+// (ComboBox2 "auto"), line track closures (ComboBox3 "auto"), the extra-train frequency
+// (SpinEdit3); a starting situation file leaves all of it out.
+TEST(StartOfTraffic, ThePanelSettingsSteerTheStartAndASituationLeavesItOut) {
+    test::TempDir dir;
+    test::CopyDataFiles(DeliveredArea(), dir.path());
+    const std::vector<std::string> on = {"--set", "CheckBox3=1", "--set", "ComboBox2=1",
+                                         "--set", "ComboBox3=1", "--set", "SpinEdit3=8"};
+    const std::vector<std::string> off = {"--set", "CheckBox3=0", "--set", "ComboBox2=0",
+                                          "--set", "ComboBox3=0", "--set", "SpinEdit3=0"};
+    const auto wagons = [](const nlohmann::json& state) {
+        int n = 0;
+        for (const auto& t : state["track"]["StationTrack"])
+            n += t["marks"] == "  SPR  " ? 1 : 0;
+        return n;
+    };
+    const auto on8 = StartRun(dir.path(), 3, "08:00", on);
+    EXPECT_GT(wagons(on8), 0);
+    EXPECT_NE(on8["trainMovement"]["closureTrack"], 0);
+    const auto off8 = StartRun(dir.path(), 3, "08:00", off);
+    EXPECT_EQ(wagons(off8), 0);
+    EXPECT_EQ(off8["trainMovement"]["closureTrack"], 0);
+    test::WriteFile(dir / "situ04.txt", "");
+    const auto situ = StartRun(dir.path(), 3, "08:00", on);
+    EXPECT_EQ(wagons(situ), 0);
+    EXPECT_EQ(situ["trainMovement"]["closureTrack"], 0);
+    EXPECT_TRUE(situ["trains"].empty());
 }
 
 TEST(StartOfTraffic, ASituationFilePlacesNothing) {
