@@ -15,6 +15,7 @@
 #include "traffic/steps.h"
 #include "traffic/timetable.h"
 #include "traffic/timetable_file.h"
+#include "traffic/timetable_test_util.h"
 #include "traffic/traffic_state.h"
 #include "traffic/train_placement.h"
 #include "trains/train_state.h"
@@ -242,6 +243,109 @@ TEST(StartTraffic, TheReleaseCursorSkipsTrainsInTheArea) {
         const auto& e = tt.index[static_cast<std::size_t>(tt.results.nextTrainCursor)];
         EXPECT_FALSE(TrainPresent(s.sim, std::to_string(e.number))) << hour;
     }
+}
+
+}  // namespace
+}  // namespace kelvor
+
+namespace kelvor {
+namespace {
+
+// Where a due train is at 08:00 by its itinerary.
+TEST(CurrentStation, TheStationADueTrainStandsAtOrApproaches) {
+    struct Case {
+        const char* what;
+        std::string_view time;
+        std::string_view itinerary;
+        char expected;
+    };
+    const Case cases[] = {
+        {"leaves A 4 minutes ahead", "0740", "E0300D0600B0602A0601", 'A'},
+        {"departure 15 minutes ahead, not yet there", "0750", "A2500", ' '},
+        {"departure 12 minutes ahead", "0750", "A2200", 'A'},
+        {"arrived, leaves in 25 minutes", "0750", "A0530", 'A'},
+        {"a long stop of 100 minutes", "0700", "A0500A0100", 'A'},
+        {"the last station 20 minutes behind", "0700", "A1000B3000", 'B'},
+        {"the last station 21 minutes behind", "0700", "A1000B2900", ' '},
+    };
+    for (const Case& c : cases) {
+        HeadlessPlatform platform;
+        Sim sim{platform, "/nonexistent", "04"};
+        SetStartTime(sim.run, 8, 0);
+        std::string text =
+            PadRight("  901 " + std::string(c.time) + " R   ", ' ', 43) + std::string(c.itinerary);
+        text = PadRight(text, ' ', 143);
+        EXPECT_EQ(CurrentStation(sim, text), c.expected) << c.what;
+    }
+}
+
+// A train that has passed its end station and whose continuation has no line of its own
+// goes on under the continuation's number and direction.
+TEST(CurrentStation, APassedEndStationGoesOnUnderTheContinuation) {
+    HeadlessPlatform platform;
+    Sim sim{platform, "/nonexistent", "04"};
+    SetStartTime(sim.run, 8, 0);
+    std::string text = PadRight("  901 0730 R   ", ' ', 143);
+    text[16] = 'A';                // end station
+    text[22] = 'L';                // direction
+    text.replace(30, 5, "  555");  // locomotive source
+    text[36] = 'S';                // direction override
+    text.replace(38, 5, "  902");  // continuation
+    text.replace(43, 10, "A0500B1000");
+    EXPECT_EQ(CurrentStation(sim, text), 'B');
+    EXPECT_EQ(text.substr(0, 5), "  902");
+    EXPECT_EQ(text[22], 'S');
+    EXPECT_EQ(text.substr(30, 5), "     ");
+    EXPECT_EQ(text.substr(38, 5), "     ");
+    EXPECT_EQ(text[36], ' ');
+}
+
+}  // namespace
+}  // namespace kelvor
+
+namespace kelvor {
+namespace {
+
+// The train that takes a locomotive next: by its locomotive source, or by a continuation
+// that changes direction; a continuation in the same direction keeps its own locomotive.
+TEST(LocomotiveSuccessor, TheNextTrainOfALocomotive) {
+    test::TempDir dir;
+    test::CopyDataFiles(DeliveredArea(), dir.path());
+    std::string source =
+        test::TrainLine{
+            .number = "1003", .time = "0900", .entry = 'A', .extra = " 1001", .extraAt = 31}
+            .Text();
+    std::string turning =
+        test::TrainLine{.number = "1005", .time = "0910", .entry = 'A', .continuation = "1004"}
+            .Text();
+    turning[36] = 'S';
+    std::string straight =
+        test::TrainLine{.number = "1007", .time = "0920", .entry = 'A', .continuation = "1006"}
+            .Text();
+    straight[36] = 'L';
+    test::WriteTimetable(dir.path(), "04",
+                         {test::TrainLine{.number = "1001", .time = "0800", .entry = 'A'}.Text(),
+                          source, turning, straight});
+    test::WriteFile(dir / "HDKV04.TXT", "");
+    HeadlessPlatform platform;
+    Sim sim{platform, dir.path(), "04"};
+    ASSERT_TRUE(LoadTopology(sim));
+    sim.settings[Setting::DayOfWeek] = 3;
+    SetStartTime(sim.run, 6, 0);
+    ASSERT_TRUE(LoadTimetable(sim)) << sim.timetable.loadError;
+    EXPECT_EQ(LocomotiveSuccessor(sim, " 1001"), 1003);
+    EXPECT_EQ(LocomotiveSuccessor(sim, "1004"), 1005);
+    EXPECT_EQ(LocomotiveSuccessor(sim, " 1006"), -1);
+    EXPECT_EQ(LocomotiveSuccessor(sim, " 1009"), -1);
+    sim.timetable.locomotives.push_back(LocomotiveListEntry{.time = "1000", .train = " 1001"});
+    EXPECT_EQ(LocomotiveSuccessor(sim, " 1001"), 0) << "the locomotive list handles it";
+    EXPECT_FALSE(LocomotiveIsFree(sim, " 1001", 'A')) << "the list moves it later today";
+    sim.timetable.locomotives.clear();
+    // A train placed by the start takes the successor of its own number.
+    const int train = AllocateTrain(sim, test::TrainLine{.number = "1001", .entry = 'A'}.Text());
+    ASSERT_NE(train, 0);
+    EXPECT_EQ(sim.trains.table[train].Get(TrainRecord::Field::LocomotiveRef), 1003);
+    FreeTimetable(sim);
 }
 
 }  // namespace
