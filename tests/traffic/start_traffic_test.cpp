@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -89,6 +90,8 @@ TEST(StartTraffic, EverySettingsCombinationStartsAndKeepsToItsSettings) {
                         EXPECT_EQ(placed, Trains(s.sim));
                         // One standing train per station at most, and none once f + 7 are in.
                         EXPECT_LE(placed - due, 5);
+                        // With f = 8 at most 15 in all, unless the due trains alone are more.
+                        EXPECT_LE(placed, std::max(due, f + 7));
                         if (due >= f + 7) {
                             EXPECT_EQ(placed, due);
                         }
@@ -346,6 +349,55 @@ TEST(LocomotiveSuccessor, TheNextTrainOfALocomotive) {
     ASSERT_NE(train, 0);
     EXPECT_EQ(sim.trains.table[train].Get(TrainRecord::Field::LocomotiveRef), 1003);
     FreeTimetable(sim);
+}
+
+}  // namespace
+}  // namespace kelvor
+
+namespace kelvor {
+namespace {
+
+// A train too long for its track is shortened to the track's usable length less 2; a length
+// of 100 or more is written as the readers of lengths take it ("A8" = 108).
+TEST(PlaceDueTrains, ATrainTooLongForItsTrackIsShortenedAlsoAbove99) {
+    struct Case {
+        int section;
+        std::string_view length;
+        std::string_view written;
+        int occupied;
+    };
+    const Case cases[] = {{110, "C0", "A8", 108},
+                          {65, "70", "63", 63},
+                          {65, "40", "40", 40},
+                          {100, "A0", "98", 98},
+                          {101, "A0", "A0", 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        test::TempDir dir;
+        test::CopyDataFiles(DeliveredArea(), dir.path());
+        test::WriteTimetable(dir.path(), "04",
+                             {test::TrainLine{.number = "3001",
+                                              .time = "0755",
+                                              .entry = 'A',
+                                              .length = c.length,
+                                              .itinerary = "A0510"}
+                                  .Text()});
+        HeadlessPlatform platform;
+        Sim sim{platform, dir.path(), "04"};
+        ASSERT_TRUE(LoadTopology(sim));
+        sim.settings[Setting::DayOfWeek] = 3;
+        SetStartTime(sim.run, 8, 0);
+        StationTrack& a1 = sim.track.stationTracks[1];
+        ASSERT_EQ(a1.Text(ST::Name), "A1");
+        sim.track.trackSections[a1.Link(2) % 1000].Set(TrackSection::Field::Length, c.section);
+        ASSERT_TRUE(LoadTimetable(sim)) << sim.timetable.loadError;
+        const int train = static_cast<int>(a1.Get(ST::Train));
+        ASSERT_NE(train, 0);
+        EXPECT_EQ(TextPart(TrainTextOf(sim, train), 25, 26), c.written);
+        EXPECT_EQ(TrainLength(sim, train), c.occupied);
+        EXPECT_EQ(a1.Get(ST::ReleaseTime), c.occupied) << "the occupied length";
+        FreeTimetable(sim);
+    }
 }
 
 }  // namespace
