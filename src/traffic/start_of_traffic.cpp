@@ -193,8 +193,10 @@ void PlaceOnLine(Sim& sim, const std::string& text, char station) {
     for (std::int64_t i = 1; i <= count; ++i) {
         LineTrack& k = sim.track.lineTracks[i];
         const std::string st = PadRight(k.Text(LT::Stations), ' ', 3);
-        const char near = l ? st[2] : st[0];
-        const char far = l ? st[0] : st[2];
+        // "L" trains run from the line track's third station to its first, "S" trains from
+        // the first to the third: the train approaches f at the end it runs to.
+        const char near = l ? st[0] : st[2];
+        const char far = l ? st[2] : st[0];
         if (near != station || (st[1] != ' ' && st[1] != (l ? '1' : '2'))) continue;
         if (far == ' ' || !ItineraryHolds(text, far)) continue;
         const auto state = static_cast<std::uint8_t>(k.Get(LT::State));

@@ -143,6 +143,34 @@ TEST(StartOfTraffic, TheDueTrainsStandAtTheirStationsOrRunOnTheLine) {
     EXPECT_GE(running, 1);
 }
 
+// 55101 (direction "L", from Březová to Kamenná Lhota at 07:55) is put on the line before
+// Kamenná Lhota in the block at its home signal, and waits there instead of leaving the area.
+TEST(StartOfTraffic, ATrainOnTheLineApproachesItsStation) {
+    test::TempDir dir;
+    test::CopyDataFiles(DeliveredArea(), dir.path());
+    const auto dump = (dir / "later.json").string();
+    ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--no-data-check", "--seed", "1", "--day", "3",
+                      "--start", "07:55", "--until", "07:58:00", "--dump", dump}),
+              kExitOk);
+    const auto state = nlohmann::json::parse(test::ReadFile(dump));
+    const nlohmann::json* train = nullptr;
+    for (const auto& t : state["trains"]) {
+        if (t["number"] == "55101") train = &t;
+    }
+    ASSERT_NE(train, nullptr) << "still in the area";
+    const int position = (*train)["record"]["positionCode"];
+    ASSERT_EQ(position / 1000, 6);
+    const auto& line = state["track"]["LineTrack"][static_cast<std::size_t>(position % 1000 - 1)];
+    EXPECT_EQ(line["stations"], "A1B") << "track 1 carries the L trains, from B to A";
+    int block = 0;
+    for (const auto& b : state["track"]["LineBlock"]) {
+        if (b["blockTrain"] == (*train)["slot"]) block = b["index"];
+    }
+    ASSERT_NE(block, 0);
+    const auto& b = state["track"]["LineBlock"][static_cast<std::size_t>(block - 1)];
+    EXPECT_EQ(b["links"][2].get<int>() / 1000, 1) << "the block at the home signal";
+}
+
 // An "L" train takes track 1 before track 3, an "S" train track 2 before track 4.
 TEST(StartOfTraffic, TheFirstTrainOfADirectionTakesItsFirstTrack) {
     test::TempDir dir;
