@@ -23,6 +23,7 @@
 #include "shell/settings_panel.h"
 #include "shell/tick.h"
 #include "traffic/locomotives.h"
+#include "traffic/start_of_traffic.h"
 #include "traffic/timetable.h"
 #include "traffic/timetable_file.h"
 
@@ -212,6 +213,9 @@ void PerformRun(Sim& sim) {
 
     // 12. The starting situation.
     run.TimeText = run.TimeHHMM.substr(0, 2) + ":" + run.TimeHHMM.substr(2, 2) + ":00";
+    // The wagons, closures and standing trains of the start come before the drawing of the
+    // diagram in the colours of its state, which draws them too.
+    if (!run.StopRun && !run.RestoreRequested) StartTraffic(sim, true);
     // The diagram in the colours of its state (a restored situation brings its own).
     if (!run.StopRun) RedrawAll(sim, 1);
 

@@ -26,6 +26,20 @@ int PutTrainOnLine(Sim& sim, std::string_view number, int blockCode, std::string
 // tracks or on the line; called by the load of the timetable of a new run.
 void PlaceDueTrains(Sim& sim);
 
+// The start of a run that restores no situation: parked repair wagons, closed station
+// tracks and standing trains drawn for every station, the first planned line closure, and
+// the release of trains moved past the trains already in the area. Nothing when the area
+// has a starting situation file ("situ" + area + ".txt").
+void StartTraffic(Sim& sim, bool standingTrains);
+
+// Plans the next closure of a line track: one without a closure, block or route, on a
+// double track, 25 to 35 minutes from now for one to four hours. None when no line track
+// qualifies.
+void PlanLineClosure(Sim& sim);
+
+// Moves the release of scheduled trains past every index entry whose train is in the area.
+void SkipPresentTrains(Sim& sim);
+
 // The train that the start of traffic bound to a local post is released.
 void ReleaseBoundTrain(Sim& sim, int post);
 

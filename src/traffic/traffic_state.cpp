@@ -9,7 +9,7 @@ namespace {
 constexpr auto kTrafficStateVars = std::to_array<StateVar<TrafficState>>({
     Var<&TrafficState::nextCapital>("nextCapital", kSurvives),
     Var<&TrafficState::nextSmall>("nextSmall", kSurvives),
-    Var<&TrafficState::placedAtStart>("placedAtStart", kSurvives),
+    Var<&TrafficState::placedAtStart>("placedAtStart"),
 });
 
 }  // namespace

@@ -12,7 +12,8 @@ struct TrafficState {
     // with an even last digit, small letters for the others. They run on from run to run.
     char nextCapital = 'A';
     char nextSmall = 'a';
-    // The trains placed by the start of traffic in this run.
+    // The trains placed by the start of traffic in this run; every run counts afresh, so
+    // that a new start gets its standing trains too.
     std::uint8_t placedAtStart = 0;
 };
 

@@ -9,6 +9,12 @@ namespace {
 constexpr auto kTrainStateVars = std::to_array<StateVar<TrainState>>({
     Var<&TrainState::exceptionalTrains>("exceptionalTrains"),
     Var<&TrainState::slotMessageFlags>("slotMessageFlags"),
+    Var<&TrainState::closureTrack>("closureTrack"),
+    Var<&TrainState::closureStart>("closureStart"),
+    Var<&TrainState::closureState>("closureState"),
+    Var<&TrainState::closureDuration>("closureDuration"),
+    Var<&TrainState::closureDeadline>("closureDeadline"),
+    Var<&TrainState::lastClosureEnd>("lastClosureEnd"),
 });
 
 }  // namespace

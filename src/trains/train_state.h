@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "base/run_state.h"
 #include "base/state_table.h"
 #include "trains/train_record.h"
 
@@ -18,6 +19,16 @@ struct TrainState {
     // Beside each train route slot: 255 once the banking-engine or wrong-direction message
     // has been given for the slot's train, so that it comes once.
     std::array<std::uint8_t, 60> slotMessageFlags{};
+
+    // The planned closure of a line track (one for the run): planned by the start of
+    // traffic, announced, started and ended by the closures.
+    std::uint16_t closureTrack = 0;    // LineTrack index; 0 = none planned
+    std::int32_t closureStart = 0;     // SimClock at which it should begin
+    std::int32_t closureState = 0;     // 0 = planned
+    std::int32_t closureDuration = 0;  // clock units (36000 an hour)
+    std::int32_t closureDeadline = kNever;
+    // SimClock at which the dispatcher ended the last automatic closure; kNever = not set.
+    std::int32_t lastClosureEnd = kNever;
 };
 
 // The run variables above (trains/train_state.cpp); a member's initializer is its start

@@ -23,6 +23,8 @@ int RunSim(std::vector<std::string> args) {
 TEST(RouteScript, ATrainArrivesOverItsEntryRouteIntoTrackA1) {
     test::TempDir dir;
     test::CopyDataFiles(std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04", dir.path());
+    // An empty starting situation: only the train of the script runs.
+    test::WriteFile(dir / "situ04.txt", "");
     const std::string script = (dir / "s.txt").string();
     test::WriteFile(script,
                     "wait 10\n"

@@ -118,11 +118,10 @@ TEST_F(RunVariables, TheSurvivorsAreExactlyTheseValues) {
         "run/WideCapable",
         "run/MainActive",
         "run/ExtraTrainInterval",
-        // The sequence characters of new trains and the count of trains placed at start
-        // run on from run to run.
+        // The sequence characters of new trains run on from run to run (the count of
+        // trains placed at start begins again with every run).
         "traffic/nextCapital",
         "traffic/nextSmall",
-        "traffic/placedAtStart",
         "/settings",
         "driver/MouseOk",
         "driver/ModeOk",
@@ -263,8 +262,9 @@ TEST_F(RunVariables, ImageWidthsAreFixedByTheTypes) {
         // str[120] + i32 + 2 x str[3] + u8 + 2 x i32 + speed and speed cap u8, head and
         // tail u8, run distance and train length i32, the running train u16.
         {ImageWidth(kRouteSlotTable), 121 + 4 + 4 + 4 + 1 + 4 + 4 + 1 + 1 + 1 + 1 + 4 + 4 + 2},
-        // The count of trains with exceptional consignments u16, 60 slot message flags.
-        {ImageWidth(kTrainStateTable), 2 + 60},
+        // The count of trains with exceptional consignments u16, 60 slot message flags, the
+        // planned line closure: its track u16 and five i32.
+        {ImageWidth(kTrainStateTable), 2 + 60 + 2 + 5 * 4},
         {ImageWidth(kRouteTablesTable), 160 * ImageWidth(kRouteSlotTable)},
         // Clock values 4 bytes, the time of day 1 byte each, TimeHHMM str[4], TimeText
         // str[8], MinuteCount 2 bytes, flags and letters 1 byte.

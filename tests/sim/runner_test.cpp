@@ -217,6 +217,9 @@ namespace {
 TEST(Runner, SetsARouteFromClicksAndReleasesIt) {
     test::TempDir dir;
     CopyDeliveredArea(dir.path());
+    // A starting situation of its own (empty) keeps the due trains off the tracks: the
+    // route runs at whatever time of day the test does.
+    test::WriteFile(dir / "situ04.txt", "");
     test::WriteFile(dir / "route.txt",
                     "wait 20\n"
                     "click left 97 166\n"   // signal AS of Kamenná Lhota

@@ -30,6 +30,8 @@ const nlohmann::json* TrainNumbered(const nlohmann::json& dump, const std::strin
 TEST(TrainScript, ATrainPutOnTheLineRunsAlongItAndLeavesTheArea) {
     test::TempDir dir;
     test::CopyDataFiles(std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04", dir.path());
+    // An empty starting situation: no due train runs on the line of 62000 on any day.
+    test::WriteFile(dir / "situ04.txt", "");
     const std::string script = (dir / "s.txt").string();
     test::WriteFile(script,
                     "wait 10\n"
@@ -73,6 +75,8 @@ TEST(TrainScript, ATrainPutOnTheLineRunsAlongItAndLeavesTheArea) {
 TEST(TrainScript, ATrainWaitsAtTheHomeSignalUntilItsRouteIsSet) {
     test::TempDir dir;
     test::CopyDataFiles(std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04", dir.path());
+    // An empty starting situation: no due train stands on track 1 or runs before 41100.
+    test::WriteFile(dir / "situ04.txt", "");
     const std::string script = (dir / "s.txt").string();
     test::WriteFile(script,
                     "wait 10\n"
