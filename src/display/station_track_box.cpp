@@ -70,7 +70,7 @@ void DrawStationTrackBox(Sim& sim, int track, int b, int c) {
     if (dashes) trainShown = false;
 
     // 2. A track just left keeps its dashes red for its release time.
-    const auto release = t->Get(ST::ReleaseTime);
+    const auto release = t->Get(ST::ReadyTime);
     if (dashes && release != 0 && release != kNever && sim.run.SimClock < release) {
         c = ColourOf(StateColour::Occupied);
     }

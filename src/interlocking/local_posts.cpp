@@ -89,7 +89,7 @@ void ApplyConsent(Sim& sim, int post, int colour) {
         const int behind = LinkOf(sim.track, start, dir ? 3 : 1);
         if (KindOf(behind) == CodeKind::kStationTrack) {
             if (StationTrack* t = sim.track.stationTracks.Find(IndexOf(behind)))
-                t->Set(StationTrack::Field::ReleaseTime, sim.run.SimClock + 200);
+                t->Set(StationTrack::Field::ReadyTime, sim.run.SimClock + 200);
         } else if (KindOf(behind) == CodeKind::kSiding) {
             if (Siding* t = sim.track.sidings.Find(IndexOf(behind)))
                 t->Set(Siding::Field::FreeTime, sim.run.SimClock + 200);

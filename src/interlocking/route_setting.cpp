@@ -332,7 +332,7 @@ void LockTrainRoute(Sim& sim, int signal, std::string_view text, int c, int slot
             ClearTrackBox(sim, side);
             if (c == StateColour::TrainRoute) {
                 if (StationTrack* st = sim.track.stationTracks.Find(side))
-                    st->Set(StationTrack::Field::ReleaseTime, 0);
+                    st->Set(StationTrack::Field::ReadyTime, 0);
             }
         }
         if (release) {

@@ -357,7 +357,7 @@ void Init(StationTrack& t) {
     t.SetText(F::DepartureText, "    ");
     t.SetText(F::Runtime139, "      ");
     t.SetText(F::Runtime146, "      ");
-    t.Set(F::RuntimeTime157, kNever);
+    t.Set(F::ReadyTime, kNever);
     t.Set(F::ExitSpeed, 50);
 }
 void Init(LineTrack& t) {

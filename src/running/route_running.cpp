@@ -250,7 +250,7 @@ void StartMovement(Sim& sim, char table, int slotNumber, RouteSlot& slot, const 
         if (StationTrack* st = sim.track.stationTracks.Find(IndexOf(front))) {
             st->SetText(ST::ArrivalText, "    ");
             st->SetText(ST::DepartureText, "    ");
-            st->Set(ST::ReleaseTime, 2147483647);
+            st->Set(ST::ReadyTime, kNever);
             record->SetChar(TF::LastStation, StationOf(st->Text(ST::Name)));
         }
     }

@@ -152,7 +152,7 @@ bool PlaceAtStation(Sim& sim, std::string text, char station) {
     CountPlaced(sim);
     TrainRecord& r = sim.trains.table[train];
     t.Set(ST::Train, train);
-    t.Set(ST::ReleaseTime, TextToNumber(TextPart(text, train_text::kLength, 26)));
+    t.Set(ST::OccupiedLength, TextToNumber(TextPart(text, train_text::kLength, 26)));
     t.SetText(ST::Marks, "@");
     t.Set(ST::EntryTime, sim.run.SimClock);
     t.Set(ST::RunInTime, 0);
@@ -316,7 +316,7 @@ int PlaceRepairWagons(Sim& sim, const std::vector<int>& tracks, int f) {
         if (MarkedFor(t, '*') && Trim(t.Text(ST::Marks)).empty() && t.Get(ST::Train) == 0 &&
             s != nullptr) {
             t.SetText(ST::Marks, "  SPR  ");
-            t.Set(ST::ReleaseTime,
+            t.Set(ST::OccupiedLength,
                   std::max<std::int64_t>(s->Get(TrackSection::Field::Length) - 5, 0));
             DrawTrackSection(sim, IndexOf(t.Link(2)), StateColour::Occupied);
             ++placed;
@@ -391,11 +391,10 @@ void PlaceStandingTrain(Sim& sim, char letter, int f) {
     if (train == 0) return;  // a full table: the train is not placed
     CountPlaced(sim);
     t.Set(ST::Train, train);
-    t.Set(ST::ReleaseTime, TextToNumber(TextPart(candidate, train_text::kLength, 26)));
+    t.Set(ST::OccupiedLength, TextToNumber(TextPart(candidate, train_text::kLength, 26)));
     t.SetText(ST::Marks, "@");
     t.Set(ST::RunInTime, 100);
-    t.Set(ST::RuntimeTime157,
-          sim.run.SimClock + 200 + static_cast<std::int32_t>(sim.random.Draw(150)));
+    t.Set(ST::ReadyTime, sim.run.SimClock + 200 + static_cast<std::int32_t>(sim.random.Draw(150)));
     TrainRecord& r = sim.trains.table[train];
     r.SetChar(TrainRecord::Field::LastStation, letter);
     r.Set(TrainRecord::Field::PositionCode, 5000 + track);

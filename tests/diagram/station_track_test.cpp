@@ -125,7 +125,7 @@ TEST_F(DiagramStationTrack, AGreyDashFormLeavesNoPixelOutsideItsBox) {
 
 TEST_F(DiagramStationTrack, ADashFormTurnsRedWhileItsReleaseTimeRuns) {
     StationTrack& t = Track("AL_");
-    t.Set(ST::ReleaseTime, 2000);
+    t.Set(ST::ReadyTime, 2000);
     sim.run.SimClock = 1500;
     DrawStationTrackBox(sim, 1, 0, 8);
     // Red background becomes brick red 19, the black text shows the dashes.

@@ -290,7 +290,7 @@ TEST(RouteReleaseAndModes, TakingConsentBackRestoresTheFrontSectionAndTheStartSi
     const int behind =
         LinkOf(a.sim.track, codes[0], SignalDirectionBit(a.sim.track, codes[0]) ? 3 : 1);
     if (KindOf(behind) == CodeKind::kStationTrack) {
-        EXPECT_EQ(a.sim.track.stationTracks[IndexOf(behind)].Get(StationTrack::Field::ReleaseTime),
+        EXPECT_EQ(a.sim.track.stationTracks[IndexOf(behind)].Get(StationTrack::Field::ReadyTime),
                   a.sim.run.SimClock + 200 - 2);
     }
     // A second consent command for a post that has it already changes nothing.

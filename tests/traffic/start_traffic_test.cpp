@@ -395,7 +395,7 @@ TEST(PlaceDueTrains, ATrainTooLongForItsTrackIsShortenedAlsoAbove99) {
         ASSERT_NE(train, 0);
         EXPECT_EQ(TextPart(TrainTextOf(sim, train), 25, 26), c.written);
         EXPECT_EQ(TrainLength(sim, train), c.occupied);
-        EXPECT_EQ(a1.Get(ST::ReleaseTime), c.occupied) << "the occupied length";
+        EXPECT_EQ(a1.Get(ST::OccupiedLength), c.occupied) << "the occupied length";
         FreeTimetable(sim);
     }
 }
