@@ -119,8 +119,7 @@ void DrawSignal(Sim& sim, int signal, int colour) {
     if (colour == StateColour::Stop) sig->Set(SG::ClearingLimit, 0);
     if (colour == StateColour::TrainProceed) {
         // A signal that clears onto the line shows its train waiting there in teal again.
-        const int slot = (flags & kSignalDirection) != 0 ? 3 : 1;
-        const CodeParts first = SplitCode(sig->Link(slot));
+        const CodeParts first = SplitCode(FirstLinkInDirection(*sig));
         if (first.kind == 6) DrawLineTrackLeader(sim, first.index, 3);
     }
 }

@@ -664,6 +664,22 @@ struct RunningTimeTableLayout {
 
 using Signal = Record<SignalLayout>;
 using ShuntSignal = Record<ShuntSignalLayout>;
+
+// A Signal or ShuntSignal with its direction bit set faces the other way: its first link
+// in its direction (the track it stands at) is slot 3 instead of 1, its second (the element
+// it protects, where a route towards it ends) slot 4 instead of 2.
+template <typename S>
+bool DirectionBitSet(const S& s) {
+    return (s.Get(S::Field::Flags) & kSignalDirection) != 0;
+}
+template <typename S>
+int FirstLinkInDirection(const S& s) {
+    return s.Link(DirectionBitSet(s) ? 3 : 1);
+}
+template <typename S>
+int SecondLinkInDirection(const S& s) {
+    return s.Link(DirectionBitSet(s) ? 4 : 2);
+}
 using LineBlock = Record<LineBlockLayout>;
 using TrackSection = Record<TrackSectionLayout>;
 using StationTrack = Record<StationTrackLayout>;

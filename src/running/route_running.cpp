@@ -67,10 +67,6 @@ char StationOf(std::string_view name) {
     return name.empty() ? ' ' : name.front();
 }
 
-bool DirectionBit(const Signal& s) {
-    return (s.Get(SG::Flags) & kSignalDirection) != 0;
-}
-
 // The elements of a route text, and where its running ends: a route onto the line ends
 // in the block that leads onto the line track, the line track's code only names it.
 struct RouteElements {
@@ -96,15 +92,15 @@ int Code(const RouteElements& r, std::size_t element) {
 int NextSignalOf(const Sim& sim, const RouteElements& r, int startSignal) {
     const Signal* start = sim.track.signals.Find(startSignal);
     if (start == nullptr || r.end < 2) return 0;
-    const bool bit = DirectionBit(*start);
+    const bool bit = DirectionBitSet(*start);
     const int end = Code(r, r.end);
     const int last = Code(r, r.end - 1);
     const auto count = static_cast<int>(sim.track.signals.Count());
     for (int i = 1; i <= count; ++i) {
         const Signal& s = sim.track.signals[i];
-        if (i == startSignal || DirectionBit(s) != bit) continue;
-        const int front = s.Link(bit ? 3 : 1);
-        const int at = s.Link(bit ? 4 : 2);
+        if (i == startSignal || DirectionBitSet(s) != bit) continue;
+        const int front = FirstLinkInDirection(s);
+        const int at = SecondLinkInDirection(s);
         if ((KindOf(end) == CodeKind::kStationTrack && front == end) ||
             (KindOf(end) == CodeKind::kTrackSection && at == end) ||
             (KindOf(last) == CodeKind::kTrackSection && at == last && front == end)) {
@@ -151,7 +147,7 @@ void LeaveBlock(Sim& sim, int block, int train) {
 void LeaveStationTrack(Sim& sim, int signal, int train) {
     const Signal* s = sim.track.signals.Find(signal);
     if (s == nullptr) return;
-    const int front = s->Link(DirectionBit(*s) ? 3 : 1);
+    const int front = FirstLinkInDirection(*s);
     if (KindOf(front) != CodeKind::kStationTrack) return;
     StationTrack* st = sim.track.stationTracks.Find(IndexOf(front));
     if (st == nullptr || st->Get(ST::Train) != train) return;
@@ -172,7 +168,7 @@ int TrainAtStart(Sim& sim, const RouteElements& r, int signal) {
     }
     const Signal* s = sim.track.signals.Find(signal);
     if (s == nullptr) return 0;
-    const int front = s->Link(DirectionBit(*s) ? 3 : 1);
+    const int front = FirstLinkInDirection(*s);
     if (KindOf(front) != CodeKind::kStationTrack) return 0;
     const StationTrack* st = sim.track.stationTracks.Find(IndexOf(front));
     return st != nullptr ? Int(st->Get(ST::Train)) : 0;
@@ -245,7 +241,7 @@ void StartMovement(Sim& sim, char table, int slotNumber, RouteSlot& slot, const 
         if (o.codes.size() >= 2 && o.codes[o.codes.size() - 2] == first) other.runDistance += 70;
     }
 
-    const int front = s.Link(DirectionBit(s) ? 3 : 1);
+    const int front = FirstLinkInDirection(s);
     if (KindOf(first) == CodeKind::kTrackSection && KindOf(front) == CodeKind::kStationTrack) {
         if (StationTrack* st = sim.track.stationTracks.Find(IndexOf(front))) {
             st->SetText(ST::ArrivalText, "    ");

@@ -30,10 +30,6 @@ using SG = Signal::Field;
 using ST = StationTrack::Field;
 using TF = TrainRecord::Field;
 
-bool DirectionBit(const Signal& s) {
-    return (s.Get(SG::Flags) & kSignalDirection) != 0;
-}
-
 // The letter of the station a signal or track stands in: the first of its name.
 char StationOf(std::string_view name) {
     return name.empty() ? ' ' : name.front();
@@ -56,13 +52,13 @@ bool DepartureAllowed(const Sim& sim, int signal, int train) {
     if (s == nullptr || r == nullptr) return false;
     const std::string text = r->Text(TF::Text);
     const char direction = TextAt(text, train_text::kDirection);
-    const char own = DirectionBit(*s) ? 'L' : 'S';
+    const char own = DirectionBitSet(*s) ? 'L' : 'S';
     // A train standing at a station waits for its departure time ("T"); a train running on
     // the line towards the signal has no departure time and goes as soon as it may.
-    const bool running = KindOf(s->Link(DirectionBit(*s) ? 4 : 2)) == CodeKind::kLineBlock;
+    const bool running = KindOf(SecondLinkInDirection(*s)) == CodeKind::kLineBlock;
     if (!running && TextAt(text, train_text::kState) != 'T') return false;
     if (direction != 'A' && direction != own) return false;
-    const int front = s->Link(DirectionBit(*s) ? 3 : 1);
+    const int front = FirstLinkInDirection(*s);
     const StationTrack* st = KindOf(front) == CodeKind::kStationTrack
                                  ? sim.track.stationTracks.Find(IndexOf(front))
                                  : nullptr;
@@ -86,9 +82,9 @@ void StartOverRoute(Sim& sim, int signal) {
     RouteSlot& slot = RouteSlotAt(sim, 'V', g);
     if (!(StateColour::TrainProceed == s->Get(SG::Aspect)) || slot.trainState != 0) return;
     if (slot.text.size() < 3) return;
-    const bool bit = DirectionBit(*s);
-    const int front = s->Link(bit ? 3 : 1);
-    const int at = s->Link(bit ? 4 : 2);
+    const bool bit = DirectionBitSet(*s);
+    const int front = FirstLinkInDirection(*s);
+    const int at = SecondLinkInDirection(*s);
     const std::int32_t clock = sim.run.SimClock;
     int x = 0;
     int t = 0;

@@ -28,11 +28,6 @@ LineTrack* LineTrackOf(Sim& sim, const LineBlock& b) {
                                                 : nullptr;
 }
 
-// The element a signal protects: its second link in its direction.
-int ElementAtSignal(const Signal& s) {
-    return s.Link((s.Get(Signal::Field::Flags) & kSignalDirection) != 0 ? 4 : 2);
-}
-
 bool Taken(std::int64_t colour) {
     return StateColour::Occupied == colour || StateColour::Closed == colour;
 }
@@ -236,7 +231,7 @@ bool TrainWaitingAtSignal(Sim& sim, int signalCode) {
     if (KindOf(signalCode) != CodeKind::kSignal) return false;
     const Signal* s = sim.track.signals.Find(IndexOf(signalCode));
     if (s == nullptr) return false;
-    const int at = ElementAtSignal(*s);
+    const int at = SecondLinkInDirection(*s);
     if (KindOf(at) == CodeKind::kLineBlock) {
         const LineBlock* b = sim.track.lineBlocks.Find(IndexOf(at));
         if (b == nullptr || b->Get(LB::BlockTrain) == 0 || b->Get(LB::EntryTime) == 0) return false;
@@ -245,7 +240,7 @@ bool TrainWaitingAtSignal(Sim& sim, int signalCode) {
     }
     if (KindOf(at) == CodeKind::kTrackSection) {
         const TrackSection* e = sim.track.trackSections.Find(IndexOf(at));
-        const int front = s->Link((s->Get(Signal::Field::Flags) & kSignalDirection) != 0 ? 3 : 1);
+        const int front = FirstLinkInDirection(*s);
         const StationTrack* st = KindOf(front) == CodeKind::kStationTrack
                                      ? sim.track.stationTracks.Find(IndexOf(front))
                                      : nullptr;
@@ -259,7 +254,7 @@ bool TrainApproachingSignal(Sim& sim, int signalCode) {
     if (KindOf(signalCode) != CodeKind::kSignal) return false;
     const Signal* s = sim.track.signals.Find(IndexOf(signalCode));
     if (s == nullptr) return false;
-    const int at = ElementAtSignal(*s);
+    const int at = SecondLinkInDirection(*s);
     if (KindOf(at) == CodeKind::kLineBlock) {
         const LineBlock* b = sim.track.lineBlocks.Find(IndexOf(at));
         return b != nullptr && b->Get(LB::BlockTrain) != 0 && Taken(b->Get(LB::Colour));

@@ -12,6 +12,7 @@
 #include "base/run_state.h"
 #include "layout/topology_reader.h"
 #include "shell/data_check.h"
+#include "sim/run_sim.h"
 #include "sim/runner.h"
 #include "test_support.h"
 
@@ -20,14 +21,7 @@ extern char** environ;
 namespace kelvor {
 namespace {
 
-int RunSim(const std::vector<std::string>& args) {
-    std::vector<std::string> all = {"kelvor-sim"};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    return RunnerMain(static_cast<int>(argv.size()), argv.data());
-}
+using test::RunSim;
 
 nlohmann::json ReadJson(const std::filesystem::path& file) {
     return nlohmann::json::parse(test::ReadFile(file));

@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "layout/track_model.h"
 #include "sim/headless_platform.h"
+#include "sim/run_sim.h"
 #include "sim/runner.h"
 #include "test_support.h"
 #include "traffic/start_of_traffic.h"
@@ -22,14 +23,7 @@
 namespace kelvor {
 namespace {
 
-int RunSim(const std::vector<std::string>& args) {
-    std::vector<std::string> all = {"kelvor-sim"};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    return RunnerMain(static_cast<int>(argv.size()), argv.data());
-}
+using test::RunSim;
 
 const std::filesystem::path& DeliveredArea() {
     static const std::filesystem::path dir = std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04";

@@ -2,20 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sim/run_sim.h"
 #include "sim/runner.h"
 #include "test_support.h"
 
 namespace kelvor {
 namespace {
 
-int RunSim(const std::vector<std::string>& args) {
-    std::vector<std::string> all = {"kelvor-sim"};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    return RunnerMain(static_cast<int>(argv.size()), argv.data());
-}
+using test::RunSim;
 
 // The fixture area with its timetable and locomotive list under the area name "04".
 void WriteFixtureAreaWithTimetable(const std::filesystem::path& dir) {

@@ -6,19 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "sim/run_sim.h"
 #include "sim/runner.h"
 #include "test_support.h"
 
 namespace kelvor {
 namespace {
 
-int RunSim(std::vector<std::string> args) {
-    args.insert(args.begin(), "kelvor-sim");
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    return RunnerMain(static_cast<int>(argv.size()), argv.data());
-}
+using test::RunSim;
 
 const nlohmann::json* TrainNumbered(const nlohmann::json& dump, const std::string& number) {
     for (const auto& t : dump["trains"]) {

@@ -17,6 +17,7 @@
 // direction "L" uses slots 3, 4 and 1 likewise.
 #include "area_builder.h"
 #include "day_builder.h"
+#include "source_tokens.h"
 
 #include <algorithm>
 #include <array>
@@ -1496,29 +1497,9 @@ nlohmann::ordered_json Area::Routes() const {
 }
 
 std::vector<std::string> Tokens(const std::string& line, int number) {
-    std::vector<std::string> out;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r') {
-            ++i;
-            continue;
-        }
-        if (line[i] == '#') break;
-        std::string tok;
-        bool quoted = false;
-        while (i < line.size() &&
-               (quoted || (line[i] != ' ' && line[i] != '\t' && line[i] != '\r'))) {
-            if (line[i] == '"') {
-                quoted = !quoted;
-            } else {
-                tok += line[i];
-            }
-            ++i;
-        }
-        if (quoted) Fail(number, "unclosed quote");
-        out.push_back(tok);
-    }
-    return out;
+    auto tokens = SourceTokens(line);
+    if (!tokens) Fail(number, "unclosed quote");
+    return *tokens;
 }
 
 void WriteFile(const std::filesystem::path& path, const std::string& contents) {

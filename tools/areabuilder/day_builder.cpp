@@ -9,6 +9,7 @@
 // the trips that start inside the area). Each train becomes one line of 145 characters;
 // area04/README.md describes the statements and the columns they fill.
 #include "day_builder.h"
+#include "source_tokens.h"
 
 #include <algorithm>
 #include <cctype>
@@ -424,29 +425,9 @@ class DayBuilder {
 };
 
 std::vector<std::string> DayTokens(std::string_view line, const std::string& name, int number) {
-    std::vector<std::string> out;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r') {
-            ++i;
-            continue;
-        }
-        if (line[i] == '#') break;
-        std::string tok;
-        bool quoted = false;
-        while (i < line.size() &&
-               (quoted || (line[i] != ' ' && line[i] != '\t' && line[i] != '\r'))) {
-            if (line[i] == '"') {
-                quoted = !quoted;
-            } else {
-                tok += line[i];
-            }
-            ++i;
-        }
-        if (quoted) throw DayError(name + ":" + std::to_string(number) + ": unclosed quote");
-        out.push_back(tok);
-    }
-    return out;
+    auto tokens = SourceTokens(line);
+    if (!tokens) throw DayError(name + ":" + std::to_string(number) + ": unclosed quote");
+    return *tokens;
 }
 
 }  // namespace
