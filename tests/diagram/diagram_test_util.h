@@ -123,6 +123,16 @@ struct DiagramFixture : display_test::DisplayFixture {
         return t;
     }
 
+    // Signal 1 at (x, y) with the flags word.
+    Signal& MakeSignal(int flags, int x = 20, int y = 20) {
+        Grow(sim.track.signals, 1);
+        Signal& s = sim.track.signals[1];
+        s.Set(Signal::Field::X, x);
+        s.Set(Signal::Field::Y, y);
+        s.Set(Signal::Field::Flags, flags);
+        return s;
+    }
+
     template <typename R>
     static void Grow(RecordArray<R>& array, int count) {
         RecordArray<R> bigger(static_cast<std::size_t>(count));

@@ -15,16 +15,7 @@ using diagram_test::Joined;
 using diagram_test::Picture;
 using SG = Signal::Field;
 
-struct DiagramSignals : DiagramFixture {
-    Signal& MakeSignal(int flags, int x = 20, int y = 20) {
-        Grow(sim.track.signals, 1);
-        Signal& s = sim.track.signals[1];
-        s.Set(SG::X, x);
-        s.Set(SG::Y, y);
-        s.Set(SG::Flags, flags);
-        return s;
-    }
-};
+using DiagramSignals = DiagramFixture;
 
 TEST_F(DiagramSignals, TheSymbolPointsToTheSideOfItsDirectionAndMirrorBits) {
     for (const int flags : {0x0000, 0x0080, 0x0100, 0x0180}) {

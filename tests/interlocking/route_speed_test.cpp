@@ -14,16 +14,7 @@ namespace {
 
 using SG = Signal::Field;
 
-struct RouteSpeedEntry : diagram_test::DiagramFixture {
-    Signal& MakeSignal(int flags, int x = 20, int y = 20) {
-        Grow(sim.track.signals, 1);
-        Signal& s = sim.track.signals[1];
-        s.Set(SG::X, x);
-        s.Set(SG::Y, y);
-        s.Set(SG::Flags, flags);
-        return s;
-    }
-};
+using RouteSpeedEntry = diagram_test::DiagramFixture;
 
 TEST_F(RouteSpeedEntry, RouteSpeedIsTheSlowestSectionOr8ForAShortRoute) {
     Section(1, "R05", 0, 0).Set(TrackSection::Field::Flags, 0x08);  // 33 m/s
