@@ -36,6 +36,12 @@ struct UpwardQuestions {
     void (*TellTrainAtSignal)(Sim& sim, int signalCode) = nullptr;
     void (*RevokeAtLineTrackEnds)(Sim& sim, int lineTrack) = nullptr;
     void (*DropFirstLineTrain)(Sim& sim, int lineTrack) = nullptr;
+    void (*AnnounceTrainRoute)(Sim& sim, int signalCode) = nullptr;
+    void (*RevokeTrainRoute)(Sim& sim, int signalCode) = nullptr;
+    void (*AnnounceShuntRoute)(Sim& sim, int signalCode) = nullptr;
+    void (*AnnounceShuntSignalRoute)(Sim& sim, int shuntSignalCode) = nullptr;
+    void (*RevokeShuntRoute)(Sim& sim, int signalCode) = nullptr;
+    void (*RevokeShuntSignalRoute)(Sim& sim, int shuntSignalCode) = nullptr;
     // Timetable texts (traffic/timetable_text.h): the category 1..8 of a train's kind.
     int (*TrainCategoryOf)(std::string_view text) = nullptr;
     // Start of traffic (traffic/start_of_traffic.h).

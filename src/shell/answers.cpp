@@ -25,6 +25,12 @@ UpwardQuestions ConnectedAnswers() {
     q.TellTrainAtSignal = &TellTrainAtSignal;
     q.RevokeAtLineTrackEnds = &RevokeAtLineTrackEnds;
     q.DropFirstLineTrain = &DropFirstLineTrain;
+    q.AnnounceTrainRoute = &AnnounceTrainRoute;
+    q.RevokeTrainRoute = &RevokeTrainRoute;
+    q.AnnounceShuntRoute = &AnnounceShuntRoute;
+    q.AnnounceShuntSignalRoute = &AnnounceShuntSignalRoute;
+    q.RevokeShuntRoute = &RevokeShuntRoute;
+    q.RevokeShuntSignalRoute = &RevokeShuntSignalRoute;
     q.TrainCategoryOf = &TrainCategoryOf;
     q.ReleaseBoundTrain = &ReleaseBoundTrain;
     return q;

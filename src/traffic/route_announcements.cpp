@@ -36,6 +36,44 @@ void RevokeAtLineTrackEnds(Sim& sim, int lineTrack) {
     (void)sim, (void)lineTrack;
 }
 
+// Trains are announced along routes with the signal aspects; until then a cleared signal
+// announces nothing and a released route has nothing to take back.
+void AnnounceTrainRoute(Sim& sim, int signalCode) {
+    (void)sim, (void)signalCode;
+}
+
+void RevokeTrainRoute(Sim& sim, int signalCode) {
+    (void)sim, (void)signalCode;
+}
+
+void ReannounceTrackRoutes(Sim& sim, int trackCode) {
+    (void)sim, (void)trackCode;
+}
+
+void AnnounceShuntRoute(Sim& sim, int signalCode) {
+    (void)sim, (void)signalCode;
+}
+
+void AnnounceShuntSignalRoute(Sim& sim, int shuntSignalCode) {
+    (void)sim, (void)shuntSignalCode;
+}
+
+void RevokeShuntRoute(Sim& sim, int signalCode) {
+    (void)sim, (void)signalCode;
+}
+
+void RevokeShuntSignalRoute(Sim& sim, int shuntSignalCode) {
+    (void)sim, (void)shuntSignalCode;
+}
+
+void ShuntLeavesSignal(Sim& sim, int signalCode) {
+    (void)sim, (void)signalCode;
+}
+
+void ShuntSignalLeaves(Sim& sim, int shuntSignalCode) {
+    (void)sim, (void)shuntSignalCode;
+}
+
 void DropFirstLineTrain(Sim& sim, int lineTrack) {
     using LT = LineTrack::Field;
     LineTrack* k = sim.track.lineTracks.Find(lineTrack);

@@ -21,4 +21,20 @@ void TrainLeavesSignal(Sim& sim, int signalCode, int train);
 void RevokeAtLineTrackEnds(Sim& sim, int lineTrack);
 void DropFirstLineTrain(Sim& sim, int lineTrack);
 
+// A train route's signal (object code) has cleared: the train before it is announced along
+// the chain of set routes. Revoking takes the announcement back when the route goes.
+void AnnounceTrainRoute(Sim& sim, int signalCode);
+void RevokeTrainRoute(Sim& sim, int signalCode);
+// A train was created on the station track (object code): the routes from it announce it.
+void ReannounceTrackRoutes(Sim& sim, int trackCode);
+
+// Shunting routes from a main signal and from a shunting signal (object codes).
+void AnnounceShuntRoute(Sim& sim, int signalCode);
+void AnnounceShuntSignalRoute(Sim& sim, int shuntSignalCode);
+void RevokeShuntRoute(Sim& sim, int signalCode);
+void RevokeShuntSignalRoute(Sim& sim, int shuntSignalCode);
+// A shunting movement has started into its route from the signal.
+void ShuntLeavesSignal(Sim& sim, int signalCode);
+void ShuntSignalLeaves(Sim& sim, int shuntSignalCode);
+
 }  // namespace kelvor
