@@ -12,7 +12,7 @@
 #include "interlocking/signal_view.h"
 #include "layout/track_model.h"
 #include "shell/main_window.h"
-#include "trains/neighbour_stations.h"
+#include "traffic/neighbour_stations.h"
 
 namespace kelvor {
 

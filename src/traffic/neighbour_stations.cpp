@@ -1,4 +1,4 @@
-#include "trains/neighbour_stations.h"
+#include "traffic/neighbour_stations.h"
 
 #include "base/sim.h"
 
