@@ -46,6 +46,9 @@ struct UpwardQuestions {
     int (*TrainCategoryOf)(std::string_view text) = nullptr;
     // Start of traffic (traffic/start_of_traffic.h).
     void (*ReleaseBoundTrain)(Sim& sim, int post) = nullptr;
+    // Train commands (commands/train_commands.h): a train turned round, quietly or with
+    // its penalty.
+    void (*ReverseTrain)(Sim& sim, int train, bool keepDirection, bool quiet) = nullptr;
 };
 
 }  // namespace kelvor

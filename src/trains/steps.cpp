@@ -15,19 +15,11 @@ void CouplingSteps(Sim& sim) {
     (void)sim;
 }
 
-void NeighbourStep(Sim& sim) {
-    (void)sim;
-}
-
 void DepartureCountdown(Sim& sim) {
     (void)sim;
 }
 
 void NoRouteCheck(Sim& sim) {
-    (void)sim;
-}
-
-void LineDirectionStep(Sim& sim) {
     (void)sim;
 }
 
