@@ -22,6 +22,7 @@
 #include "sim/headless_platform.h"
 #include "sim/screenshot.h"
 #include "sim/script.h"
+#include "traffic/neighbour_stations.h"
 #include "traffic/start_of_traffic.h"
 
 namespace kelvor {
@@ -303,6 +304,12 @@ class RunnerSession {
                         return;
                     }
                     break;
+                case ScriptOp::Offer:
+                    if (std::string error; !OfferTrainAtNeighbour(sim_, cmd.a, cmd.text, error)) {
+                        Fail(cmd, error);
+                        return;
+                    }
+                    break;
                 case ScriptOp::Shot:
                     if (std::string error; !WriteScreenshot(sim_.surface, cmd.text, error)) {
                         Fail(cmd, error);
@@ -408,6 +415,9 @@ Script commands, one a line, '#' starts a comment:
                                       with its release delay
   train NUMBER AT CODE                put the timetable's train NUMBER with its head
                                       in the free line block CODE (3xxx), running
+  offer STATION NUMBER                hand the timetable's train NUMBER to the
+                                      neighbour station STATION (1, 2, ...), which
+                                      queues it and offers it for consent
   shot FILE                           screenshot (.png or .bmp)
   dump FILE                           JSON dump (.json)
 

@@ -339,10 +339,12 @@ void Refuse(Sim& sim, int index) {
     NeighbourStation& b = sim.track.neighbourStations[index];
     LineTrack* k = LineOf(sim, b);
     // A line reserved for the refused train is free for others again.
-    if (k != nullptr && (Flags(b) & kOfferConsentOnOpenLine) != 0 &&
-        (State(*k) & kLineBlocked) != 0) {
-        SetState(*k, static_cast<std::uint8_t>(State(*k) & ~kLineBlocked));
-        DrawLineTrack(sim, LineIndex(b));
+    if ((Flags(b) & kOfferConsentOnOpenLine) != 0) {
+        DropFlags(b, kOfferConsentOnOpenLine);
+        if (k != nullptr && (State(*k) & kLineBlocked) != 0) {
+            SetState(*k, static_cast<std::uint8_t>(State(*k) & ~kLineBlocked));
+            DrawLineTrack(sim, LineIndex(b));
+        }
     }
     AddFlags(b, kOfferRefused);
     DrawOffer(sim, b, false);
@@ -443,8 +445,11 @@ bool NeighbourDeparture(Sim& sim, int station, int mode, std::string_view minute
             const bool halts = TextAt(queued, train_text::kHaltMark) == 'z';
             E.Set(LB::EntryTime, sim.run.SimClock - 600 * w - 10 * seconds + (halts ? 150 : 0) +
                                      10 * static_cast<int>(sim.random.Draw(7)));
+            // The delay is counted from the timetable's time, not from the delayed time
+            // the train was due at: a train that comes as late as drawn is that late.
             const std::string q = AddMinutes(sim.run.TimeHHMM, -w);
-            const int delay = MinutesBetween(p, q);
+            const std::string scheduled = TextPart(queued, train_text::kTime, 10);
+            const int delay = MinutesBetween(IsClockTime(scheduled) ? scheduled : p, q);
             r.Set(TF::Delay, delay);
             r.Set(TF::EntryDelay, delay);
         }
