@@ -278,8 +278,7 @@ void StartMovement(Sim& sim, char table, int slotNumber, RouteSlot& slot, const 
 }
 
 // The head runs into a station track: the train stands there from now on.
-void RunIntoStationTrack(Sim& sim, RouteSlot& slot, const RouteElements& r, int v,
-                         int signal) {
+void RunIntoStationTrack(Sim& sim, RouteSlot& slot, const RouteElements& r, int v, int signal) {
     const int code = Code(r, r.end);
     StationTrack* st = sim.track.stationTracks.Find(IndexOf(code));
     const int last = Code(r, r.end - 1);

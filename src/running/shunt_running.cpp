@@ -105,7 +105,10 @@ bool IsTrackEnd(int code) {
 // a siding; a text of any other shape is outside what the running knows and is left alone.
 bool ShuntRouteShape(const std::vector<int>& codes) {
     if (codes.size() < 3 || !IsTrackEnd(codes.back())) return false;
-    return std::all_of(codes.begin(), codes.end() - 1,
+    // From a home signal the group comes in out of the block in front of it.
+    const CodeKind first = KindOf(codes.front());
+    if (first != CodeKind::kTrackSection && first != CodeKind::kLineBlock) return false;
+    return std::all_of(codes.begin() + 1, codes.end() - 1,
                        [](int c) { return KindOf(c) == CodeKind::kTrackSection; });
 }
 
@@ -124,8 +127,8 @@ void RunIntoEndTrack(Sim& sim, RouteSlot& slot, const std::vector<int>& codes, i
     const int end = codes.back();
     const int section = codes[codes.size() - 2];
     const std::int32_t clock = sim.run.SimClock;
-    const int runIn = std::min<std::int32_t>(RunTime(ElementLength(sim, section), v) + kShuntMargin,
-                                             0xFFFF);
+    const int runIn =
+        std::min<std::int32_t>(RunTime(ElementLength(sim, section), v) + kShuntMargin, 0xFFFF);
     if (KindOf(end) == CodeKind::kStationTrack) {
         StationTrack* st = sim.track.stationTracks.Find(IndexOf(end));
         if (st == nullptr) return;
@@ -150,6 +153,17 @@ void ClearStartTrack(Sim& sim, const RouteSlot& slot, const std::vector<int>& co
                      const StartSignal& signal) {
     const int track = signal.StartTrack(sim);
     const int section = codes.front();
+    if (KindOf(section) == CodeKind::kLineBlock) {
+        // The block in front of a home signal is free once the group is in, unless a train
+        // has come up behind it.
+        LineBlock* b = sim.track.lineBlocks.Find(IndexOf(section));
+        if (b != nullptr && b->Get(LineBlock::Field::BlockTrain) == 0 &&
+            StateColour::Occupied == b->Get(LineBlock::Field::Colour)) {
+            DrawLineBlock(sim, IndexOf(section), StateColour::Free);
+        }
+        if (signal.RouteRef(sim) == 0) signal.ToStop(sim);
+        return;
+    }
     const std::string left = OccupancyOf(sim, track);
     const auto flags = SectionFlags(sim, section);
     const int colour = StartSectionColourAfterGroup(left, flags);
@@ -241,8 +255,8 @@ void StartGroup(Sim& sim, char table, int slotNumber, RouteSlot& slot,
     // A group that was all there stood on its start track may have movements waiting for
     // its way to clear behind it.
     const std::string before = OccupancyOf(sim, signal.StartTrack(sim));
-    const bool alone = before.size() == kItemLength &&
-                       before.find_first_of("+#") != std::string::npos;
+    const bool alone =
+        before.size() == kItemLength && before.find_first_of("+#") != std::string::npos;
     slot.head = 2;
     slot.tail = 0;
     slot.startTime = clock;
@@ -287,8 +301,7 @@ void RunShuntSlot(Sim& sim, char table, int slotNumber) {
             v = std::min(v, Int(st->Get(ST::ExitSpeed)));
     }
     slot.speed = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
-    const char direction =
-        RouteDirection(signal.DirectionBit(sim), RouteReverses(sim, codes));
+    const char direction = RouteDirection(signal.DirectionBit(sim), RouteReverses(sim, codes));
 
     if (slot.head < 2) {
         StartGroup(sim, table, slotNumber, slot, codes, signal, v);
@@ -313,10 +326,9 @@ void RunShuntSlot(Sim& sim, char table, int slotNumber) {
     // all the same once it has run in: the sections behind it are then left one by one.
     const int group = slot.trainLength;
     const int endSection = codes[static_cast<std::size_t>(n - 2)];
-    const bool standing = slot.head == n - 1 &&
-                          slot.startTime + RunTime(ElementLength(sim, endSection), v) +
-                                  kShuntMargin <=
-                              clock;
+    const bool standing =
+        slot.head == n - 1 &&
+        slot.startTime + RunTime(ElementLength(sim, endSection), v) + kShuntMargin <= clock;
 
     if (slot.tail == 0) {
         // The group clears its start track.
@@ -343,8 +355,7 @@ void RunShuntSlot(Sim& sim, char table, int slotNumber) {
     // Finish: every section behind the group's end section is left.
     if (slot.tail >= 1 && slot.tail == n - 2 && slot.head == n - 1) {
         const auto flags = SectionFlags(sim, endSection);
-        const bool both =
-            (flags & kSectionShuntInPost) != 0 && (flags & kSectionShunt) != 0;
+        const bool both = (flags & kSectionShuntInPost) != 0 && (flags & kSectionShunt) != 0;
         SetSectionFlags(sim, endSection, flags & ~(both ? kSectionShuntInPost : kSectionShunt));
         slot = RouteSlot{};
     }

@@ -262,8 +262,7 @@ TEST_F(RunVariables, ImageWidthsAreFixedByTheTypes) {
         // str[120] + i32 + 2 x str[3] + u8 + 2 x i32 + speed and speed cap u8, head and
         // tail u8, run distance and train length i32, the running train u16, the message
         // flag u8.
-        {ImageWidth(kRouteSlotTable),
-         121 + 4 + 4 + 4 + 1 + 4 + 4 + 1 + 1 + 1 + 1 + 4 + 4 + 2 + 1},
+        {ImageWidth(kRouteSlotTable), 121 + 4 + 4 + 4 + 1 + 4 + 4 + 1 + 1 + 1 + 1 + 4 + 4 + 2 + 1},
         // The count of trains with exceptional consignments u16, the planned line closure:
         // its track u16 and five i32.
         {ImageWidth(kTrainStateTable), 2 + 2 + 5 * 4},
