@@ -159,6 +159,8 @@ TEST_F(RouteRun, ATrainRunsInOverAnEntryRouteAndStandsOnItsStationTrack) {
     for (std::size_t k = 1; k + 2 < chain.size(); ++k)
         EXPECT_EQ(area.SectionColour(chain[k]), ColourOf(StateColour::Free)) << chain[k];
     EXPECT_EQ(area.SectionColour(4019), ColourOf(StateColour::Occupied)) << "the train stands";
+    EXPECT_NE(area.sim.track.trackSections[IndexOf(4019)].Get(TS::Flags) & kSectionTrainRoute, 0)
+        << "the track's own section stays locked for the train's stop";
     EXPECT_EQ(area.LockTotal(), 0) << "no turnout stays locked";
     EXPECT_EQ(Track(5001).Get(ST::Train), t);
     EXPECT_GT(Track(5001).Get(ST::EntryTime), 0);
@@ -373,6 +375,22 @@ TEST(RouteRunItinerary, TheDirectionCheckComesBackWithTheItinerary) {
     }
 }
 
+// A route over a section that swaps the meaning of its links turns the train round: it
+// stands at the other end of its track, facing the other way.
+TEST_F(RouteRun, AReversingRouteTurnsTheTrain) {
+    const int t = ArriveAtA1();
+    TrackSection& turn = area.sim.track.trackSections[IndexOf(4013)];
+    turn.Set(TS::Flags, turn.Get(TS::Flags) | kSectionSwapLinks);
+    Track(5001).SetText(ST::Marks, "*=OPER.");
+    ASSERT_GT(RunThrough({3002, 4006, 4007, 4009, 4010, 4013, 4014, 4017, 4018, 4019, 5001},
+                         TrainLength(area.sim, t), 20000),
+              0);
+    EXPECT_EQ(
+        TextAt(area.sim.trains.table[t].Text(TrainRecord::Field::Text), train_text::kDirection),
+        'L');
+    EXPECT_EQ(Track(5001).Text(ST::Marks), "@*=OPER.");
+}
+
 // The wrong-track check over every kind of train: a fast train that calls at no halt is
 // checked as well as a stopping one, and a track the train could not help taking costs
 // nothing.
@@ -383,6 +401,7 @@ TEST(LineTrackChoice, ByCategoryDirectionAndTheParallelTrack) {
         int lineTrack;  // 4 = A-B track 2, 5 = A-B track 1
         bool parallelTaken, parallelClosed;
         int loss;
+        const char* name = nullptr;  // another name for the line track
     };
     const Case cases[] = {
         {"SC ", 'S', 5, false, false, 6},   // category 1, no halts
@@ -393,6 +412,10 @@ TEST(LineTrackChoice, ByCategoryDirectionAndTheParallelTrack) {
         {"SC ", 'A', 5, false, false, 0},  // a train of no direction is never checked
         {"SC ", 'S', 5, true, false, 0},   // the other track is taken
         {"SC ", 'S', 5, false, true, 0},   // the other track is closed
+        // A track "0" is the wrong one even when the other is taken.
+        {"SC ", 'S', 5, true, false, 6, "A0B"},
+        {"SC ", 'L', 5, false, false, 6, "A0B"},
+        {"SC ", 'S', 5, false, false, 0, "A B"},  // no track number: not checked
     };
     for (const Case& c : cases) {
         test::AreaSim area;
@@ -411,6 +434,7 @@ TEST(LineTrackChoice, ByCategoryDirectionAndTheParallelTrack) {
             LineTrack& k = area.sim.track.lineTracks[parallel];
             k.Set(LT::State, k.Get(LT::State) | kLineClosed);
         }
+        if (c.name != nullptr) area.sim.track.lineTracks[c.lineTrack].SetText(LT::Stations, c.name);
         CheckLineTrackChoice(area.sim, t, c.lineTrack);
         const int bonus = c.parallelClosed ? CategoryEntry(1).bonus / 2 : 0;
         EXPECT_EQ(r.Get(TrainRecord::Field::Points), 20 - c.loss + bonus)
