@@ -252,8 +252,8 @@ void StartGroup(Sim& sim, char table, int slotNumber, RouteSlot& slot,
     const std::int32_t clock = sim.run.SimClock;
     const int group = static_cast<unsigned char>(slot.text.back());
     slot.trainLength = group;
-    // A group that was all there stood on its start track may have movements waiting for
-    // its way to clear behind it.
+    // A group that stood alone on its start track may have movements waiting for the way
+    // it clears behind it.
     const std::string before = OccupancyOf(sim, signal.StartTrack(sim));
     const bool alone =
         before.size() == kItemLength && before.find_first_of("+#") != std::string::npos;
