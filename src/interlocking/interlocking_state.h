@@ -74,6 +74,9 @@ struct RouteSlot {
     std::int32_t runDistance = 0;
     std::int32_t trainLength = 0;
     std::uint16_t train = 0;
+    // 255 once the banking-engine or wrong-direction message has been given for the train
+    // at the slot's signal, so that it comes once; 0 otherwise.
+    std::uint8_t messageFlag = 0;
 };
 
 inline constexpr int kTrainRouteSlots = 60;        // table 'V'

@@ -99,6 +99,7 @@ void RouteTablesToJson(const Sim& sim, nlohmann::json& out) {
                             {"runDistance", s.runDistance},
                             {"trainLength", s.trainLength},
                             {"train", s.train},
+                            {"messageFlag", s.messageFlag},
                             {"crossings", s.crossings},
                             {"crossingsToClose", s.crossingsToClose}});
         }

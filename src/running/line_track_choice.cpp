@@ -57,8 +57,9 @@ void CheckLineTrackChoice(Sim& sim, int train, int lineTrack) {
         r->Set(TrainRecord::Field::Points,
                r->Get(TrainRecord::Field::Points) + CategoryEntry(category).bonus / 2);
     // The other track closed or taken by a train: this one was the only way, and is no
-    // fault of the dispatcher.
-    if (parallelClosed || FreeTrainsOnLineTrack(sim, parallel) > 0) return;
+    // fault of the dispatcher, unless it is a track "0" that no train is to take.
+    const bool trackZero = name[1] == '0';
+    if ((parallelClosed || FreeTrainsOnLineTrack(sim, parallel) > 0) && !trackZero) return;
     const char direction = TextAt(text, train_text::kDirection);
     const char wanted = direction == 'S' ? '2' : direction == 'L' ? '1' : 0;
     if (wanted == 0 || name[1] == wanted) return;
