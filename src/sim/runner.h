@@ -14,6 +14,7 @@ namespace kelvor {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitBadArguments = 2;
 inline constexpr int kExitDataNotLoaded = 3;
+inline constexpr int kExitInvariantBroken = 4;
 
 struct RunnerOptions {
     std::optional<std::filesystem::path> dir;
@@ -28,6 +29,9 @@ struct RunnerOptions {
     std::optional<std::filesystem::path> dump;
     std::optional<std::filesystem::path> screenshot;
     bool noDataCheck = false;
+    bool autoDispatch = false;  // the automatic dispatcher works the desk from the start
+    bool check = false;         // the rules of the state are checked after every tick
+    std::optional<std::filesystem::path> report;
     std::optional<std::string> serviceArgument;  // the service mode's code, as kelvor's argument
     std::optional<std::string> serviceAccessCode;
     bool help = false;

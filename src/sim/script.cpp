@@ -127,6 +127,11 @@ bool ParseScript(const std::string& fileName, const std::string& contents, Scrip
                 return fail("train takes NUMBER AT CODE (a line block, 3xxx)");
             }
             cmd.text = w[1];
+        } else if (op == "auto") {
+            cmd.op = ScriptOp::Auto;
+            if (w.size() != 2 || (w[1] != "on" && w[1] != "off"))
+                return fail("auto takes on or off");
+            cmd.a = w[1] == "on" ? 1 : 0;
         } else if (op == "shot" || op == "dump") {
             cmd.op = op == "shot" ? ScriptOp::Shot : ScriptOp::Dump;
             if (w.size() != 2) return fail(op + " takes a file name");

@@ -12,6 +12,7 @@
 //                                   line block CODE (3xxx), running
 //   shot FILE                       a screenshot (.png or .bmp)
 //   dump FILE                       the JSON dump (.json)
+//   auto on|off                     the automatic dispatcher takes or leaves the desk
 #pragma once
 
 #include <filesystem>
@@ -20,13 +21,13 @@
 
 namespace kelvor {
 
-enum class ScriptOp { Wait, Until, Click, Move, Key, Press, Release, Train, Shot, Dump };
+enum class ScriptOp { Wait, Until, Click, Move, Key, Press, Release, Train, Shot, Dump, Auto };
 
 struct ScriptCommand {
     ScriptOp op = ScriptOp::Wait;
     int line = 0;
     int a = 0;  // wait: units; until: seconds of the day; click: button; key: code;
-                // release: signal code; train: block code
+                // release: signal code; train: block code; auto: 1 on, 0 off
     int b = 0;  // x or y
     int c = 0;  // y
     int modifiers = 0;
