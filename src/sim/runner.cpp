@@ -358,6 +358,7 @@ class RunnerSession {
     void AfterTick() {
         if (sim_.driver.ticksRun == lastTick_) return;
         lastTick_ = sim_.driver.ticksRun;
+        if (options_.afterTick) options_.afterTick(sim_);
         ObserveTrains(sim_, report_);
         if (options_.check) {
             ++ticksChecked_;

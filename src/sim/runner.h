@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace kelvor {
+
+struct Sim;
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitBadArguments = 2;
@@ -32,6 +35,9 @@ struct RunnerOptions {
     bool autoDispatch = false;  // the automatic dispatcher works the desk from the start
     bool check = false;         // the rules of the state are checked after every tick
     std::optional<std::filesystem::path> report;
+    // A caller's own step after every tick, before the check (for programs that embed the
+    // runner; the command line has no way to set it).
+    std::function<void(Sim&)> afterTick;
     std::optional<std::string> serviceArgument;  // the service mode's code, as kelvor's argument
     std::optional<std::string> serviceAccessCode;
     bool help = false;

@@ -68,6 +68,8 @@ int DwellAt(std::string_view text, char station) {
 // The station after `station` on the train's way: the next call, or the end station
 // when the train does not call after it; blank when the train ends here.
 char NextStationOf(std::string_view text, char station) {
+    const char end = TextAt(text, train_text::kEnd);
+    if (end == station) return ' ';
     const std::vector<Call> calls = Itinerary(text);
     for (std::size_t i = 0; i < calls.size(); ++i) {
         if (calls[i].station != station) continue;
@@ -75,8 +77,7 @@ char NextStationOf(std::string_view text, char station) {
             if (calls[j].station != station) return calls[j].station;
         break;
     }
-    const char end = TextAt(text, train_text::kEnd);
-    return end == station ? ' ' : end;
+    return end;
 }
 
 // Tracks are tried in the order a dispatcher fills them: the main track of the train's
