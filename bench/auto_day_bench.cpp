@@ -4,10 +4,10 @@
 // process's peak memory.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <filesystem>
 #include <iostream>
 
@@ -56,12 +56,16 @@ void BM_WholeDayWithAutoDispatcher(benchmark::State& state) {
     // 24 simulated hours at speed 3: 8 real hours of 100 passes a second.
     options.ticks = 8ULL * 3600 * 100;
     options.autoDispatch = true;
+    // Measured in the thread's own processor time, so that what other processes take from
+    // the core does not count as the pass's.
     PassTimes passes;
-    std::chrono::steady_clock::time_point last{};
+    double last = -1;
     options.afterTick = [&](Sim&) {
-        const auto now = std::chrono::steady_clock::now();
-        if (last != std::chrono::steady_clock::time_point{})
-            passes.Add(std::chrono::duration<double, std::micro>(now - last).count());
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        const double now =
+            static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+        if (last >= 0) passes.Add(now - last);
         last = now;
     };
     for (auto _ : state) {
