@@ -156,6 +156,32 @@ TEST(AutoDispatcher, ARouteBlockedByAnOccupiedSectionLeavesTheTrainWaiting) {
     EXPECT_TRUE(area.sim.interlocking.selection.text.empty());
 }
 
+// An entry the interlocking cannot set would hold every later command of the station; the
+// dispatcher deletes its own through the command list once it has waited too long.
+TEST(AutoDispatcher, DeletesItsRouteThatWaitsTooLongOnTheStack) {
+    DeskSim area;
+    area.Approaching(Text("3901", "Os", 'L', "10", "02"));
+    AutoDispatchStep(area.sim, area.desk);
+    const Station& d = area.sim.track.stations[4];
+    ASSERT_EQ(StackCount(d), 1);
+    // The track's section is taken before the interlocking sets the route.
+    area.sim.track.trackSections[IndexOf(area.sim.track.stationTracks[kD1].Link(2))].Set(TS::Colour,
+                                                                                         12);
+    area.Ticks(kStackPatience - 100);
+    area.desk.nextLook = 0;
+    AutoDispatchStep(area.sim, area.desk);
+    EXPECT_EQ(StackCount(d), 1) << "not yet";
+    area.Ticks(200);
+    area.desk.nextLook = 0;
+    AutoDispatchStep(area.sim, area.desk);
+    EXPECT_EQ(area.desk.entriesDeleted, 1);
+    EXPECT_EQ(area.sim.interlocking.commandList.station, 0) << "the list is closed again";
+    // The same look sends the train to the other platform instead.
+    ASSERT_EQ(StackCount(d), 1);
+    EXPECT_TRUE(ReadStackEntry(d, 1).text.find("2K") != std::string::npos)
+        << ReadStackEntry(d, 1).text;
+}
+
 struct DepartureCase {
     const char* what;
     std::string text;

@@ -437,11 +437,74 @@ bool SelectRouteByClicks(Sim& sim, int signal, int endCode) {
     return StackTotal(sim) > before;
 }
 
+bool DeleteStackEntryByClicks(Sim& sim, char letter, int entry) {
+    const Station* station = sim.track.FindStation(letter);
+    if (station == nullptr || entry < 1 || entry > StackCount(*station)) return false;
+    if (!sim.interlocking.selection.text.empty() || sim.interlocking.commandList.station != 0)
+        return false;
+    const ClickPoint label{static_cast<int>(station->Get(Station::Field::X)) + 20,
+                           static_cast<int>(station->Get(Station::Field::Y)) + 6};
+    const StationLabel at = StationLabelAt(sim, label.x, label.y);
+    if (at.letter != letter || InModeBox(at, label.x, label.y)) return false;
+    // The rows of the list and its "ANO" lie over the top of the diagram; a signal there
+    // would take the click first.
+    const ClickPoint row{150, 11 * entry + 5};
+    const ClickPoint yes{165, 71};
+    for (const ClickPoint p : {row, yes})
+        if (SignalAt(sim, p.x, p.y) != 0 || ShuntSignalAt(sim, p.x, p.y) != 0) return false;
+    const int before = StackCount(*station);
+    Click(sim, kButtonRight, label);
+    if (sim.interlocking.commandList.station != letter) return false;
+    Click(sim, kButtonLeft, row);
+    Click(sim, kButtonLeft, yes);
+    // Whatever the list did, it does not stay open.
+    if (sim.interlocking.commandList.station != 0) Click(sim, kButtonRight, label);
+    return StackCount(*station) < before;
+}
+
+namespace {
+
+// Deletes the dispatcher's own entries that have waited unstarted on a stack too long.
+void DropStuckEntries(Sim& sim, AutoDispatcher& d) {
+    for (auto it = d.pushed.begin(); it != d.pushed.end();) {
+        const int signal = it->first;
+        const std::string code = std::to_string(1000 + signal);
+        bool found = false;
+        bool dropped = false;
+        for (std::size_t n = 1; n <= sim.track.stations.Count() && !found; ++n) {
+            const Station& station = sim.track.stations[static_cast<std::int64_t>(n)];
+            for (int e = 1; e <= StackCount(station); ++e) {
+                if (!ReadStackEntry(station, e).slots[0].starts_with(code)) continue;
+                found = true;
+                const bool started = (StackEntryKind(station, e) & kCommandStarted) != 0;
+                if (!started && sim.run.SimClock >= it->second + kStackPatience) {
+                    const char letter = static_cast<char>('A' + n - 1);
+                    if (DeleteStackEntryByClicks(sim, letter, e)) {
+                        ++d.entriesDeleted;
+                        dropped = true;
+                    }
+                }
+                break;
+            }
+        }
+        if (!found || dropped) {
+            it = d.pushed.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace
+
 void AutoDispatchStep(Sim& sim, AutoDispatcher& d) {
     if (!d.on || sim.run.SimClock < d.nextLook) return;
     d.nextLook = sim.run.SimClock + kAutoLookInterval;
-    // The dispatcher does not take the mouse while a selection of someone else is open.
-    if (!sim.interlocking.selection.text.empty()) return;
+    // The dispatcher does not take the mouse while a selection or a command list of someone
+    // else is open.
+    if (!sim.interlocking.selection.text.empty() || sim.interlocking.commandList.station != 0)
+        return;
+    DropStuckEntries(sim, d);
 
     for (std::size_t n = 1; n <= sim.track.neighbourStations.Count(); ++n) {
         const int b = static_cast<int>(n);
@@ -468,6 +531,7 @@ void AutoDispatchStep(Sim& sim, AutoDispatcher& d) {
         }
         if (SelectRouteByClicks(sim, signal, choice->endCode)) {
             ++d.routesSelected;
+            d.pushed[signal] = sim.run.SimClock;
             d.held.erase(signal);
         } else {
             ++d.selectionsRefused;
@@ -483,6 +547,11 @@ void AutoDispatcherToJson(const Sim& sim, const AutoDispatcher& d, nlohmann::jso
     out["routesSelected"] = d.routesSelected;
     out["selectionsRefused"] = d.selectionsRefused;
     out["consentsGiven"] = d.consentsGiven;
+    out["entriesDeleted"] = d.entriesDeleted;
+    nlohmann::json pushed = nlohmann::json::array();
+    for (const auto& [signal, since] : d.pushed)
+        pushed.push_back({{"signal", signal}, {"since", since}});
+    out["pushed"] = pushed;
     nlohmann::json held = nlohmann::json::array();
     for (const auto& [signal, h] : d.held) {
         const Signal* s = sim.track.signals.Find(signal);

@@ -47,13 +47,21 @@ struct AutoDispatcher {
     // Routes found from each signal, searched once when the signal first needs one.
     std::map<int, std::vector<ReachableTarget>> reachable;
     std::map<int, HeldTrain> held;  // by signal index
-    int routesSelected = 0;         // selections pushed onto a stack
-    int selectionsRefused = 0;      // selections the desk did not take
+    // Signals whose route the dispatcher has put on a stack, with the clock then; an entry
+    // that the interlocking has not started after kStackPatience is deleted again, since
+    // an entry that cannot be set holds every command of its station behind it.
+    std::map<int, std::int32_t> pushed;
+    int entriesDeleted = 0;
+    int routesSelected = 0;     // selections pushed onto a stack
+    int selectionsRefused = 0;  // selections the desk did not take
     int consentsGiven = 0;
 };
 
 // Clock units between two looks at the desk (two simulated seconds).
 inline constexpr std::int32_t kAutoLookInterval = 20;
+// How long a route on a stack may wait unstarted before the dispatcher deletes it (three
+// simulated minutes).
+inline constexpr std::int32_t kStackPatience = 1800;
 
 // The train at or approaching the signal (Signal index) that runs the signal's way, 0
 // when none.
@@ -90,6 +98,11 @@ ClickPoint ConsentPoint(const Sim& sim, int station);
 // Selects the route by clicking the signal and the end element; true when the selection
 // went onto a stack.
 bool SelectRouteByClicks(Sim& sim, int signal, int endCode);
+
+// Deletes entry 1..5 of the station's stack through its command list: a right click on
+// the station's label, a click on the entry's row and one on "ANO". True when the entry
+// is gone.
+bool DeleteStackEntryByClicks(Sim& sim, char station, int entry);
 
 // One look at the desk, when it is due: offers first, then the signals in index order.
 void AutoDispatchStep(Sim& sim, AutoDispatcher& dispatcher);
