@@ -139,6 +139,22 @@ TEST(AutoDispatcher, SetsTheEntryRouteByClicksAndTheTrainRunsIn) {
     (void)train;
 }
 
+// A long train's tail still holds the block at the signal after its head has gone into the
+// route, and after it stands on its track: it gets no second route.
+TEST(AutoDispatcher, ATrainAlreadyOnItsWayIsNotRoutedAgain) {
+    DeskSim area;
+    const int train = area.Approaching(Text("55101", "Pn", 'L', "40", "00"));
+    ASSERT_EQ(TrainNeedingRoute(area.sim, kEntryDL), train);
+    RouteSlot& slot = area.sim.interlocking.routes.train[0];
+    slot.text = "30154156x";
+    slot.train = static_cast<std::uint16_t>(train);
+    slot.head = 2;
+    EXPECT_EQ(TrainNeedingRoute(area.sim, kEntryDL), 0) << "its head runs through a route";
+    slot = RouteSlot{};
+    area.sim.track.stationTracks[kD2].Set(ST::Train, train);
+    EXPECT_EQ(TrainNeedingRoute(area.sim, kEntryDL), 0) << "it stands on D2";
+}
+
 TEST(AutoDispatcher, ARouteBlockedByAnOccupiedSectionLeavesTheTrainWaiting) {
     DeskSim area;
     const int train = area.Approaching(Text("3901", "Os", 'L', "10", "02"));

@@ -229,6 +229,15 @@ int TrainAtSignal(Sim& sim, int signal) {
     if (r == nullptr || SlotFree(*r)) return 0;
     const char direction = TextAt(r->Text(TF::Text), train_text::kDirection);
     if (direction != 'A' && direction != SignalDirection(*s)) return 0;
+    // The tail of a train whose head runs through a route, or that already stands on a
+    // station track, still holds the block at the signal; that train has its way.
+    if (KindOf(at) == CodeKind::kLineBlock) {
+        for (const RouteSlot& slot : sim.interlocking.routes.train)
+            if (slot.text != "*" && slot.train == train && slot.head >= 2) return 0;
+        for (std::size_t n = 1; n <= sim.track.stationTracks.Count(); ++n)
+            if (sim.track.stationTracks[static_cast<std::int64_t>(n)].Get(ST::Train) == train)
+                return 0;
+    }
     return train;
 }
 
