@@ -508,8 +508,8 @@ At the end of a run the day report is printed: trains placed, released, gone
 and waiting (with the reason), delay gained, penalties by cause, the score, the
 ticks and the wall time.
 
-Exit status: 0 success, 2 bad arguments or script, 3 the data could not be loaded,
-4 a rule of the state was broken (--check).
+Exit status: 0 success, 2 bad arguments or script, 3 the data could not be
+loaded, 4 a rule of the state was broken (--check).
 )";
 }
 
