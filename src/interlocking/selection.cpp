@@ -334,6 +334,14 @@ int RoutePointAt(const Sim& sim, int x, int y) {
     return 0;
 }
 
+int SelectionEndAt(const Sim& sim, int x, int y) {
+    const RouteSelection& sel = sim.interlocking.selection;
+    if (sel.text.empty() || SelectedCount(sel) < 1) return 0;
+    if (sel.step <= 4 && SignalHitDuringSelection(sim, kClickLeft, x, y) != 0) return 0;
+    if (UsableRoutePointAt(sim, x, y) != 0) return 0;
+    return EndElementOfClick(sim, x, y).code;
+}
+
 void CancelSelection(Sim& sim) {
     RouteSelection& sel = Selection(sim);
     const std::int32_t clearTime = sel.lineClearTime;
