@@ -107,6 +107,40 @@ TEST(SignalAspectsInTheArea, SlowerSectionsAndOtherLampsGiveOtherAspects) {
     EXPECT_EQ(a.Code(1032).substr(0, 1), "T");
 }
 
+// The branch route into track 5 of Kamenná Lhota made short (70 m) in a copy of the area:
+// the short-route rules run through the program's own steps.
+TEST(SignalAspectsInTheArea, AShortRouteRestrictsUntilTheSignalBeyondClears) {
+    Area a;
+    for (const int section : {4051, 4050, 4049, 4047, 4046, 4045, 4044})
+        a.sim.track.trackSections[IndexOf(section)].Set(TrackSection::Field::Length, 1);
+    a.Clear("train", "ALZ", "A5", 1012);
+    EXPECT_EQ(RouteMeasure(a.sim, IndexOf(1012)).length, 70);
+    EXPECT_EQ(a.Code(1012), "40") << "a short route at a signal with the lower yellow lamp";
+    a.Second();
+    EXPECT_EQ(a.Code(1012), "40") << "the exit of track 5 still at stop";
+    a.Clear("train", "AL5", "FA1", 1009);
+    a.Second();
+    // AL5 has no lamps for 60 km/h: track speed beyond; ALZ lacks the 60 lamps too
+    EXPECT_EQ(a.Code(1009).substr(0, 1), "T");
+    EXPECT_EQ(a.Code(1012), "TT");
+}
+
+TEST(SignalAspectsInTheArea, ALineTrackIsClearAheadOverOneFreeBlockOrAnUndrawnOne) {
+    Area a;
+    // line FA1: block 1 at the border, block 2 in front of the home signal AS
+    EXPECT_FALSE(LineTrackClearAhead(a.sim, kLineFA1, 1, 2)) << "two blocks";
+    a.Block(2).Set(LineBlock::Field::Length, 0);
+    EXPECT_TRUE(LineTrackClearAhead(a.sim, kLineFA1, 2, 1)) << "one block with a length";
+    a.Block(1).Set(LineBlock::Field::Colour, 12);
+    EXPECT_FALSE(LineTrackClearAhead(a.sim, kLineFA1, 1, 2)) << "occupied";
+    a.Block(2).Set(LineBlock::Field::X, 9999);
+    EXPECT_TRUE(LineTrackClearAhead(a.sim, kLineFA1, 1, 2)) << "a block not drawn";
+    Area b;
+    b.Block(2).Set(LineBlock::Field::Length, 0);
+    b.Block(1).Set(LineBlock::Field::Flags, kBlockAtSignal);
+    EXPECT_FALSE(LineTrackClearAhead(b.sim, kLineFA1, 1, 2)) << "in front of a signal";
+}
+
 TEST(RouteAnnouncements, TheTrainAtASignalIsAnnouncedAlongTheChainAndRevoked) {
     Area a;
     a.TrainAtAS(1);
@@ -133,6 +167,23 @@ TEST(RouteAnnouncements, TheTrainAtASignalIsAnnouncedAlongTheChainAndRevoked) {
     EXPECT_EQ(a.Count(kLineAB1), 0) << "taken back beyond too";
     EXPECT_EQ(a.Block(kFirstBlockAB1).Get(LineBlock::Field::BlockTrain), 0);
     EXPECT_EQ(a.Count(kLineFA1), 1) << "the train still waits at the home signal";
+}
+
+TEST(RouteAnnouncements, ATrainLeavingItsSignalCompletesTheAnnouncement) {
+    Area a;
+    a.TrainAtAS(1);
+    a.Clear("train", "AS1", "AB1", kAS1);
+    a.Clear("train", "AS", "A1", kAS);
+    TrainLeavesSignal(a.sim, kAS, 1);
+    EXPECT_EQ(a.Code(kAS), "00");
+    EXPECT_EQ(a.Count(kLineFA1), 0) << "the train has left the line";
+    EXPECT_EQ(a.Track(kTrackA1).Get(StationTrack::Field::Train), 1) << "it is on its way in";
+    EXPECT_EQ(a.Count(kLineAB1), 1);
+
+    TrainLeavesSignal(a.sim, kAS1, 1);
+    EXPECT_EQ(a.Marks(kTrackA1), "");
+    EXPECT_EQ(a.Track(kTrackA1).Get(StationTrack::Field::Train), 0);
+    EXPECT_EQ(a.Count(kLineAB1), 1) << "announced on the line it runs onto";
 }
 
 TEST(RouteAnnouncements, AFullLineTrackTakesNoFurtherTrain) {
