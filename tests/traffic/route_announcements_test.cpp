@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "base/run_state.h"
 #include "base/sim.h"
 #include "interlocking/interlocking_test_util.h"
 #include "interlocking/release_timers.h"
@@ -186,6 +187,25 @@ TEST(RouteAnnouncements, ATrainLeavingItsSignalCompletesTheAnnouncement) {
     EXPECT_EQ(a.Count(kLineAB1), 1) << "announced on the line it runs onto";
 }
 
+// A shunting signal at the far end of a train route's end track is no next signal: its
+// index must not be read as the main signal of the same number (here F#8A).
+TEST(RouteAnnouncements, AShuntingSignalBeyondTheEndTrackIsNoNextSignal) {
+    Area a;
+    a.TrainAtAS(1);
+    a.Clear("train", "AS", "A1", kAS);
+    EXPECT_EQ(a.Next(kAS), IndexOf(kAS1));
+    // the track's far end as a shunting signal 1 sees it; announced again
+    a.Track(kTrackA1).SetLink(4, 2001);
+    RevokeTrainRoute(a.sim, kAS);
+    AnnounceTrainRoute(a.sim, kAS);
+    EXPECT_EQ(a.Next(kAS), 0);
+    EXPECT_EQ(a.Code(kAS), "60");
+    EXPECT_EQ(a.Track(kTrackA1).Get(StationTrack::Field::Train), 1);
+    a.Second();
+    EXPECT_EQ(a.Next(kAS), 0);
+    EXPECT_EQ(a.Code(kAS), "60");
+}
+
 TEST(RouteAnnouncements, AFullLineTrackTakesNoFurtherTrain) {
     Area a;
     a.sim.trains.table[1].SetText(TrainRecord::Field::Text,
@@ -203,6 +223,9 @@ TEST(RouteAnnouncements, AFullLineTrackTakesNoFurtherTrain) {
 
 TEST(RouteAnnouncements, TheLineEntrySignalClearsForTheTrainAnnouncedBehindIt) {
     Area a;
+    // Late in the evening: a departure time read from an empty text would be midnight, an
+    // hour ahead, and hold the signal. The train has no time at this station to wait for.
+    SetStartTime(a.sim.run, 23, 0);
     std::string text = test::TrainText("3607", "Os", 'L', "28");
     a.sim.trains.table[1].SetText(TrainRecord::Field::Text, text);
     a.Track(kTrackA1).Set(StationTrack::Field::Train, 1);
