@@ -50,6 +50,12 @@ LineTrack* LineTrackOf(Sim& sim, int code) {
                                                 : nullptr;
 }
 
+// A train route's reference: 1000, 11000 or 5000 + slot, the sign ignored.
+bool HoldsTrainRoute(const Signal& s) {
+    const auto group = std::abs(s.Get(SG::RouteRef)) / 1000;
+    return group == 1 || group == 11 || group == 5;
+}
+
 bool ShowsTrainProceed(const Signal& s) {
     return s.Get(SG::Aspect) == StateColour::TrainProceed;
 }
@@ -156,7 +162,7 @@ void RevokeShunt(Sim& sim, int signalCode, int depth);
 
 void AnnounceTrain(Sim& sim, int signalCode, int depth) {
     Signal* a = MainSignal(sim, signalCode);
-    if (a == nullptr || a->Get(SG::RouteRef) == 0 || depth > ChainLimit(sim)) return;
+    if (a == nullptr || !HoldsTrainRoute(*a) || depth > ChainLimit(sim)) return;
     const int signal = IndexOf(signalCode);
     const int slot = static_cast<int>(std::abs(a->Get(SG::RouteRef)) % 1000);
     const int behind = FirstLinkInDirection(*a);
@@ -208,7 +214,7 @@ void AnnounceTrain(Sim& sim, int signalCode, int depth) {
 
 void RevokeTrain(Sim& sim, int signalCode, int depth) {
     Signal* a = MainSignal(sim, signalCode);
-    if (a == nullptr || a->Get(SG::RouteRef) == 0 || depth > ChainLimit(sim)) return;
+    if (a == nullptr || !HoldsTrainRoute(*a) || depth > ChainLimit(sim)) return;
     const int signal = IndexOf(signalCode);
     if (a->Get(SG::Aspect) == StateColour::Stop) a->SetText(SG::AspectCode, "00");
     RefreshApproachSignal(sim, signal);
