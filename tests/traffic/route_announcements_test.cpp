@@ -271,6 +271,23 @@ TEST(RouteAnnouncements, AShuntingGroupIsAnnouncedOnItsEndTrackAndTakenBack) {
     EXPECT_EQ(a.Marks(kTrackBP), "@*=00753");
 }
 
+// A route that reverses on its way (a section with swapped links) still takes back the item
+// it put on its end track, not the vehicles that stood there before.
+TEST(RouteAnnouncements, AReversingShuntingRouteTakesBackItsOwnItem) {
+    Area a;
+    a.Track(kTrackBP).SetText(StationTrack::Field::Marks, "@*=00753");
+    auto& siding = a.sim.track.sidings[kSidingB9];
+    siding.SetText(Siding::Field::Contents, "*=11111");
+    a.Clear("shunting", "BSP_", "B9", kBSP, 15);
+    EXPECT_EQ(siding.Text(Siding::Field::Contents), "*=00753*=11111");
+    TrackSection& t = a.sim.track.trackSections[IndexOf(4090)];
+    t.Set(TrackSection::Field::Flags, t.Get(TrackSection::Field::Flags) | kSectionSwapLinks);
+    EXPECT_EQ(RouteEnd(a.sim, 2, IndexOf(kBSP), 1).direction, 'L') << "the route reverses";
+    ASSERT_TRUE(ReleaseRouteAtSignal(a.sim, kBSP));
+    EXPECT_EQ(siding.Text(Siding::Field::Contents), "*=11111");
+    EXPECT_EQ(a.Marks(kTrackBP), "@*=00753");
+}
+
 TEST(RouteAnnouncements, AShuntingGroupLeavesItsTrackWhenTheMovementStarts) {
     Area a;
     a.Track(kTrackBP).SetText(StationTrack::Field::Marks, "@*=00753");
