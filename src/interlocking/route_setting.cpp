@@ -389,7 +389,7 @@ void LockTrainRoute(Sim& sim, int signal, std::string_view text, int c, int slot
         if (clears) {
             DrawSignal(sim, signal, StateColour::TrainProceed);
             WriteRouteSpeed(sim, signal);
-            sim.ask.TellTrainAtSignal(sim, signalCode);
+            sim.ask.AnnounceTrainRoute(sim, signalCode);
             RefreshSignalView(sim, 1, signal);
         }
     } else if (c != StateColour::TrainRouteHeld) {
@@ -509,7 +509,11 @@ void LockShuntRoute(Sim& sim, int signal, char table, std::string_view text, int
             DrawShuntSignal(sim, signal, StateColour::ShuntProceed);
             shunt->SetChar(ShuntSignal::Field::Status, 'P');
         }
-        sim.ask.TellTrainAtSignal(sim, signalCode);
+        if (main != nullptr) {
+            sim.ask.AnnounceShuntRoute(sim, signalCode);
+        } else {
+            sim.ask.AnnounceShuntSignalRoute(sim, signalCode);
+        }
         RefreshSignalView(sim, fromShuntSignal ? 2 : 1, signal);
     }
     const int behind = n > 0 ? codes[n - 1] : 0;

@@ -143,7 +143,8 @@ void InterlockingToJson(const Sim& sim, nlohmann::json& out) {
                            {"routeRef", ref},
                            {"routeEnd", s.Get(Signal::Field::RouteEnd)},
                            {"aspect", aspect},
-                           {"aspectCode", Utf8FromCp1250(s.Text(Signal::Field::AspectCode))}});
+                           {"aspectCode", Utf8FromCp1250(s.Text(Signal::Field::AspectCode))},
+                           {"nextSignal", s.Get(Signal::Field::NextSignal)}});
     }
     for (std::size_t i = 1; i <= m.shuntSignals.Count(); ++i) {
         const ShuntSignal& s = m.shuntSignals[static_cast<std::int64_t>(i)];
