@@ -259,6 +259,40 @@ std::vector<CrossingAhead> FollowRoute(Sim& sim, const CrossingRoute& route, Rou
     return ahead;
 }
 
+// Whether the train is too near for its crossing to stay open: nearer than a whole warning
+// and the margin. At the margin itself the approach still counts as far (it holds nothing),
+// so a crossing is never requested while no section would hold it closed.
+bool WithinWarning(Sim& sim, const LevelCrossing& k, int section) {
+    return TimeToSection(sim, section) < k.Get(LC::WarningTime) + kWarningMargin;
+}
+
+// The train has come near enough for a whole warning: the crossing closes now.
+void RequestIfNear(Sim& sim, LevelCrossing& k, int section) {
+    if ((FlagsOf(k) & (kClosingOrClosed | kCrossingRequested)) != 0 ||
+        k.Get(LC::ClosingTime) != kNever)
+        return;
+    if (WithinWarning(sim, k, section)) SetFlags(k, FlagsOf(k) | kCrossingRequested);
+}
+
+// On every tick, not only on the second's pulse: a train must not come nearer than its
+// margin before its crossings begin to close.
+void RequestNearCrossings(Sim& sim) {
+    for (const char table : {'V', 'H', 'P'}) {
+        const int size = RouteTableSize(table);
+        for (int number = 1; number <= size; ++number) {
+            RouteSlot& slot = RouteSlotAt(sim, table, number);
+            if (SlotFree(slot)) continue;
+            const auto route = RouteOfSlot(sim, table, number);
+            if (!route || KeptForNextTrain(sim, *route)) continue;
+            for (const CrossingAhead& a : FollowRoute(sim, *route, slot)) {
+                LevelCrossing& k = sim.track.levelCrossings[a.crossing];
+                RequestIfNear(sim, k, a.section);
+                StartWarning(sim, k);
+            }
+        }
+    }
+}
+
 void ScheduleRoute(Sim& sim, const CrossingRoute& route, int depth) {
     RouteSlot& slot = RouteSlotAt(sim, route.table, route.slot);
     const int limitNow = ClearingLimitOf(sim, route.signalCode);
@@ -274,7 +308,7 @@ void ScheduleRoute(Sim& sim, const CrossingRoute& route, int depth) {
         LevelCrossing& k = sim.track.levelCrossings[crossing];
         const char letter = LetterOf(crossing);
         const int warning = IntOf(k.Get(LC::WarningTime));
-        if (TimeToSection(sim, section) <= warning + kWarningMargin) {
+        if (WithinWarning(sim, k, section)) {
             if ((FlagsOf(k) & kClosingOrClosed) == 0) SetFlags(k, FlagsOf(k) | kCrossingRequested);
             AddLetter(slot.crossingsToClose, letter);
             AddLetter(slot.crossings, letter);
@@ -384,12 +418,7 @@ void RouteCrossingsTick(Sim& sim, char table, int slotNumber) {
     for (const CrossingAhead& a : ahead) {
         const int crossing = a.crossing;
         LevelCrossing& k = sim.track.levelCrossings[crossing];
-        // The train has come near enough for a whole warning: the crossing closes now.
-        if ((FlagsOf(k) & (kClosingOrClosed | kCrossingRequested)) == 0 &&
-            k.Get(LC::ClosingTime) == kNever &&
-            TimeToSection(sim, a.section) <= k.Get(LC::WarningTime) + kWarningMargin) {
-            SetFlags(k, FlagsOf(k) | kCrossingRequested);
-        }
+        RequestIfNear(sim, k, a.section);
         StartWarning(sim, k);
         const auto flags = FlagsOf(k);
         const bool closed = (flags & kCrossingClosed) != 0 && k.Get(LC::ClosingTime) == kNever;
@@ -511,6 +540,8 @@ void RecheckWaitingSignals(Sim& sim) {
 }
 
 void WaitingRouteChecks(Sim& sim) {
+    if (!CrossingsOn(sim)) return;
+    RequestNearCrossings(sim);
     RecheckWaitingSignals(sim);
 }
 
