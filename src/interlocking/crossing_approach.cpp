@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "base/element_state.h"
 #include "base/object_code.h"
@@ -42,17 +43,30 @@ struct SectionInRoute {
     std::size_t at = 0;  // the section's place in the route's codes (from 1)
 };
 
+// Whether a route text holds the code among its elements after the first (the element at
+// the signal): the texts are searched as they stand, before one is taken apart.
+bool TextHoldsCode(std::string_view text, std::string_view code) {
+    const std::size_t elements = text.size() >= 3 ? (text.size() - 3) / 4 * 4 : 0;
+    for (std::size_t i = 4; i + 4 <= elements; i += 4) {
+        if (text.substr(i, 4) == code) return true;
+    }
+    return false;
+}
+
 // The locked route that holds the section, searched in the three tables.
 std::optional<SectionInRoute> FindSectionInRoutes(const Sim& sim, int sectionCode) {
-    for (const char table : {'V', 'H', 'P'}) {
-        const int size = RouteTableSize(table);
-        for (int slot = 1; slot <= size; ++slot) {
-            if (SlotFree(RouteSlotAt(sim, table, slot))) continue;
+    const std::string code = std::to_string(sectionCode);
+    for (const auto& view : RouteTableViews(sim.interlocking.routes)) {
+        const char table = view.table;
+        for (std::size_t i = 0; i < view.slots.size(); ++i) {
+            const RouteSlot& r = view.slots[i];
+            if (Unused(r) || !TextHoldsCode(r.text, code)) continue;
+            const int slot = static_cast<int>(i + 1);
             auto route = RouteOfSlot(sim, table, slot);
             if (!route || KeptForNextTrain(sim, *route)) continue;
             const auto& codes = route->codes;
-            for (std::size_t i = 1; i < codes.size(); ++i) {
-                if (codes[i] == sectionCode) return SectionInRoute{std::move(*route), i};
+            for (std::size_t at = 1; at < codes.size(); ++at) {
+                if (codes[at] == sectionCode) return SectionInRoute{std::move(*route), at};
             }
         }
     }

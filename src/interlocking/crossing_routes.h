@@ -2,9 +2,13 @@
 // and speed, and the signals' clearing limits. Shared by the crossings' own files only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
+
+#include "interlocking/interlocking_state.h"
 
 namespace kelvor {
 
@@ -20,6 +24,23 @@ struct CrossingRoute {
     int signalCode = 0;  // 1000 + i (table 'V' and 'H') or 2000 + i (table 'P')
     int speed = 1;       // metres per second, never 0
 };
+
+// The three route tables by their letters, walked without a lookup per slot.
+template <typename Slot>
+struct RouteTableView {
+    char table;
+    std::span<Slot> slots;
+};
+inline std::array<RouteTableView<RouteSlot>, 3> RouteTableViews(RouteTables& t) {
+    return {{{'V', t.train}, {'H', t.signalShunt}, {'P', t.shuntSignal}}};
+}
+inline std::array<RouteTableView<const RouteSlot>, 3> RouteTableViews(const RouteTables& t) {
+    return {{{'V', t.train}, {'H', t.signalShunt}, {'P', t.shuntSignal}}};
+}
+// A slot's text is "*" while it is free.
+inline bool Unused(const RouteSlot& slot) {
+    return slot.text.size() == 1 && slot.text[0] == '*';
+}
 
 // The route table of a route kind (1 train, 2 shunting from a main signal, 3 from a shunting
 // signal); 0 for any other kind.

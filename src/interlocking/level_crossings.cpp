@@ -277,11 +277,13 @@ void RequestIfNear(Sim& sim, LevelCrossing& k, int section) {
 // On every tick, not only on the second's pulse: a train must not come nearer than its
 // margin before its crossings begin to close.
 void RequestNearCrossings(Sim& sim) {
-    for (const char table : {'V', 'H', 'P'}) {
-        const int size = RouteTableSize(table);
-        for (int number = 1; number <= size; ++number) {
-            RouteSlot& slot = RouteSlotAt(sim, table, number);
-            if (SlotFree(slot)) continue;
+    for (const auto& view : RouteTableViews(sim.interlocking.routes)) {
+        const char table = view.table;
+        for (std::size_t i = 0; i < view.slots.size(); ++i) {
+            RouteSlot& slot = view.slots[i];
+            // A route gets its crossings listed when it is locked; most routes have none.
+            if (Unused(slot) || (slot.crossingsToClose.empty() && slot.crossings.empty())) continue;
+            const int number = static_cast<int>(i + 1);
             const auto route = RouteOfSlot(sim, table, number);
             if (!route || KeptForNextTrain(sim, *route)) continue;
             for (const CrossingAhead& a : FollowRoute(sim, *route, slot)) {
@@ -506,10 +508,10 @@ void CrossingsToJson(const Sim& sim, nlohmann::json& out) {
 
 void CrossingTicks(Sim& sim) {
     if (!CrossingsOn(sim)) return;
-    for (const char table : {'V', 'H', 'P'}) {
-        const int size = RouteTableSize(table);
-        for (int slot = 1; slot <= size; ++slot) {
-            if (!SlotFree(RouteSlotAt(sim, table, slot))) RouteCrossingsTick(sim, table, slot);
+    for (const auto& view : RouteTableViews(sim.interlocking.routes)) {
+        for (std::size_t i = 0; i < view.slots.size(); ++i) {
+            if (!Unused(view.slots[i]))
+                RouteCrossingsTick(sim, view.table, static_cast<int>(i + 1));
         }
     }
     const auto holds = HoldsOfAllCrossings(sim);
@@ -540,7 +542,7 @@ void RecheckWaitingSignals(Sim& sim) {
 }
 
 void WaitingRouteChecks(Sim& sim) {
-    if (!CrossingsOn(sim)) return;
+    if (!CrossingsOn(sim) || sim.track.levelCrossings.Count() == 0) return;
     RequestNearCrossings(sim);
     RecheckWaitingSignals(sim);
 }

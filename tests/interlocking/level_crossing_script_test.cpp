@@ -55,12 +55,11 @@ nlohmann::json SignalDS(const nlohmann::json& d) {
 
 TEST(CrossingScript, DubniceEntrySignalClearsOnlyAfterTheCrossingHasClosed) {
     CrossingRun run;
-    const std::string script = kApproach + "wait 100\n" + "dump " + run.At("warn.json") +
-                               "\nshot " + run.At("warn.png") +
-                               "\nwait 390\nmove 251 398\nwait 20\n" + "dump " +
-                               run.At("closed.json") + "\nshot " + run.At("closed.png") +
-                               "\nwait 1500\n" + "dump " + run.At("open.json") + "\nshot " +
-                               run.At("open.png") + "\n";
+    const std::string script =
+        kApproach + "wait 100\n" + "dump " + run.At("warn.json") + "\nshot " + run.At("warn.png") +
+        "\nwait 390\nmove 251 398\nwait 20\n" + "dump " + run.At("closed.json") + "\nshot " +
+        run.At("closed.png") + "\nwait 1500\n" + "dump " + run.At("open.json") + "\nshot " +
+        run.At("open.png") + "\n";
     ASSERT_EQ(run.Run(script, true), kExitOk);
 
     const auto warn = run.Dump("warn.json");
