@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/object_code.h"
 #include "base/sim.h"
@@ -301,6 +302,35 @@ TEST(LevelCrossings, TheRestingMouseShowsTheCrossingView) {
     a.Ticks(300);
     EXPECT_EQ(v.kind, 0);
     EXPECT_EQ(a.Pixel(350, 40), 0);
+}
+
+// Every intended route over a crossing on an idle area with the crossings on: no train
+// comes, so its signal clears within a minute and the crossing stays open.
+TEST(LevelCrossings, EveryRouteOverACrossingClearsItsSignalOnAnIdleArea) {
+    int tried = 0;
+    for (const auto& route : test::AreaRouteTable()) {
+        const std::vector<int> chain = route["chain"].get<std::vector<int>>();
+        bool over = false;
+        for (const int code : chain) {
+            over = over || (KindOf(code) == CodeKind::kTrackSection &&
+                            CrossingOfSection(test::AreaSim().sim, IndexOf(code)) != 0);
+        }
+        if (!over) continue;
+        const std::string what = route["kind"].get<std::string>() + " " +
+                                 route["signal"].get<std::string>() + " -> " +
+                                 route["to"].get<std::string>();
+        CrossingArea a;
+        for (const auto& line : route["script"])
+            a.Click(line.get<std::string>());
+        const int cleared = route["kind"] == "train" ? 10 : 15;
+        EXPECT_TRUE(a.TickUntil([&] { return a.Aspect(chain.front()) == cleared; }, 600)) << what;
+        for (int k = 1; k <= 2; ++k)
+            EXPECT_EQ(a.sim.track.levelCrossings[k].Get(LC::Flags), 0) << what;
+        ++tried;
+    }
+    // Into three tracks from each entry signal (DS, ES) as train and shunting routes, and the
+    // three departures over each crossing onto the line.
+    EXPECT_EQ(tried, 18);
 }
 
 }  // namespace
