@@ -28,6 +28,9 @@ using LC = LevelCrossing::Field;
 constexpr int kFreeWay = 100;
 // A section that no set route holds: no train comes over it.
 constexpr int kNoTrainComing = 1000;
+// Set routes followed back one before the other; where the data lets them come round, the
+// walk ends here.
+constexpr int kMaxRoutesBack = 8;
 
 bool Red(std::int64_t colour) {
     return StateColour::Occupied == colour;
@@ -73,14 +76,41 @@ std::optional<SectionInRoute> FindSectionInRoutes(const Sim& sim, int sectionCod
     return std::nullopt;
 }
 
+int TimeAlongRoute(const Sim& sim, const SectionInRoute& found, int depth);
+
+// The seconds a train standing on the station track at the signal still waits there before
+// it may leave; 0 when it may go now or the track has no train.
+int RemainingDwell(const Sim& sim, int signalCode) {
+    int track = 0;
+    if (KindOf(signalCode) == CodeKind::kSignal) {
+        track = FirstLinkInDirection(sim.track.signals[IndexOf(signalCode)]);
+    } else {
+        track = FirstLinkInDirection(sim.track.shuntSignals[IndexOf(signalCode)]);
+    }
+    if (KindOf(track) != CodeKind::kStationTrack) return 0;
+    const StationTrack* st = sim.track.stationTracks.Find(IndexOf(track));
+    if (st == nullptr || st->Get(StationTrack::Field::Train) == 0) return 0;
+    const auto ready = st->Get(StationTrack::Field::ReadyTime);
+    if (ready == kNever || ready <= sim.run.SimClock) return 0;
+    return static_cast<int>(
+        std::min<std::int64_t>((ready - sim.run.SimClock) / 10, kNoTrainComing));
+}
+
 // The time to a train in front of the route's start: a train at the signal is there
-// already; on the line the blocks outwards from the signal are walked up to the first
-// train, adding the running time of each free block.
-int TimeBeyondStart(const Sim& sim, const CrossingRoute& route) {
+// already; a route set up to the signal leads back to its own start; on the line the blocks
+// outwards from the signal are walked up to the first train, adding the running time of
+// each free block.
+int TimeBeyondStart(const Sim& sim, const CrossingRoute& route, int depth) {
     const int at = route.codes.front();
     if (KindOf(at) == CodeKind::kTrackSection) {
         const TrackSection* t = SectionOf(sim, at);
-        return t != nullptr && Red(t->Get(TS::Colour)) ? 0 : kFreeWay;
+        if (t == nullptr) return kFreeWay;
+        if (Red(t->Get(TS::Colour))) return RemainingDwell(sim, route.signalCode);
+        if (depth < kMaxRoutesBack) {
+            if (const auto before = FindSectionInRoutes(sim, at))
+                return std::min(kNoTrainComing, TimeAlongRoute(sim, *before, depth + 1));
+        }
+        return kFreeWay;
     }
     if (KindOf(at) != CodeKind::kLineBlock) return kFreeWay;
     const auto& blocks = sim.track.lineBlocks;
@@ -112,6 +142,21 @@ int TimeBeyondStart(const Sim& sim, const CrossingRoute& route) {
         block = next;
     }
     return static_cast<int>(std::min<std::int64_t>(seconds + kFreeWay, kNoTrainComing));
+}
+
+// Back along the route from the section towards its start: a train in the route is met
+// on the way, else the time beyond the start adds.
+int TimeAlongRoute(const Sim& sim, const SectionInRoute& found, int depth) {
+    const CrossingRoute& route = found.route;
+    std::int64_t length = 0;
+    for (std::size_t i = found.at - 1; i >= 1; --i) {
+        if (const TrackSection* s = SectionOf(sim, route.codes[i])) {
+            if (Red(s->Get(TS::Colour))) return RunSeconds(length, route.speed);
+            length += s->Get(TS::Length);
+        }
+    }
+    return std::min(kNoTrainComing,
+                    RunSeconds(length, route.speed) + TimeBeyondStart(sim, route, depth));
 }
 
 // The signal that follows the route: one of the same direction standing at the track
@@ -192,6 +237,10 @@ bool CrossingsOfRouteClosed(const Sim& sim, int signalCode) {
 }
 
 }  // namespace
+
+bool LimitAheadApplies(const Sim& sim, const CrossingRoute& route) {
+    return LimitAhead(sim, route).has_value();
+}
 
 char TableOfKind(int kind) {
     switch (kind) {
@@ -295,16 +344,7 @@ int TimeToSection(Sim& sim, int section) {
     if (Red(t->Get(TS::Colour))) return 0;
     const auto found = FindSectionInRoutes(sim, 4000 + section);
     if (!found) return kNoTrainComing;
-    const CrossingRoute& route = found->route;
-    // Back along the route towards its start: a train in the route is met on the way.
-    std::int64_t length = 0;
-    for (std::size_t i = found->at - 1; i >= 1; --i) {
-        if (const TrackSection* s = SectionOf(sim, route.codes[i])) {
-            if (Red(s->Get(TS::Colour))) return RunSeconds(length, route.speed);
-            length += s->Get(TS::Length);
-        }
-    }
-    return std::min(kNoTrainComing, RunSeconds(length, route.speed) + TimeBeyondStart(sim, route));
+    return TimeAlongRoute(sim, *found, 0);
 }
 
 bool CrossingApproachOk(Sim& sim, int section) {

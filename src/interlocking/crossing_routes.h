@@ -57,6 +57,10 @@ std::optional<CrossingRoute> RouteOfSignal(const Sim& sim, int signalCode, bool 
 // its sections are not locked.
 bool KeptForNextTrain(const Sim& sim, const CrossingRoute& route);
 
+// Whether the signal ahead of the route shows proceed with a clearing limit that the
+// route's signal must respect (the crossings behind that signal wait for this train too).
+bool LimitAheadApplies(const Sim& sim, const CrossingRoute& route);
+
 // The seconds a train needs for `length` (units of 10 m) at `speed` m/s; a speed below 1
 // counts as 1, so that no estimate divides by zero.
 int RunSeconds(std::int64_t length, std::int64_t speed);

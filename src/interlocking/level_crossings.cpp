@@ -196,7 +196,7 @@ bool WaitsForCrossings(const Sim& sim, const CrossingRoute& route) {
     }
     const RouteSlot& slot = RouteSlotAt(sim, route.table, route.slot);
     if (!slot.crossings.empty() || !slot.crossingsToClose.empty()) return true;
-    return ClearingLimitOf(sim, route.signalCode) != 0;
+    return ClearingLimitOf(sim, route.signalCode) != 0 || LimitAheadApplies(sim, route);
 }
 
 void ClearWaitingSignal(Sim& sim, const CrossingRoute& route) {

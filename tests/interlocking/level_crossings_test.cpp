@@ -268,6 +268,25 @@ TEST(LevelCrossings, TimeToSectionFollowsTheNearestTrain) {
     EXPECT_EQ(TimeToSection(a.sim, kDa1), 0) << "on the section";
 }
 
+// A train standing at an exit signal counts as near once it may leave, and as far as the
+// rest of its stop before.
+TEST(LevelCrossings, ATrainAtItsPlatformIsAsFarAsTheRestOfItsStop) {
+    CrossingArea a;
+    a.Select("train", "DL1", "BD1");
+    ASSERT_TRUE(a.TickUntilSet(1023));
+    StationTrack& d1 = a.sim.track.stationTracks[9];
+    ASSERT_EQ(d1.Text(StationTrack::Field::Name).substr(0, 2), "D1");
+    DrawTrackSection(a.sim, 117, StateColour::Occupied);  // the section at DL1
+    d1.Set(StationTrack::Field::Train, 1);
+    d1.Set(StationTrack::Field::ReadyTime, kNever);
+    const int near = TimeToSection(a.sim, kDa1);
+    EXPECT_LT(near, 40 + 6);
+    d1.Set(StationTrack::Field::ReadyTime, a.sim.run.SimClock + 1200);
+    EXPECT_EQ(TimeToSection(a.sim, kDa1), near + 120);
+    d1.Set(StationTrack::Field::ReadyTime, a.sim.run.SimClock - 5);
+    EXPECT_EQ(TimeToSection(a.sim, kDa1), near);
+}
+
 // Damaged speeds divide by nothing: a route speed of 0 and a block speed of 0 give finite
 // estimates that still grow with the distance.
 TEST(LevelCrossings, ZeroSpeedsGiveAFiniteEstimate) {
@@ -331,6 +350,37 @@ TEST(LevelCrossings, EveryRouteOverACrossingClearsItsSignalOnAnIdleArea) {
     // Into three tracks from each entry signal (DS, ES) as train and shunting routes, and the
     // three departures over each crossing onto the line.
     EXPECT_EQ(tried, 18);
+}
+
+// A departure over the crossing is set ahead of the train (DL1 -> BD1, cleared at once: no
+// train is near). The train from Hradečná waits at DL: once its route into D1 is set, the
+// estimate follows the routes back to it, and the crossing behind DL1 is requested for it
+// and held closed while it stands at DL1.
+TEST(LevelCrossings, AChainOfRoutesBringsTheTrainsCrossingDownInTime) {
+    CrossingArea a;
+    constexpr int kDL = 1029;
+    constexpr int kDL1 = 1023;
+    a.Select("train", "DL1", "BD1");
+    ASSERT_TRUE(a.TickUntil([&] { return a.Aspect(kDL1) == 10; }, 600));
+    EXPECT_EQ(a.Flags(), 0);
+
+    const int t = AllocateTrain(a.sim, test::DeliveredTrainText("3603"));
+    ASSERT_TRUE(PlaceTrainInBlock(a.sim, t, 15));
+    ASSERT_TRUE(a.TickUntil([&] { return a.sim.ask.TrainWaitingAtSignal(a.sim, kDL); }, 3000));
+    EXPECT_EQ(a.Flags(), 0) << "the train is not on its way to the crossing yet";
+    a.Select("train", "DL", "D1");
+    ASSERT_TRUE(a.TickUntilSet(kDL));
+    // With the route into D1 the train is within the crossing's warning of it: the crossing
+    // closes, and stays closed while the train stands on D1 in front of DL1.
+    ASSERT_TRUE(a.TickUntil([&] { return a.Warning(); }, 5));
+    EXPECT_LT(TimeToSection(a.sim, kDa1), 40 + 6);
+    EXPECT_GT(TimeToSection(a.sim, kDa1), 0);
+    ASSERT_TRUE(a.TickUntil([&] { return a.Closed(); }, kWarning + 10));
+    EXPECT_EQ(a.Aspect(kDL), 10);
+    ASSERT_TRUE(a.TickUntil([&] { return a.SectionColour(4117) == 12; }, 3000));
+    a.Ticks(1000);
+    EXPECT_TRUE(a.Closed()) << "held for the train at DL1";
+    EXPECT_GE(a.X().Get(LC::HoldCount), 1);
 }
 
 }  // namespace
