@@ -534,6 +534,7 @@ void ReleaseRoute(Sim& sim, int signalCode) {
         RouteSlot& r = RouteSlotAt(sim, 'P', slot);
         if (!SlotFree(r))
             LockShuntRoute(sim, IndexOf(signalCode), 'P', WithoutFirstCode(r.text), kRelease);
+        CountReleasedCrossings(sim, r);
         r = RouteSlot{};
         s->Set(ShuntSignal::Field::ExpectedTime, kNever);
         s->Set(ShuntSignal::Field::RouteRef, 0);
@@ -550,6 +551,7 @@ void ReleaseRoute(Sim& sim, int signalCode) {
         RouteSlot& r = RouteSlotAt(sim, 'H', slot);
         if (!SlotFree(r))
             LockShuntRoute(sim, IndexOf(signalCode), 'H', WithoutFirstCode(r.text), kRelease);
+        CountReleasedCrossings(sim, r);
         r = RouteSlot{};
     } else if (group == 1 || group == 11 || group == 5) {
         if (slot > kTrainRouteSlots) return;
@@ -559,6 +561,7 @@ void ReleaseRoute(Sim& sim, int signalCode) {
             LockTrainRoute(sim, IndexOf(signalCode), WithoutFirstCode(entry), kRelease,
                            group == 5 ? slot : 0, group == 5);
         }
+        CountReleasedCrossings(sim, RouteSlotAt(sim, 'V', slot));
         RouteSlotAt(sim, 'V', slot) = RouteSlot{};
     } else {
         return;

@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "interlocking/element_fields.h"
 #include "interlocking/interlocking_state.h"
+#include "interlocking/level_crossings.h"
 #include "interlocking/route_search.h"
 #include "interlocking/turnouts.h"
 #include "layout/track_model.h"
@@ -175,6 +176,7 @@ void InterlockingToJson(const Sim& sim, nlohmann::json& out) {
         stations[std::string(1, letter)] = {{"movingTurnouts", moving}, {"releaseTimers", timers}};
     }
     out["stations"] = stations;
+    CrossingsToJson(sim, out["levelCrossings"]);
 }
 
 }  // namespace kelvor

@@ -15,6 +15,7 @@
 #include "display/surface.h"
 #include "interlocking/command_stack.h"
 #include "interlocking/interlocking_state.h"
+#include "interlocking/level_crossings.h"
 #include "interlocking/route_search.h"
 #include "interlocking/signal_view.h"
 #include "layout/topology_reader.h"
@@ -556,13 +557,15 @@ void HoverSelectionStep(Sim& sim) {
     }
     if (rest.shown || sim.run.SimClock - rest.since <= 2) return;
     rest.shown = true;
-    // While an element menu is open the menu highlights its items itself; the crossing
-    // view, the station track and train information come with their own parts.
+    // While an element menu is open the menu highlights its items itself; the station
+    // track and train information come with their own parts.
     if (ElementMenuOpen(sim)) return;
     if (const int signal = SignalAt(sim, rest.x, rest.y); signal != 0) {
         ShowSignalView(sim, signal);
     } else if (const int shunt = ShuntSignalAt(sim, rest.x, rest.y); shunt != 0) {
         ShowShuntSignalView(sim, shunt);
+    } else if (const int crossing = CrossingAt(sim, rest.x, rest.y); crossing != 0) {
+        ShowCrossingView(sim, crossing);
     }
 }
 
