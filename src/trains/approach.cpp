@@ -107,12 +107,13 @@ std::int64_t BrakingTime(Sim& sim, int lineTrack, const LineBlock& b) {
 
 void CheckSignal(Sim& sim, int signal) {
     const Signal& s = sim.track.signals[signal];
+    // The cheap tests first: most signals stand at station tracks.
     if (StateColour::TrainProceed == s.Get(SG::Aspect)) return;
+    const int at = SecondLinkInDirection(s);
+    if (KindOf(at) != CodeKind::kLineBlock) return;
     const std::string name = s.Text(SG::Name);
     const Station* station = sim.track.FindStation(name.empty() ? ' ' : name.front());
     if (station == nullptr || station->Get(Station::Field::XLimit) < 0) return;
-    const int at = SecondLinkInDirection(s);
-    if (KindOf(at) != CodeKind::kLineBlock) return;
     const int b = IndexOf(at);
     LineBlock* B = sim.track.lineBlocks.Find(b);
     if (B == nullptr || KindOf(B->Link(1)) != CodeKind::kLineTrack) return;
