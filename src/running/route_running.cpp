@@ -113,7 +113,7 @@ void LeaveBlock(Sim& sim, int block, int train) {
     b->Set(LB::EntryTime, 0);
     b->Set(LB::RunningTime, 0);
     b->Set(LB::TailTime, 0);
-    b->Set(LB::Flags, b->Get(LB::Flags) & ~kBlockWarned);
+    b->Set(LB::Flags, b->Get(LB::Flags) & ~(kBlockWarned | kBlockStopPenalty));
     if (KindOf(b->Link(1)) != CodeKind::kLineTrack) return;
     const int line = IndexOf(b->Link(1));
     const LineTrack* k = sim.track.lineTracks.Find(line);
