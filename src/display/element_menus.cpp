@@ -46,6 +46,9 @@ constexpr int kRowHeight = 11;
 // The title stays inside the frame (x 77..177): at most 16 characters of "spec8".
 constexpr std::size_t kTitleLength = 16;
 
+// A station track whose trains are not checked for a missing route ("POB." given already).
+constexpr int kTrackNoRouteCheck = 0x0080;
+
 using ItemTable = std::array<std::string_view, 10>;
 
 // The static texts of the nine item tables; blank items are empty.
@@ -218,7 +221,7 @@ MenuContent ContentOf(Sim& sim, MenuKind kind, int code) {
             c.title = StationShortName(sim, name.empty() ? ' ' : name[0]) + " " +
                       WithoutFirst(name) + "K";
             if (kind == MenuKind::StationTracks) {
-                if ((Num(*t, ST::Flags) & kTrackNameDrawn) != 0) c.items[2] = Blank();
+                if ((Num(*t, ST::Flags) & kTrackNoRouteCheck) != 0) c.items[2] = Blank();
                 c.items[4] = sim.settings[Setting::StationTrackClosures] == 2
                                  ? std::string("  VÝL >"_w)
                                  : Blank();
