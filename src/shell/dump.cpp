@@ -34,7 +34,7 @@ void InfoPanelToJson(const Sim& sim, nlohmann::json& out) {
     }
     out["trainEvents"] = events;
     nlohmann::json entering = nlohmann::json::array();
-    for (const std::string& item : EnteringTrainItems(sim, 4 * 5))
+    for (const std::string& item : EnteringTrainItems(sim, 5 * sim.driver.InfoPanelColumns))
         entering.push_back(Utf8FromCp1250(item));
     out["enteringTrains"] = entering;
 }

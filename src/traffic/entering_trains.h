@@ -15,7 +15,7 @@ struct Sim;
 void DrawEnteringTrains(Sim& sim);
 
 // The items DrawEnteringTrains writes, in their order: kind, number, the station's short
-// name and the time ("Os  3610 LIP  8.05"); at most `capacity`.
+// name and the time ("Os   3610 LIP  8.05"); at most `capacity` (five a shown column).
 std::vector<std::string> EnteringTrainItems(const Sim& sim, int capacity);
 
 }  // namespace kelvor

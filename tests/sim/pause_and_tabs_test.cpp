@@ -88,6 +88,10 @@ TEST_F(PauseAndTabs, EveryTabIsSelectedByItsClick) {
         const auto d = Dump("tab" + std::to_string(i) + ".json");
         EXPECT_EQ(d["display"]["selectedTab"], tabs[i].selected) << "click at " << tabs[i].x;
     }
+    // VSTUPY lists the next entering trains: five a column, four columns on the wide panel
+    const auto entering = Dump("tab0.json")["infoPanel"]["enteringTrains"];
+    ASSERT_EQ(entering.size(), 20u);
+    EXPECT_EQ(entering[0].get<std::string>().substr(0, 9), "Os   3610");
 }
 
 // A right click on a signal opens its menu in the runner, the pointer goes onto item 1
