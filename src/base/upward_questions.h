@@ -46,6 +46,8 @@ struct UpwardQuestions {
     int (*TrainCategoryOf)(std::string_view text) = nullptr;
     // Start of traffic (traffic/start_of_traffic.h).
     void (*ReleaseBoundTrain)(Sim& sim, int post) = nullptr;
+    // Train commands (commands/train_commands.h): a train turned round without messages.
+    void (*ReverseTrainQuietly)(Sim& sim, int train) = nullptr;
 };
 
 }  // namespace kelvor

@@ -17,6 +17,7 @@
 #include "running/line_track_choice.h"
 #include "running/steps.h"
 #include "traffic/route_announcements.h"
+#include "traffic/station_stops.h"
 #include "trains/train_movement.h"
 #include "trains/train_state.h"
 #include "trains/train_table.h"
@@ -247,6 +248,8 @@ void StartMovement(Sim& sim, char table, int slotNumber, RouteSlot& slot, const 
             st->SetText(ST::ArrivalText, "    ");
             st->SetText(ST::DepartureText, "    ");
             st->Set(ST::ReadyTime, kNever);
+            if ((st->Get(ST::Flags) & kTrackStopping) != 0)
+                DepartureDelayUpdate(sim, train, StationOf(st->Text(ST::Name)));
             record->SetChar(TF::LastStation, StationOf(st->Text(ST::Name)));
         }
     }

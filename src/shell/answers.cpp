@@ -1,5 +1,6 @@
 #include "shell/answers.h"
 
+#include "commands/train_commands.h"
 #include "traffic/route_announcements.h"
 #include "traffic/start_of_traffic.h"
 #include "traffic/timetable_text.h"
@@ -33,6 +34,8 @@ UpwardQuestions ConnectedAnswers() {
     q.RevokeShuntSignalRoute = &RevokeShuntSignalRoute;
     q.TrainCategoryOf = &TrainCategoryOf;
     q.ReleaseBoundTrain = &ReleaseBoundTrain;
+    // The train commands.
+    q.ReverseTrainQuietly = &ReverseTrainQuietly;
     return q;
 }
 

@@ -8,6 +8,7 @@
 #include "interlocking/steps.h"
 #include "records/steps.h"
 #include "running/steps.h"
+#include "traffic/station_stops.h"
 #include "traffic/steps.h"
 #include "trains/steps.h"
 

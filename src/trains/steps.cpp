@@ -19,19 +19,7 @@ void NeighbourStep(Sim& sim) {
     (void)sim;
 }
 
-void DepartureCountdown(Sim& sim) {
-    (void)sim;
-}
-
-void NoRouteCheck(Sim& sim) {
-    (void)sim;
-}
-
 void LineDirectionStep(Sim& sim) {
-    (void)sim;
-}
-
-void ArrivalStep(Sim& sim) {
     (void)sim;
 }
 

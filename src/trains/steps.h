@@ -16,14 +16,8 @@ void RouteStartStep(Sim& sim);
 void CouplingSteps(Sim& sim);
 // The queues and offers of the neighbour stations.
 void NeighbourStep(Sim& sim);
-// The stay of the trains on station tracks.
-void DepartureCountdown(Sim& sim);
-// Trains standing without a route, not before SimClock 3650.
-void NoRouteCheck(Sim& sim);
 // The running direction of single-track lines.
 void LineDirectionStep(Sim& sim);
-// Trains arriving at station tracks.
-void ArrivalStep(Sim& sim);
 // Planned closures of station and line tracks.
 void ClosureStep(Sim& sim);
 // OccupancyHousekeeping of the station tracks.
