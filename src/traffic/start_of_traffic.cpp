@@ -160,11 +160,7 @@ bool PlaceAtStation(Sim& sim, std::string text, char station) {
     r.SetChar(TrainRecord::Field::LastStation, station);
     r.Set(TrainRecord::Field::PositionCode, 5000 + track);
     DrawTrackSection(sim, IndexOf(t.Link(2)), StateColour::Occupied);
-    // The train begins its stop here as if it had just come to a stand, without a delay
-    // or a score of the dispatcher's.
-    sim.traffic.placingSituation = true;
-    ArrivalDispatch(sim, track, true);
-    sim.traffic.placingSituation = false;
+    PlacedTrainStand(sim, track);
     return true;
 }
 

@@ -336,6 +336,24 @@ void ArrivalDispatch(Sim& sim, int track, bool firstStation) {
     if (!passes) StopAtStation(sim, track);
 }
 
+void PlacedTrainStand(Sim& sim, int track) {
+    StationTrack* s = sim.track.stationTracks.Find(track);
+    if (s == nullptr || TrainOn(sim, *s) == nullptr) return;
+    DrawStationTrackBox(sim, track, kOccupied, 0);
+    const bool placing = sim.traffic.placingSituation;
+    sim.traffic.placingSituation = true;
+    ArrivalDispatch(sim, track, true);
+    sim.traffic.placingSituation = placing;
+    // A train that has no stop here waits for the time at which its timetable has it pass.
+    const TrainRecord* r = TrainOn(sim, *s);
+    if (r == nullptr) return;
+    const std::string text = r->Text(TF::Text);
+    if (TextAt(text, tt::kState) == ' ' && !IsClockTime(s->Text(ST::DepartureText))) {
+        const std::string p = Departure(text, StationOfTrack(*s));
+        s->SetText(ST::DepartureText, p.empty() ? sim.run.TimeHHMM : p);
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // The stop
 
@@ -700,7 +718,8 @@ void DepartureCountdown(Sim& sim) {
         if (r == nullptr) continue;
         std::string text = TextOf(*r);
         const char st = StationOfTrack(s);
-        if (TextAt(text, tt::kState) != 'F' && s.Get(ST::Colour2) == 0) continue;
+        // A box drawn in no colour is the stop just handled (0/19): its "F" says so.
+        if (TextAt(text, tt::kState) != 'F' && s.Get(ST::Colour) == 0) continue;
         // A train that waits here for its banking engine does not count down.
         if (TextAt(text, tt::kBanking) == st && r->Get(TF::TractionUnits) <= 1) continue;
         const char state = TextAt(text, tt::kState2);

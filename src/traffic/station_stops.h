@@ -23,6 +23,9 @@ void StandingDelayStep(Sim& sim);
 // Decides whether the stand of the train on the station track is handled as a stop;
 // `firstStation`: the train has just been put on the track where it starts.
 void ArrivalDispatch(Sim& sim, int track, bool firstStation);
+// The start of traffic has put a train on the station track: its stand begins as if it
+// had just come to a stand there, without a delay or a score of the dispatcher's.
+void PlacedTrainStand(Sim& sim, int track);
 // The stop of the train on the station track: its delay, its departure text, the platform
 // penalties, the stop marked done, and what becomes of it at its end station.
 void StopAtStation(Sim& sim, int track);
