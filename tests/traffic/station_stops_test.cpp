@@ -468,6 +468,34 @@ TEST_F(Stops, TheEndSectionIsLetGoOnce) {
     EXPECT_EQ(T("A1").Get(ST::OccupiedLength), length - 2);
 }
 
+// A train leaving a station takes the delay of its departure there; the delay it entered
+// with is set once, never below 0; a train without a time keeps what it has.
+TEST_F(Stops, TheDepartureSetsTheDelay) {
+    struct Case {
+        const char* number;
+        int hours, minutes;
+        int entryBefore;
+        int delay, entry;
+    };
+    const Case cases[] = {
+        {"3602", 4, 14, kUnknownDelay, 3, 3},                           // due to leave A at 04:11
+        {"3602", 4, 9, kUnknownDelay, -2, 0},                           // early
+        {"3602", 4, 20, 4, 9, 4},                                       // the entry delay stays
+        {"73000", 4, 20, kUnknownDelay, kUnknownDelay, kUnknownDelay},  // "9999"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number + std::string(" ") + std::to_string(c.minutes));
+        At(c.hours, c.minutes);
+        const int t = AllocateTrain(sim, test::DeliveredTrainText(c.number));
+        ASSERT_GT(t, 0);
+        Train(t).Set(TF::EntryDelay, c.entryBefore);
+        DepartureDelayUpdate(sim, t, 'A');
+        EXPECT_EQ(Train(t).Get(TF::Delay), c.delay);
+        EXPECT_EQ(Train(t).Get(TF::EntryDelay), c.entry);
+        ClearTrainSlot(sim, t);
+    }
+}
+
 TEST_F(Stops, MarkPassedAndLocomotiveInUse) {
     At(4, 10);
     const int t = RunIn("3602", "A1");
