@@ -125,6 +125,12 @@ int PenaltyWeight(std::string_view text) {
     return CategoryEntry(TrainCategoryOf(text)).penaltyWeight;
 }
 
+// The track's name as messages give it: without the station letter.
+std::string TrackLabel(const StationTrack& s) {
+    const std::string name = s.Text(ST::Name);
+    return name.size() > 1 ? name.substr(1) : std::string();
+}
+
 char StationOfTrack(const StationTrack& s) {
     const std::string name = s.Text(ST::Name);
     return name.empty() ? ' ' : name.front();
@@ -483,7 +489,6 @@ void TerminusArrival(Sim& sim, int track, char mode) {
     Put(h, tt::kEnd, ' ');
     std::string c = TextPart(h, tt::kContinuation, 43);
     const std::string o = TextPart(h, tt::kLocoSource, 35);
-    const std::string left = "*=" + (Blank(o) ? c : o);
     const bool doubleHeading = !Blank(c) && TextAt(h, tt::kCheckStation) != TextAt(h, tt::kEntry) &&
                                !Blank(o) && o != "?????" && o != c && !LocomotiveInUse(sim, c) &&
                                LocomotiveIsFree(sim, c, st);
@@ -519,14 +524,16 @@ void TerminusArrival(Sim& sim, int track, char mode) {
         close();
         continueOrOwn();
         if (!keep && !placing) {
-            InsertAtMark(marks, left, direction);
+            // The locomotive waits for the train it came with, under the number that
+            // train now has, or for the train whose locomotive it is.
+            InsertAtMark(marks, "*=" + (Blank(o) ? c : o), direction);
             r->Set(TF::TractionUnits, 0);
             const int length = Int(TextToNumber(TextPart(h, tt::kLength, 26)));
             h.replace(tt::kLength - 1, 2, LengthText(std::max(length - 2, 0)));
             if (doubleHeading) {
                 InsertAtMark(marks, "*=" + c, direction);
                 const std::string notice = "DO ST." + StationName(sim, st) + " NA KOL." +
-                                           s->Text(ST::Name).substr(1) +
+                                           TrackLabel(*s) +
                                            std::string(" DOJEL VLAK S PŘÍPŘEŽÍ."_w);
                 PostNotice(sim, notice);
             }

@@ -351,6 +351,35 @@ TEST_F(Stops, ATerminatingTrainContinuesUnderItsNewNumberBookedOnce) {
     EXPECT_EQ(sim.display.score.achieved, 12) << "nothing booked again";
 }
 
+// A train that turns at its end station leaves its locomotive standing at its head: the
+// engine waits for the train under its number, the train has no engine and is shorter.
+TEST_F(Stops, AtItsEndStationATurningTrainLeavesItsLocomotive) {
+    At(4, 5);
+    const int t = RunInText(test::TrainLine{.number = "3999",
+                                            .time = "0400",
+                                            .kind = "Os ",
+                                            .entry = 'F',
+                                            .end = 'A',
+                                            .direction = 'S',
+                                            .length = "12",
+                                            .itinerary = "A0505",
+                                            .extra = "L",
+                                            .extraAt = 37}
+                                .Text(),
+                            "A1");
+    Stand();
+    EXPECT_EQ(T("A1").Text(ST::Marks), "@*= 3999") << "the engine stands ahead of an S train";
+    const std::string text = Text(t);
+    EXPECT_EQ(TextPart(text, train_text::kState, 29), "FO");
+    EXPECT_EQ(TextAt(text, train_text::kDirection), 'L');
+    EXPECT_EQ(TextAt(text, train_text::kTurn), ' ');
+    EXPECT_EQ(TextPart(text, train_text::kLength, 26), "10");
+    EXPECT_EQ(TextAt(text, train_text::kEntry), 'A');
+    EXPECT_EQ(TextAt(text, train_text::kEnd), ' ');
+    EXPECT_EQ(Train(t).Get(TF::TractionUnits), 0);
+    EXPECT_EQ(sim.display.score.possible, 15) << "booked at its end station";
+}
+
 // A freight train has no stop where its timetable shows a stand; standing at a signal
 // without route it is not penalised.
 TEST_F(Stops, APassingFreightTrainNeverStops) {
