@@ -495,6 +495,9 @@ TEST_F(Stops, TheEndSectionIsLetGoOnce) {
     EXPECT_EQ(T("A1").Get(ST::OccupiedLength), length - 2);
     area.Ticks(3000);
     EXPECT_EQ(T("A1").Get(ST::OccupiedLength), length - 2);
+    // What the route setting reads of it.
+    EXPECT_EQ(sim.ask.OccupiedLength(sim, 5000 + Track("A1")), length - 2);
+    EXPECT_EQ(sim.ask.OccupiedLength(sim, T("A1").Link(2)), 0) << "a section has none";
 }
 
 // A train leaving a station takes the delay of its departure there; the delay it entered
