@@ -33,7 +33,6 @@ struct UpwardQuestions {
     // Signal aspects and route announcements (traffic/route_announcements.h).
     int (*RouteTrain)(Sim& sim, int signalCode) = nullptr;
     int (*RouteTimetableValue)(Sim& sim, int signalCode) = nullptr;
-    void (*TellTrainAtSignal)(Sim& sim, int signalCode) = nullptr;
     void (*RevokeAtLineTrackEnds)(Sim& sim, int lineTrack) = nullptr;
     void (*DropFirstLineTrain)(Sim& sim, int lineTrack) = nullptr;
     void (*AnnounceTrainRoute)(Sim& sim, int signalCode) = nullptr;
@@ -46,8 +45,9 @@ struct UpwardQuestions {
     int (*TrainCategoryOf)(std::string_view text) = nullptr;
     // Start of traffic (traffic/start_of_traffic.h).
     void (*ReleaseBoundTrain)(Sim& sim, int post) = nullptr;
-    // Train commands (commands/train_commands.h): a train turned round without messages.
-    void (*ReverseTrainQuietly)(Sim& sim, int train) = nullptr;
+    // Train commands (commands/train_commands.h): a train turned round, quietly or with
+    // its penalty.
+    void (*ReverseTrain)(Sim& sim, int train, bool keepDirection, bool quiet) = nullptr;
 };
 
 }  // namespace kelvor

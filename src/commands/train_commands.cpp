@@ -4,10 +4,9 @@
 
 namespace kelvor {
 
-// The reversal comes with the train commands; until then a train keeps its direction, and
-// the change of direction that its text announces is taken at its end station instead.
-void ReverseTrainQuietly(Sim& sim, int train) {
-    (void)sim, (void)train;
+// Until the train commands are built a train keeps its direction.
+void ReverseTrain(Sim& sim, int train, bool keepDirection, bool quiet) {
+    (void)sim, (void)train, (void)keepDirection, (void)quiet;
 }
 
 }  // namespace kelvor

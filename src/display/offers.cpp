@@ -29,6 +29,10 @@ int OfferBlinkPhase(const Sim& sim) {
     return static_cast<int>((sim.driver.ticksRun / speed) % 2);
 }
 
+void ClearNeighbourOfferBox(Sim& sim, int x, int y) {
+    BoxFilled(sim.surface, x, y, x + 55, y + 8, 0);
+}
+
 bool DrawNeighbourOffer(Sim& sim, NeighbourOffer& offer) {
     const std::int32_t now = sim.run.SimClock;
     const bool running = !sim.run.Paused && !sim.run.StopRun;
@@ -57,11 +61,11 @@ bool DrawNeighbourOffer(Sim& sim, NeighbourOffer& offer) {
     }
 
     if ((offer.flags & kOfferConsent) && !(offer.flags & kOfferConsentOnOpenLine)) {
-        BoxFilled(sim.surface, offer.x, offer.y, offer.x + 55, offer.y + 8, 0);
+        ClearNeighbourOfferBox(sim, offer.x, offer.y);
         offer.flags &= static_cast<std::uint16_t>(~kOfferConsent);
     }
     if (offer.flags & kOfferRefused) {
-        BoxFilled(sim.surface, offer.x, offer.y, offer.x + 55, offer.y + 8, 0);
+        ClearNeighbourOfferBox(sim, offer.x, offer.y);
         offer.flags &= static_cast<std::uint16_t>(~(kOfferShown | kOfferConsent | kOfferRefused));
     }
     return asksAttention;

@@ -29,6 +29,9 @@ struct NeighbourOffer {
 // asks for the dispatcher's attention.
 bool DrawNeighbourOffer(Sim& sim, NeighbourOffer& offer);
 
+// The offer box at (x, y) cleared to black.
+void ClearNeighbourOfferBox(Sim& sim, int x, int y);
+
 // DrawNeighbourOffer for every station; sound 4 when at least one asked for attention.
 void DrawNeighbourOffers(Sim& sim, std::span<NeighbourOffer> offers);
 

@@ -1,8 +1,12 @@
 #include "display/steps.h"
 
+#include <vector>
+
 #include "base/sim.h"
 #include "display/display_state.h"
 #include "display/messages.h"
+#include "display/offers.h"
+#include "layout/track_model.h"
 
 namespace kelvor {
 
@@ -19,10 +23,25 @@ void ExpireInfoBox(Sim& sim) {
     }
 }
 
-// The neighbour stations' table belongs to the topology, which does not hold it yet; once
-// it does, this step passes its offers to DrawNeighbourOffers.
+// The offers are drawn from the neighbour stations' records; what the drawing moves on
+// (a request left unanswered counts as refused) goes back into them.
 void DrawNeighbourOffersStep(Sim& sim) {
-    (void)sim;
+    using NS = NeighbourStation::Field;
+    auto& stations = sim.track.neighbourStations;
+    std::vector<NeighbourOffer> offers;
+    offers.reserve(stations.Count());
+    for (const NeighbourStation& n : stations) {
+        offers.push_back({static_cast<int>(n.Get(NS::X)), static_cast<int>(n.Get(NS::Y)),
+                          n.Text(NS::Entries, 0), static_cast<std::uint16_t>(n.Get(NS::Flags)),
+                          static_cast<std::int32_t>(n.Get(NS::Timer)), false});
+    }
+    DrawNeighbourOffers(sim, offers);
+    std::size_t i = 0;
+    for (NeighbourStation& n : stations) {
+        n.Set(NS::Flags, offers[i].flags);
+        n.Set(NS::Timer, offers[i].timer);
+        ++i;
+    }
 }
 
 // The train event list of the info panel is not built yet.

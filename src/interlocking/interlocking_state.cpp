@@ -58,6 +58,7 @@ constexpr auto kRouteSlotVars = std::to_array<StateVar<RouteSlot>>({
     Var<&RouteSlot::runDistance>("runDistance"),
     Var<&RouteSlot::trainLength>("trainLength"),
     Var<&RouteSlot::train>("train"),
+    Var<&RouteSlot::messageFlag>("messageFlag"),
 });
 
 constexpr auto kRouteTablesVars = std::to_array<StateVar<RouteTables>>({

@@ -29,7 +29,7 @@ struct SignalLayout {
         RouteEnd,
         AspectCode,
         Aspect,
-        Runtime38,
+        NextSignal,
         Runtime40,
         Runtime42,
         Runtime44,
@@ -41,7 +41,7 @@ struct SignalLayout {
         U16("moreFlags", 14), U16("clearingLimit", 16),
         Str("name", 18, 8),   I32("routeRef", 27),
         U16("routeEnd", 31),  Str("aspectCode", 33, 2),
-        U16("aspect", 36),    U16("runtime38", 38),
+        U16("aspect", 36),    U16("nextSignal", 38),
         U16("runtime40", 40), U16("runtime42", 42),
         U16("runtime44", 44), U16("runtime46", 46),
     };
@@ -456,6 +456,10 @@ struct TextLabelLayout {
     static constexpr std::array kFields = {U16("x", 0), U16("y", 2), Str("text", 4, 40)};
 };
 
+// The queue of a neighbour station is five timetable texts, slot 1 the train it offers
+// next (five blanks: an empty slot); `pending` is the timetable index entry of the train in
+// slot 1 (-1 none) and `pendingRest` the five pending places 1..5, the entries that the
+// traffic handed to the station and that it has not queued yet.
 struct NeighbourStationLayout {
     static constexpr std::string_view kName = "NeighbourStation";
     static constexpr std::size_t kSize = 892;
@@ -466,7 +470,7 @@ struct NeighbourStationLayout {
         U16("flags", 4),
         U8("lineTrack", 6),
         U16("entrySection", 7),
-        Raw("entries", 9, 171, 5),
+        Str("entries", 9, 170, 5),
         I32("timer", 864),
         I32("pending", 868),
         I32("pendingRest", 872, 5),

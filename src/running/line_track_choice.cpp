@@ -2,10 +2,9 @@
 
 #include <string>
 
-#include "base/diary.h"
 #include "base/sim.h"
 #include "base/text.h"
-#include "display/messages.h"
+#include "display/train_fields.h"
 #include "layout/track_model.h"
 #include "running/route_running.h"
 #include "traffic/timetable_text.h"
@@ -57,19 +56,18 @@ void CheckLineTrackChoice(Sim& sim, int train, int lineTrack) {
         r->Set(TrainRecord::Field::Points,
                r->Get(TrainRecord::Field::Points) + CategoryEntry(category).bonus / 2);
     // The other track closed or taken by a train: this one was the only way, and is no
-    // fault of the dispatcher.
-    if (parallelClosed || FreeTrainsOnLineTrack(sim, parallel) > 0) return;
+    // fault of the dispatcher, unless it is a track "0" that no train is to take.
+    const bool trackZero = name[1] == '0';
+    if ((parallelClosed || FreeTrainsOnLineTrack(sim, parallel) > 0) && !trackZero) return;
     const char direction = TextAt(text, train_text::kDirection);
     const char wanted = direction == 'S' ? '2' : direction == 'L' ? '1' : 0;
     if (wanted == 0 || name[1] == wanted) return;
-    const std::string label = "VL." + TrimLeft(number);
-    ShowMessage(sim, label + std::string(" ODJEL NA CHYBNOU TRAŤOVOU KOLEJ."_w));
+    const std::string label = "VL." + TrainLabel(sim, train);
     const int p = WrongLineTrackPenalty(category);
-    DeductPoints(sim, train, p);
     const Station* left = sim.track.FindStation(direction == 'S' ? name[0] : name[2]);
     const std::string from = left != nullptr ? Trim(left->Text(Station::Field::ShortName)) : "";
-    WriteDiary(sim, label + " ODJEL ZE ST." + from + " NA CHYBNOU TRATOVOU KOLEJ. (-" +
-                        std::to_string(p) + " b.)");
+    PenaliseTrain(sim, train, p, label + std::string(" ODJEL NA CHYBNOU TRAŤOVOU KOLEJ."_w),
+                  label + " ODJEL ZE ST." + from + " NA CHYBNOU TRATOVOU KOLEJ." + PenaltyText(p));
 }
 
 }  // namespace kelvor

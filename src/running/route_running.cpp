@@ -15,9 +15,11 @@
 #include "interlocking/turnouts.h"
 #include "layout/track_model.h"
 #include "running/line_track_choice.h"
+#include "running/route_elements.h"
 #include "running/steps.h"
 #include "traffic/route_announcements.h"
 #include "traffic/station_stops.h"
+#include "trains/shunting.h"
 #include "trains/train_movement.h"
 #include "trains/train_state.h"
 #include "trains/train_table.h"
@@ -33,28 +35,8 @@ using ST = StationTrack::Field;
 using TF = TrainRecord::Field;
 using TS = TrackSection::Field;
 
-// Clock units to run `length` (units of 10 m) at v m/s. A speed of 0 (a cap, a track
-// speed or a train speed of 0) counts as 1 m/s, so that no movement divides by zero and
-// none stands still for ever in a route.
-std::int32_t RunTime(std::int64_t length, int v) {
-    return static_cast<std::int32_t>(length * 100 / std::max(1, v));
-}
-
 int Int(std::int64_t v) {
     return static_cast<int>(v);
-}
-
-// The length of an element in units of 10 m: a section's own, a block's (units of 100 m)
-// times ten; a station track or anything else has none of its own.
-int ElementLength(const Sim& sim, int code) {
-    if (KindOf(code) == CodeKind::kTrackSection) {
-        if (const TrackSection* t = sim.track.trackSections.Find(IndexOf(code)))
-            return Int(t->Get(TS::Length));
-    } else if (KindOf(code) == CodeKind::kLineBlock) {
-        if (const LineBlock* b = sim.track.lineBlocks.Find(IndexOf(code)))
-            return Int(b->Get(LB::Length)) * 10;
-    }
-    return 0;
 }
 
 bool RouteIsShort(const Sim& sim, const std::vector<int>& codes) {
@@ -77,8 +59,7 @@ struct RouteElements {
 
 RouteElements ElementsOf(std::string_view text) {
     RouteElements r;
-    if (text.size() < 3) return r;
-    r.codes = CodesOf(text.substr(0, (text.size() - 3) / 4 * 4));
+    r.codes = RouteCodes(text);
     r.end = r.codes.size();
     if (r.end >= 2 && KindOf(r.codes[r.end - 1]) == CodeKind::kLineTrack) --r.end;
     return r;
@@ -133,7 +114,7 @@ void LeaveBlock(Sim& sim, int block, int train) {
     b->Set(LB::EntryTime, 0);
     b->Set(LB::RunningTime, 0);
     b->Set(LB::TailTime, 0);
-    b->Set(LB::Flags, b->Get(LB::Flags) & ~kBlockWarned);
+    b->Set(LB::Flags, b->Get(LB::Flags) & ~(kBlockWarned | kBlockStopPenalty));
     if (KindOf(b->Link(1)) != CodeKind::kLineTrack) return;
     const int line = IndexOf(b->Link(1));
     const LineTrack* k = sim.track.lineTracks.Find(line);
@@ -151,10 +132,52 @@ void LeaveStationTrack(Sim& sim, int signal, int train) {
     const int front = FirstLinkInDirection(*s);
     if (KindOf(front) != CodeKind::kStationTrack) return;
     StationTrack* st = sim.track.stationTracks.Find(IndexOf(front));
-    if (st == nullptr || st->Get(ST::Train) != train) return;
+    // The train's leaving of its signal has cleared the track's train already.
+    if (st == nullptr || (st->Get(ST::Train) != train && st->Get(ST::Train) != 0)) return;
     st->Set(ST::Train, 0);
     st->Set(ST::EntryTime, 0);
     st->Set(ST::RunInTime, 0);
+    std::string marks = st->Text(ST::Marks);
+    if (const auto at = marks.find('@'); at != std::string::npos) {
+        marks.erase(at, 1);
+        st->SetText(ST::Marks, marks);
+    }
+}
+
+// Whether the train's itinerary (or its entry point) names the station.
+bool OnItinerary(std::string_view text, char station) {
+    if (station == ' ') return false;
+    if (TextAt(text, train_text::kEntry) == station) return true;
+    if (text.size() < train_text::kItinerary) return false;
+    return FindItineraryStation(station, text.substr(train_text::kItinerary - 1)) != 0;
+}
+
+// Whether a place of the train (a station track, or a line track between two stations)
+// lies on its itinerary; any other place counts as on it.
+bool PlaceOnItinerary(const Sim& sim, std::string_view text, int code) {
+    if (KindOf(code) == CodeKind::kStationTrack) {
+        const StationTrack* st = sim.track.stationTracks.Find(IndexOf(code));
+        return st == nullptr || OnItinerary(text, StationOf(st->Text(ST::Name)));
+    }
+    if (KindOf(code) == CodeKind::kLineTrack) {
+        const LineTrack* k = sim.track.lineTracks.Find(IndexOf(code));
+        if (k == nullptr) return true;
+        const std::string stations = k->Text(LT::Stations);
+        return OnItinerary(text, TextAt(stations, 1)) && OnItinerary(text, TextAt(stations, 3));
+    }
+    return true;
+}
+
+// The train stands where the track records it: its mark in the occupancy text, at the end
+// it runs towards ("S" to the right, last; "L" first).
+void MarkTrainOnTrack(StationTrack& st, char direction) {
+    std::string marks = st.Text(ST::Marks);
+    if (marks.find('@') != std::string::npos) return;
+    if (direction == 'L')
+        marks.insert(marks.begin(), '@');
+    else
+        marks.push_back('@');
+    st.SetText(ST::Marks, marks);
 }
 
 // The train found at the start of the route: the one in the block in front of the home
@@ -250,6 +273,8 @@ void StartMovement(Sim& sim, char table, int slotNumber, RouteSlot& slot, const 
             st->Set(ST::ReadyTime, kNever);
             if ((st->Get(ST::Flags) & kTrackStopping) != 0)
                 DepartureDelayUpdate(sim, train, StationOf(st->Text(ST::Name)));
+            st->Set(ST::OccupiedLength,
+                    std::max<std::int64_t>(0, st->Get(ST::OccupiedLength) - slot.trainLength));
             record->SetChar(TF::LastStation, StationOf(st->Text(ST::Name)));
         }
     }
@@ -257,7 +282,7 @@ void StartMovement(Sim& sim, char table, int slotNumber, RouteSlot& slot, const 
 }
 
 // The head runs into a station track: the train stands there from now on.
-void RunIntoStationTrack(Sim& sim, RouteSlot& slot, const RouteElements& r, int v) {
+void RunIntoStationTrack(Sim& sim, RouteSlot& slot, const RouteElements& r, int v, int signal) {
     const int code = Code(r, r.end);
     StationTrack* st = sim.track.stationTracks.Find(IndexOf(code));
     const int last = Code(r, r.end - 1);
@@ -281,15 +306,31 @@ void RunIntoStationTrack(Sim& sim, RouteSlot& slot, const RouteElements& r, int 
                       (sim.track.trackSections[IndexOf(last)].Get(TS::Flags) & kSectionHalt) != 0;
     if (halts && halt && !stopping) runIn += 420;
     st->Set(ST::EntryTime, clock);
-    st->Set(ST::RunInTime, runIn);
+    st->Set(ST::RunInTime, std::min(runIn, 0xFFFF));
+    st->Set(ST::OccupiedLength, L);
     st->Set(ST::ExitSpeed, R);
+    const bool reverses = RouteReverses(sim, r.codes);
+    const char direction = RouteDirection(DirectionBitSet(sim.track.signals[signal]), reverses);
     if (record == nullptr || SlotFree(*record)) return;
+    std::string own = record->Text(TF::Text);
+    if (TextAt(own, train_text::kDirectionCheck) == '!' &&
+        !PlaceOnItinerary(sim, own, Int(record->Get(TF::PositionCode))) &&
+        OnItinerary(own, station)) {
+        own[train_text::kDirectionCheck - 1] = ' ';
+    }
+    if (reverses && own.size() >= train_text::kDirection) {
+        char& d = own[train_text::kDirection - 1];
+        d = d == 'L' ? 'S' : d == 'S' ? 'L' : d;
+    }
+    record->SetText(TF::Text, own);
     st->Set(ST::Train, train);
     st->Set(ST::ExpectedTrain, train);
+    MarkTrainOnTrack(*st, direction);
     if (record->Char(TF::LastStation) != station) {
         if (stopping) record->Set(TF::PositionCode, code);
         record->Set(TF::Flags, record->Get(TF::Flags) & ~kTrainStopOver);
     }
+    BoardingCheck(sim, IndexOf(code), direction);
 }
 
 // The head runs into the block that leads onto the line track: the line movement takes
@@ -360,6 +401,7 @@ void FinishRoute(Sim& sim, int slotNumber, RouteSlot& slot, int signal) {
     slot.runDistance = 0;
     slot.trainLength = 0;
     slot.train = 0;
+    slot.messageFlag = 0;
 }
 
 void RunTrainSlot(Sim& sim, int slotNumber) {
@@ -402,7 +444,7 @@ void RunTrainSlot(Sim& sim, int slotNumber) {
                     slot.runDistance += ElementLength(sim, next);
                     break;
                 case CodeKind::kStationTrack:
-                    if (last) RunIntoStationTrack(sim, slot, r, v);
+                    if (last) RunIntoStationTrack(sim, slot, r, v, signal);
                     break;
                 case CodeKind::kLineBlock:
                     if (last) {
@@ -456,13 +498,45 @@ void RunTrainSlot(Sim& sim, int slotNumber) {
             const int code = Code(r, k);
             if (KindOf(code) == CodeKind::kTrackSection) ReleaseSection(sim, IndexOf(code));
         }
+        sim.track.stationTracks[IndexOf(endCode)].SetText(ST::ArrivalText, sim.run.TimeHHMM);
     } else if (slot.tail < lastReleased) {
         return;
     }
     FinishRoute(sim, slotNumber, slot, signal);
+    // The train has come to a stand: what the stand means for it (a stop, its end) is
+    // decided now.
+    if (toStation) ArrivalDispatch(sim, IndexOf(endCode), false);
 }
 
 }  // namespace
+
+int ElementLength(const Sim& sim, int code) {
+    if (KindOf(code) == CodeKind::kTrackSection) {
+        if (const TrackSection* t = sim.track.trackSections.Find(IndexOf(code)))
+            return Int(t->Get(TS::Length));
+    } else if (KindOf(code) == CodeKind::kLineBlock) {
+        if (const LineBlock* b = sim.track.lineBlocks.Find(IndexOf(code)))
+            return Int(b->Get(LB::Length)) * 10;
+    }
+    return 0;
+}
+
+std::vector<int> RouteCodes(std::string_view text) {
+    if (text.size() < 3) return {};
+    return CodesOf(text.substr(0, (text.size() - 3) / 4 * 4));
+}
+
+bool RouteReverses(const Sim& sim, const std::vector<int>& codes) {
+    return std::any_of(codes.begin(), codes.end(), [&](int code) {
+        if (KindOf(code) != CodeKind::kTrackSection) return false;
+        const TrackSection* t = sim.track.trackSections.Find(IndexOf(code));
+        return t != nullptr && (t->Get(TS::Flags) & kSectionSwapLinks) != 0;
+    });
+}
+
+char RouteDirection(bool directionBit, bool reverses) {
+    return directionBit != reverses ? 'L' : 'S';
+}
 
 int ApproachRule(int speed, int cap, int next, bool shortRoute) {
     // A cap of 0 is a train without a top speed: it is not held to 0 m/s.

@@ -23,7 +23,6 @@ UpwardQuestions ConnectedAnswers() {
     q.OccupiedLength = &OccupiedLength;
     q.RouteTrain = &RouteTrain;
     q.RouteTimetableValue = &RouteTimetableValue;
-    q.TellTrainAtSignal = &TellTrainAtSignal;
     q.RevokeAtLineTrackEnds = &RevokeAtLineTrackEnds;
     q.DropFirstLineTrain = &DropFirstLineTrain;
     q.AnnounceTrainRoute = &AnnounceTrainRoute;
@@ -34,8 +33,8 @@ UpwardQuestions ConnectedAnswers() {
     q.RevokeShuntSignalRoute = &RevokeShuntSignalRoute;
     q.TrainCategoryOf = &TrainCategoryOf;
     q.ReleaseBoundTrain = &ReleaseBoundTrain;
-    // The train commands.
-    q.ReverseTrainQuietly = &ReverseTrainQuietly;
+    // Train commands.
+    q.ReverseTrain = &ReverseTrain;
     return q;
 }
 

@@ -10,8 +10,12 @@
 //                                   with its release delay, as its menu will
 //   train NUMBER AT CODE            the timetable's train NUMBER with its head in the free
 //                                   line block CODE (3xxx), running
+//   offer STATION NUMBER            the timetable's train NUMBER handed to neighbour station
+//                                   STATION (1, 2, ...) as the traffic does: it queues the
+//                                   train and offers it
 //   shot FILE                       a screenshot (.png or .bmp)
 //   dump FILE                       the JSON dump (.json)
+//   auto on|off                     the automatic dispatcher takes or leaves the desk
 #pragma once
 
 #include <filesystem>
@@ -20,17 +24,31 @@
 
 namespace kelvor {
 
-enum class ScriptOp { Wait, Until, Click, Move, Key, Press, Release, Train, Shot, Dump };
+enum class ScriptOp {
+    Wait,
+    Until,
+    Click,
+    Move,
+    Key,
+    Press,
+    Release,
+    Train,
+    Offer,
+    Shot,
+    Dump,
+    Auto
+};
 
 struct ScriptCommand {
     ScriptOp op = ScriptOp::Wait;
     int line = 0;
     int a = 0;  // wait: units; until: seconds of the day; click: button; key: code;
-                // release: signal code; train: block code
+                // release: signal code; train: block code; offer: station;
+                // auto: 1 on, 0 off
     int b = 0;  // x or y
     int c = 0;  // y
     int modifiers = 0;
-    std::string text;  // press: caption (UTF-8); shot, dump: file; train: its number
+    std::string text;  // press: caption (UTF-8); shot, dump: file; train, offer: its number
 };
 
 struct Script {

@@ -232,7 +232,9 @@ void ArrivalStep(Sim& sim) {
         if (e == nullptr) continue;
         const auto flags = static_cast<std::uint16_t>(e->Get(TS::Flags));
         const std::int64_t stood = s.Get(ST::EntryTime) + s.Get(ST::RunInTime);
-        const bool arriving = Occupied(e) && s.Get(ST::Train) != 0 &&
+        // The track records its train from the announcement of its route on; the train
+        // has come only once it has run in (its entry time is set).
+        const bool arriving = Occupied(e) && s.Get(ST::Train) != 0 && s.Get(ST::EntryTime) != 0 &&
                               (flags & kSectionTrainRoute) != 0 && (flags & kSectionKeptSet) == 0 &&
                               Blank(s.Text(ST::ArrivalText));
         if (arriving && stood + 200 < clock) {
@@ -481,7 +483,7 @@ void TerminusArrival(Sim& sim, int track, char mode) {
     if (TextAt(h, tt::kTurn) != ' ' && TextAt(h, tt::kTurn) != TextAt(h, tt::kDirection) &&
         TextAt(h, 35) == ' ' &&
         ((TextAt(h, 6) != ' ' && TextAt(h, tt::kNoHalts) == '2') || turned)) {
-        sim.ask.ReverseTrainQuietly(sim, train);
+        sim.ask.ReverseTrain(sim, train, false, true);
         h = TextOf(*r).substr(0, 43);
     }
 

@@ -8,10 +8,6 @@
 
 namespace kelvor {
 
-void LineSignalStep(Sim& sim) {
-    (void)sim;
-}
-
 void ReleaseTrains(Sim& sim) {
     (void)sim;
 }
@@ -30,10 +26,6 @@ void ReplanLineClosure(Sim& sim) {
     if (sim.run.SimClock <= std::int64_t{t.lastClosureEnd} + wait) return;
     PlanLineClosure(sim);
     t.lastClosureEnd = kNever;
-}
-
-void AspectStep(Sim& sim) {
-    (void)sim;
 }
 
 void AnnounceLocomotives(Sim& sim) {

@@ -72,13 +72,10 @@ bool TrainPresent(Sim& sim, std::string_view number) {
             if (TrainTextMatches(sim, train, wanted)) return true;
         }
     }
-    constexpr std::size_t kQueueSlot = 171;
-    for (std::size_t i = 1; i <= sim.track.neighbourStations.Count(); ++i) {
-        const auto area = sim.track.neighbourStations[static_cast<std::int64_t>(i)].Area(
-            NeighbourStation::Field::Entries);
-        for (std::size_t slot = 0; slot + kQueueSlot <= area.size(); slot += kQueueSlot) {
-            std::string text(reinterpret_cast<const char*>(area.data() + slot), kQueueSlot);
-            if (Matches(text, wanted)) return true;
+    for (const NeighbourStation& n : sim.track.neighbourStations) {
+        const std::size_t slots = NeighbourStation::Spec(NeighbourStation::Field::Entries).count;
+        for (std::size_t slot = 0; slot < slots; ++slot) {
+            if (Matches(n.Text(NeighbourStation::Field::Entries, slot), wanted)) return true;
         }
     }
     return false;

@@ -18,7 +18,6 @@
 #include "trains/station_stops.h"
 #include "trains/steps.h"
 #include "trains/train_movement.h"
-#include "trains/train_state.h"
 #include "trains/train_table.h"
 
 namespace kelvor {
@@ -153,7 +152,7 @@ void StartOverRoute(Sim& sim, int signal) {
     if (!DepartureAllowed(sim, signal, t)) return;
 
     const int end = static_cast<int>(s->Get(SG::RouteEnd));
-    std::uint8_t& flag = sim.trains.slotMessageFlags[static_cast<std::size_t>(g - 1)];
+    std::uint8_t& flag = slot.messageFlag;
     const bool banker = BankerMustUncouple(sim, t, end, banking);
     const bool wrong = WrongDirection(sim, t, end);
     if ((flag == 255 && TextAt(text, train_text::kDirectionCheck) == '!') || (!wrong && !banker))

@@ -44,4 +44,9 @@ void ShuntStart(Sim& sim, int signalCode) {
     (void)sim, (void)signalCode;
 }
 
+// The platforms' boarding comes with the shunting; until then no boarding is endangered.
+void BoardingCheck(Sim& sim, int stationTrack, char direction) {
+    (void)sim, (void)stationTrack, (void)direction;
+}
+
 }  // namespace kelvor

@@ -12,6 +12,9 @@ bool BankerMustUncouple(const Sim& sim, int train, int routeEnd, bool bankingTra
 bool WrongDirection(const Sim& sim, int train, int routeEnd);
 // A shunting movement at a signal (object code) with a set shunting route starts.
 void ShuntStart(Sim& sim, int signalCode);
+// A train or a shunting group has run onto the station track in the direction ('L' or
+// 'S'): passengers boarding a train between it and the station building are endangered.
+void BoardingCheck(Sim& sim, int stationTrack, char direction);
 
 // A train that does not fit its station track is shortened to the track (`fromKey`: asked
 // by the dispatcher's key rather than by the arrival).

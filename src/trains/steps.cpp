@@ -7,19 +7,7 @@
 
 namespace kelvor {
 
-void ApproachStep(Sim& sim) {
-    (void)sim;
-}
-
 void CouplingSteps(Sim& sim) {
-    (void)sim;
-}
-
-void NeighbourStep(Sim& sim) {
-    (void)sim;
-}
-
-void LineDirectionStep(Sim& sim) {
     (void)sim;
 }
 

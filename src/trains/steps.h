@@ -14,10 +14,6 @@ void ApproachStep(Sim& sim);
 void RouteStartStep(Sim& sim);
 // CouplingStep and LocomotiveCouplingStep: run-round and locomotive marks on station tracks.
 void CouplingSteps(Sim& sim);
-// The queues and offers of the neighbour stations.
-void NeighbourStep(Sim& sim);
-// The running direction of single-track lines.
-void LineDirectionStep(Sim& sim);
 // Planned closures of station and line tracks.
 void ClosureStep(Sim& sim);
 // OccupancyHousekeeping of the station tracks.

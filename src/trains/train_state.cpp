@@ -8,7 +8,6 @@ namespace {
 
 constexpr auto kTrainStateVars = std::to_array<StateVar<TrainState>>({
     Var<&TrainState::exceptionalTrains>("exceptionalTrains"),
-    Var<&TrainState::slotMessageFlags>("slotMessageFlags"),
     Var<&TrainState::closureTrack>("closureTrack"),
     Var<&TrainState::closureStart>("closureStart"),
     Var<&TrainState::closureState>("closureState"),

@@ -16,9 +16,6 @@ struct TrainState {
     RecordArray<TrainRecord> table;
     // Trains in the area that carry an exceptional consignment (banking mark "!").
     std::uint16_t exceptionalTrains = 0;
-    // Beside each train route slot: 255 once the banking-engine or wrong-direction message
-    // has been given for the slot's train, so that it comes once.
-    std::array<std::uint8_t, 60> slotMessageFlags{};
 
     // The planned closure of a line track (one for the run): planned by the start of
     // traffic, announced, started and ended by the closures.

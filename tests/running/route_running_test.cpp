@@ -55,7 +55,8 @@ TEST(ApproachSpeed, TheRuleTowardsTheNextSignalsSpeed) {
     }
 }
 
-struct RouteRun : ::testing::Test {
+// The delivered area with the helpers of the route-running tests.
+struct RouteArea {
     test::AreaSim area;
 
     int PutOn(const char* number, int block) {
@@ -134,6 +135,8 @@ struct RouteRun : ::testing::Test {
     }
 };
 
+struct RouteRun : RouteArea, ::testing::Test {};
+
 TEST_F(RouteRun, ATrainRunsInOverAnEntryRouteAndStandsOnItsStationTrack) {
     const int t = ArriveAtA1();
     const std::vector<int> chain = {3002, 4006, 4007, 4009, 4010, 4013,
@@ -156,10 +159,17 @@ TEST_F(RouteRun, ATrainRunsInOverAnEntryRouteAndStandsOnItsStationTrack) {
     for (std::size_t k = 1; k + 2 < chain.size(); ++k)
         EXPECT_EQ(area.SectionColour(chain[k]), ColourOf(StateColour::Free)) << chain[k];
     EXPECT_EQ(area.SectionColour(4019), ColourOf(StateColour::Occupied)) << "the train stands";
+    EXPECT_NE(area.sim.track.trackSections[IndexOf(4019)].Get(TS::Flags) & kSectionTrainRoute, 0)
+        << "the track's own section stays locked for the train's stop";
     EXPECT_EQ(area.LockTotal(), 0) << "no turnout stays locked";
     EXPECT_EQ(Track(5001).Get(ST::Train), t);
     EXPECT_GT(Track(5001).Get(ST::EntryTime), 0);
     EXPECT_GT(Track(5001).Get(ST::RunInTime), 0);
+    EXPECT_EQ(Track(5001).Text(ST::Marks), "@") << "the track records where its train stands";
+    EXPECT_EQ(Track(5001).Get(ST::OccupiedLength), TrainLength(area.sim, t));
+    const std::string arrival = Track(5001).Text(ST::ArrivalText);
+    EXPECT_EQ(arrival.find_first_not_of("0123456789"), std::string::npos) << arrival;
+    EXPECT_EQ(arrival.size(), 4u);
     EXPECT_EQ(area.sim.trains.table[t].Get(TrainRecord::Field::PositionCode), 5001);
     EXPECT_TRUE(StateColour::Free == area.Block(2).Get(LB::Colour)) << "the block is left";
     EXPECT_EQ(area.Block(2).Get(LB::BlockTrain), 0);
@@ -191,6 +201,9 @@ TEST_F(RouteRun, ATrainLeavesItsStationTrackOntoTheLineAndTheRouteIsReleased) {
         EXPECT_EQ(area.SectionColour(chain[k]), ColourOf(StateColour::Free)) << chain[k];
     EXPECT_EQ(area.LockTotal(), 0);
     EXPECT_EQ(Track(5001).Get(ST::Train), 0) << "the track is left";
+    EXPECT_EQ(Track(5001).Text(ST::Marks), "");
+    EXPECT_EQ(Track(5001).Get(ST::OccupiedLength), 0);
+    EXPECT_EQ(Track(5001).Text(ST::ArrivalText), "    ");
     EXPECT_EQ(area.Block(7).Get(LB::BlockTrain), t) << "the line movement has it";
     EXPECT_EQ(area.sim.trains.table[t].Get(TrainRecord::Field::PositionCode), 6004);
     EXPECT_GT(area.sim.trains.table[t].Get(TrainRecord::Field::LineSpeed), 0);
@@ -330,6 +343,103 @@ TEST_F(RouteRun, ADepartureOntoTheWrongLineTrackIsPenalised) {
                          std::to_string(p) + " b.)"),
               std::string::npos)
         << diary;
+}
+
+// A train that was let run off its itinerary (its direction check cancelled, "!") has the
+// check back once it comes from a place off its itinerary onto one of its stations.
+TEST(RouteRunItinerary, TheDirectionCheckComesBackWithTheItinerary) {
+    struct Case {
+        int previousPlace;
+        char mark;
+    };
+    // 41100 runs from F over A, B, D and E to H: the line track A-G lies off its itinerary,
+    // track A3 and the line track A-B on it.
+    const std::string text = test::DeliveredTrainText("41100");
+    ASSERT_EQ(FindItineraryStation('G', std::string_view(text).substr(43)), 0);
+    for (const Case& c : {Case{6003, ' '}, Case{5004, '!'}, Case{6004, '!'}}) {
+        RouteArea run;
+        const int t = run.ArriveAtA1();
+        for (int i = 0; i < 3000 && run.Slot(1).head < 2; ++i)
+            run.area.Tick();
+        ASSERT_EQ(run.Slot(1).head, 2);
+        TrainRecord& r = run.area.sim.trains.table[t];
+        std::string own = r.Text(TrainRecord::Field::Text);
+        own[train_text::kDirectionCheck - 1] = '!';
+        r.SetText(TrainRecord::Field::Text, own);
+        r.Set(TrainRecord::Field::PositionCode, c.previousPlace);
+        for (int i = 0; i < 20000 && run.Track(5001).Get(ST::Train) != t; ++i)
+            run.area.Tick();
+        ASSERT_EQ(run.Track(5001).Get(ST::Train), t);
+        EXPECT_EQ(TextAt(r.Text(TrainRecord::Field::Text), train_text::kDirectionCheck), c.mark)
+            << "from " << c.previousPlace;
+    }
+}
+
+// A route over a section that swaps the meaning of its links turns the train round: it
+// stands at the other end of its track, facing the other way.
+TEST_F(RouteRun, AReversingRouteTurnsTheTrain) {
+    const int t = ArriveAtA1();
+    TrackSection& turn = area.sim.track.trackSections[IndexOf(4013)];
+    turn.Set(TS::Flags, turn.Get(TS::Flags) | kSectionSwapLinks);
+    Track(5001).SetText(ST::Marks, "*=OPER.");
+    ASSERT_GT(RunThrough({3002, 4006, 4007, 4009, 4010, 4013, 4014, 4017, 4018, 4019, 5001},
+                         TrainLength(area.sim, t), 20000),
+              0);
+    EXPECT_EQ(
+        TextAt(area.sim.trains.table[t].Text(TrainRecord::Field::Text), train_text::kDirection),
+        'L');
+    EXPECT_EQ(Track(5001).Text(ST::Marks), "@*=OPER.");
+}
+
+// The wrong-track check over every kind of train: a fast train that calls at no halt is
+// checked as well as a stopping one, and a track the train could not help taking costs
+// nothing.
+TEST(LineTrackChoice, ByCategoryDirectionAndTheParallelTrack) {
+    struct Case {
+        const char* kind;
+        char direction;
+        int lineTrack;  // 4 = A-B track 2, 5 = A-B track 1
+        bool parallelTaken, parallelClosed;
+        int loss;
+        const char* name = nullptr;  // another name for the line track
+    };
+    const Case cases[] = {
+        {"SC ", 'S', 5, false, false, 6},   // category 1, no halts
+        {"Os z", 'S', 5, false, false, 4},  // category 3, calls at halts
+        {"Lv ", 'S', 5, false, false, 0},   // category 8
+        {"SC ", 'S', 4, false, false, 0},   // the right track
+        {"SC ", 'L', 5, false, false, 0},
+        {"SC ", 'A', 5, false, false, 0},  // a train of no direction is never checked
+        {"SC ", 'S', 5, true, false, 0},   // the other track is taken
+        {"SC ", 'S', 5, false, true, 0},   // the other track is closed
+        // A track "0" is the wrong one even when the other is taken.
+        {"SC ", 'S', 5, true, false, 6, "A0B"},
+        {"SC ", 'L', 5, false, false, 6, "A0B"},
+        {"SC ", 'S', 5, false, false, 0, "A B"},  // no track number: not checked
+    };
+    for (const Case& c : cases) {
+        test::AreaSim area;
+        const int t = AllocateTrain(area.sim, test::TrainText("12345", c.kind, c.direction, "33"));
+        ASSERT_NE(t, 0);
+        TrainRecord& r = area.sim.trains.table[t];
+        r.Set(TrainRecord::Field::Points, 20);
+        const int parallel = c.lineTrack == 4 ? 5 : 4;
+        if (c.parallelTaken) {
+            const int other = AllocateTrain(area.sim, test::TrainText("54321", "R  ", 'S', "33"));
+            const auto block = area.sim.track.lineTracks[parallel].Get(LT::FirstBlock);
+            area.Block(static_cast<int>(block)).Set(LB::BlockTrain, other);
+            area.Block(static_cast<int>(block)).Set(LB::Colour, ColourOf(StateColour::Occupied));
+        }
+        if (c.parallelClosed) {
+            LineTrack& k = area.sim.track.lineTracks[parallel];
+            k.Set(LT::State, k.Get(LT::State) | kLineClosed);
+        }
+        if (c.name != nullptr) area.sim.track.lineTracks[c.lineTrack].SetText(LT::Stations, c.name);
+        CheckLineTrackChoice(area.sim, t, c.lineTrack);
+        const int bonus = c.parallelClosed ? CategoryEntry(1).bonus / 2 : 0;
+        EXPECT_EQ(r.Get(TrainRecord::Field::Points), 20 - c.loss + bonus)
+            << c.kind << " " << c.direction << " on " << c.lineTrack;
+    }
 }
 
 TEST_F(RouteRun, FreeTrainsOnLineTrackCountsTheBlocksOfLiveTrains) {

@@ -215,7 +215,12 @@ TEST_F(RunVariables, TheDumpNamesEveryVariableOfEveryTable) {
     ExpectNamed(kDriverStateTable, dump["driver"], "driver");
     ExpectNamed(kMouseStateTable, dump["mouse"], "mouse");
     ExpectNamed(kDisplayStateTable, dump["display"], "display");
-    ExpectNamed(kScoreTable, dump["score"], "score");
+    // The score shows its percentage beside its two values, as the score field draws it.
+    nlohmann::json score = dump["score"];
+    EXPECT_EQ(score["percent"], "0,00%");
+    score.erase("percent");
+    ExpectNamed(kScoreTable, score, "score");
+    ExpectNamed(kShownTextsTable, dump["messages"], "messages");
     const nlohmann::json& il = dump["interlocking"];
     ExpectNamed(kRouteSelectionTable, il["selection"], "interlocking/selection");
     ExpectNamed(kCommandListTable, il["commandList"], "interlocking/commandList");
@@ -260,11 +265,12 @@ TEST_F(RunVariables, ImageWidthsAreFixedByTheTypes) {
         {ImageWidth(kScoreTable), 8},
         {ImageWidth(kRealTimeSnapshotTable), 16},
         // str[120] + i32 + 2 x str[3] + u8 + 2 x i32 + speed and speed cap u8, head and
-        // tail u8, run distance and train length i32, the running train u16.
-        {ImageWidth(kRouteSlotTable), 121 + 4 + 4 + 4 + 1 + 4 + 4 + 1 + 1 + 1 + 1 + 4 + 4 + 2},
-        // The count of trains with exceptional consignments u16, 60 slot message flags, the
-        // planned line closure: its track u16 and five i32.
-        {ImageWidth(kTrainStateTable), 2 + 60 + 2 + 5 * 4},
+        // tail u8, run distance and train length i32, the running train u16, the message
+        // flag u8.
+        {ImageWidth(kRouteSlotTable), 121 + 4 + 4 + 4 + 1 + 4 + 4 + 1 + 1 + 1 + 1 + 4 + 4 + 2 + 1},
+        // The count of trains with exceptional consignments u16, the planned line closure:
+        // its track u16 and five i32.
+        {ImageWidth(kTrainStateTable), 2 + 2 + 5 * 4},
         {ImageWidth(kRouteTablesTable), 160 * ImageWidth(kRouteSlotTable)},
         // Clock values 4 bytes, the time of day 1 byte each, TimeHHMM str[4], TimeText
         // str[8], MinuteCount 2 bytes, flags and letters 1 byte.
