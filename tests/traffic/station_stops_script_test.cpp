@@ -1,7 +1,7 @@
-// The runner over the delivered area from 06:10: the trains that the start of traffic puts
-// on their tracks count down and leave at their times, one of them having ended at Březová
-// and continuing under its new number; a train run in over its entry route stops, counts
-// down and is ready at its time.
+// The runner over the delivered area: the trains that the start of traffic puts on their
+// tracks count down and leave at their times, one of them having ended at Březová and
+// continuing under its new number; trains run in over the routes of the script stop, count
+// down and leave at their times, and one ends and leaves under its new number.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -113,6 +113,75 @@ TEST(StationStopsScript, TrainsStopCountDownAndLeaveOnTime) {
     // Standing on past its time, it is as late as it stands.
     const auto h = read("h.json");
     EXPECT_EQ((*TrainNumbered(h, "902"))["record"]["delay"], 30);
+}
+
+// On an area without other trains, 3726 from Lipník runs over the routes of the script: it
+// stops at Kamenná Lhota and leaves on time, ends at Březová, is booked once there and
+// stands as 3727, counts down and leaves at 08:18 on time.
+TEST(StationStopsScript, ATrainEndsAndLeavesUnderItsNewNumberOnTime) {
+    test::TempDir dir;
+    test::CopyDataFiles(std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04", dir.path());
+    test::WriteFile(dir / "situ04.txt", "");
+    const auto dump = [&dir](const std::string& name) {
+        return "dump " + (dir / name).string() + "\n";
+    };
+    const std::string script = (dir / "s.txt").string();
+    test::WriteFile(
+        script,
+        // Into A1, then over AS1 onto the line to Březová.
+        "until 07:49:00\ntrain 3726 AT 3001\nclick left 97 166\nclick left 200 159\n"
+        "until 07:55:40\n" +
+            dump("a.json") + "click left 228 166\nclick left 544 159\nuntil 07:57:00\n" +
+            dump("b.json") +
+            // From the line into B1, where it ends.
+            "click left 597 166\nclick left 676 159\nuntil 08:15:30\n" + dump("c.json") +
+            // Out over BL1 onto the line back to Kamenná Lhota.
+            "click left 647 154\nclick left 544 140\nuntil 08:17:30\n" + dump("d.json") +
+            "until 08:20:00\n" + dump("e.json"));
+    ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--no-data-check", "--seed", "1", "--day", "3",
+                      "--start", "07:45", "--set", "CheckBox6=0", "--script", script}),
+              kExitOk);
+    const auto read = [&dir](const std::string& name) {
+        return nlohmann::json::parse(test::ReadFile(dir / name));
+    };
+
+    const auto a = read("a.json");
+    const auto* stopping = TrainNumbered(a, "3726");
+    ASSERT_NE(stopping, nullptr);
+    EXPECT_EQ(TrackNamed(a, "A1")["train"], (*stopping)["slot"]);
+    EXPECT_EQ(TrackNamed(a, "A1")["departureText"], "0756");
+    EXPECT_EQ(StandOf(*stopping), "F1");
+    EXPECT_EQ(TrackNamed(a, "A1")["colour2"], 14);
+
+    const auto b = read("b.json");
+    const auto& running = *TrainNumbered(b, "3726");
+    EXPECT_EQ(running["record"]["positionCode"].get<int>() / 1000, 6) << "left A1 at 07:56";
+    EXPECT_EQ(running["record"]["delay"], 0);
+    EXPECT_EQ(TrackNamed(b, "A1")["train"], 0);
+
+    const auto c = read("c.json");
+    EXPECT_EQ(TrainNumbered(c, "3726"), nullptr) << "ended at Březová";
+    const auto* continued = TrainNumbered(c, "3727");
+    ASSERT_NE(continued, nullptr);
+    EXPECT_EQ(TrackNamed(c, "B1")["train"], (*continued)["slot"]);
+    EXPECT_EQ(TrackNamed(c, "B1")["departureText"], "0818");
+    EXPECT_EQ(StandOf(*continued), "F3");
+    EXPECT_EQ(TrackNamed(c, "B1")["colour2"], 16);
+    EXPECT_EQ((*continued)["record"]["text"].get<std::string>().substr(22, 1), "L");
+    EXPECT_EQ(c["score"]["possible"], 15) << "3726 booked once";
+    EXPECT_EQ(c["score"]["achieved"], 15);
+    EXPECT_EQ((*continued)["record"]["points"], 15) << "3727 starts an account of its own";
+
+    const auto d = read("d.json");
+    EXPECT_EQ(StandOf(*TrainNumbered(d, "3727")), "F1");
+    EXPECT_EQ(TrackNamed(d, "B1")["colour2"], 14);
+
+    const auto e = read("e.json");
+    const auto& gone = *TrainNumbered(e, "3727");
+    EXPECT_EQ(gone["record"]["positionCode"].get<int>() / 1000, 6) << "left B1 at 08:18";
+    EXPECT_EQ(gone["record"]["delay"], 0);
+    EXPECT_EQ(TrackNamed(e, "B1")["train"], 0);
+    EXPECT_EQ(e["score"]["possible"], 15);
 }
 
 }  // namespace
