@@ -13,6 +13,7 @@
 #include "base/sound.h"
 #include "base/text.h"
 #include "display/diagram.h"
+#include "display/display_state.h"
 #include "display/messages.h"
 #include "interlocking/route_tables.h"
 #include "layout/link_completion.h"
@@ -218,6 +219,31 @@ void InsertAtMark(std::string& marks, std::string_view item, char direction) {
     }
 }
 
+// A train that came with a second locomotive is told in a notice and, for a minute, in the
+// train information box, its text broken between words into the box's rows.
+void TellDoubleHeading(Sim& sim, const std::string& text) {
+    PostNotice(sim, text);
+    constexpr std::size_t kRowWidth = 20;
+    constexpr int kRows = 7;
+    FrameInfoBox(sim);
+    int row = 0;
+    std::string line;
+    const auto flush = [&] {
+        if (!line.empty() && row < kRows) InfoBoxText(sim, 192, 10 * row++ + 4, 3, line);
+        line.clear();
+    };
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t space = std::min(text.find(' ', at), text.size());
+        const std::string word = text.substr(at, space - at);
+        if (!line.empty() && line.size() + 1 + word.size() > kRowWidth) flush();
+        line += line.empty() ? word : " " + word;
+        at = space + 1;
+    }
+    flush();
+    sim.display.infoBoxClearTime = sim.run.SimClock + 600;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -407,21 +433,17 @@ void StopAtStation(Sim& sim, int track) {
     if (d != 0 && !Loading(sim) && TextAt(text, tt::kNeedsPlatform) == 'T') {
         const int w = PenaltyWeight(text);
         const std::string n = Shown(text);
-        const std::string points = " (-" + std::to_string(2 * w) + " b.)";
+        const std::string points = PenaltyText(2 * w);
         const std::string name = StationName(sim, st);
         if ((s->Get(ST::Flags) & kTrackPlatform) == 0 &&
             !StationFlag(sim, st, kStationNoPlatform)) {
-            ShowMessage(sim, "VL." + n + std::string(" VJEL NA KOLEJ BEZ NÁSTUPIŠTĚ."_w));
-            DeductPoints(sim, train, 2 * w);
-            PlaySound(sim, Sound::Penalty);
-            WriteDiary(sim,
-                       "VL." + n + " VJEL VE ST." + name + " NA KOLEJ BEZ NASTUPISTE." + points);
+            PenaliseTrain(sim, train, 2 * w,
+                          "VL." + n + std::string(" VJEL NA KOLEJ BEZ NÁSTUPIŠTĚ."_w),
+                          "VL." + n + " VJEL VE ST." + name + " NA KOLEJ BEZ NASTUPISTE." + points);
         }
         if (PlatformBlocked(sim, track)) {
-            ShowMessage(sim, "VL." + n + std::string(" NEMÁ VOLNÉ NÁSTUPIŠTĚ."_w));
-            DeductPoints(sim, train, 2 * w);
-            PlaySound(sim, Sound::Penalty);
-            WriteDiary(sim, "VE ST." + name + " OBSAZENE NASTUPISTE U VL." + n + "." + points);
+            PenaliseTrain(sim, train, 2 * w, "VL." + n + std::string(" NEMÁ VOLNÉ NÁSTUPIŠTĚ."_w),
+                          "VE ST." + name + " OBSAZENE NASTUPISTE U VL." + n + "." + points);
         }
     }
 
@@ -534,10 +556,9 @@ void TerminusArrival(Sim& sim, int track, char mode) {
             h.replace(tt::kLength - 1, 2, LengthText(std::max(length - 2, 0)));
             if (doubleHeading) {
                 InsertAtMark(marks, "*=" + c, direction);
-                const std::string notice = "DO ST." + StationName(sim, st) + " NA KOL." +
+                TellDoubleHeading(sim, "DO ST." + StationName(sim, st) + " NA KOL." +
                                            TrackLabel(*s) +
-                                           std::string(" DOJEL VLAK S PŘÍPŘEŽÍ."_w);
-                PostNotice(sim, notice);
+                                           std::string(" DOJEL VLAK S PŘÍPŘEŽÍ."_w));
             }
         }
         // The direction after the change, as the text reads now (a continuation brings
@@ -814,13 +835,11 @@ void NoRouteCheck(Sim& sim) {
         s.Set(ST::Flags, s.Get(ST::Flags) | kTrackRoutePenalty);
         const int w = PenaltyWeight(text);
         const std::string n = Shown(text);
-        ShowMessage(sim, "VL." + n + std::string(" NEMÁ POSTAVENU JÍZDNÍ CESTU."_w));
-        DeductPoints(sim, train, w);
         const std::string signal = g->Text(SG::Name);
-        WriteDiary(sim, "ST." + StationName(sim, st) + ",NAV." +
-                            (signal.size() > 1 ? signal.substr(1) : std::string()) +
-                            " NA STUJ PRO VL." + n + ". (-" + std::to_string(w) + " b.)");
-        PlaySound(sim, Sound::Penalty);
+        PenaliseTrain(sim, train, w, "VL." + n + std::string(" NEMÁ POSTAVENU JÍZDNÍ CESTU."_w),
+                      "ST." + StationName(sim, st) + ",NAV." +
+                          (signal.size() > 1 ? signal.substr(1) : std::string()) +
+                          " NA STUJ PRO VL." + n + "." + PenaltyText(w));
     }
 }
 

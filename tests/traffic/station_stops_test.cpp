@@ -380,6 +380,40 @@ TEST_F(Stops, AtItsEndStationATurningTrainLeavesItsLocomotive) {
     EXPECT_EQ(sim.display.score.possible, 15) << "booked at its end station";
 }
 
+// A train that brought a second locomotive (its own engine stays behind under the number of
+// the engine's next train) leaves both engines at its head and says so in a notice and in
+// the train information box.
+TEST_F(Stops, ADoubleHeadedTrainLeavesBothEnginesAndTellsIt) {
+    At(4, 5);
+    std::string line = test::TrainLine{.number = "3999",
+                                       .time = "0400",
+                                       .kind = "Os ",
+                                       .entry = 'F',
+                                       .end = 'A',
+                                       .direction = 'S',
+                                       .length = "12",
+                                       .continuation = "77777",
+                                       .itinerary = "A0505"}
+                           .Text();
+    line[18 - 1] = 'B';                // the check station lies beyond the end station
+    line.replace(31 - 1, 5, "71234");  // the engine that brought it
+    line[37 - 1] = 'L';
+    const int t = RunInText(line, "A1");
+    Stand();
+    EXPECT_EQ(T("A1").Text(ST::Marks), "@*=77777*=71234");
+    EXPECT_EQ(TextPart(Text(t), 1, 5), "77777");
+    EXPECT_EQ(TextPart(Text(t), train_text::kState, 29), "FO");
+    const std::string told(std::string_view("DO ST.KLH NA KOL.1 DOJEL VLAK S PŘÍPŘEŽÍ."_w));
+    EXPECT_EQ(sim.display.messages.noticeCount, 1u);
+    EXPECT_EQ(sim.display.messages.notices[0].substr(9), told);
+    const auto& box = sim.display.messages.infoBox;
+    EXPECT_EQ(box[0], "DO ST.KLH NA KOL.1");
+    EXPECT_EQ(box[1], "DOJEL VLAK S");
+    EXPECT_EQ(box[2], std::string_view("PŘÍPŘEŽÍ."_w));
+    EXPECT_GT(sim.display.infoBoxClearTime, sim.run.SimClock) << "shown for a minute";
+    EXPECT_LE(sim.display.infoBoxClearTime, sim.run.SimClock + 600);
+}
+
 // A freight train has no stop where its timetable shows a stand; standing at a signal
 // without route it is not penalised.
 TEST_F(Stops, APassingFreightTrainNeverStops) {
