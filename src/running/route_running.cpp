@@ -278,6 +278,13 @@ void StartMovement(Sim& sim, char table, int slotNumber, RouteSlot& slot, const 
             record->SetChar(TF::LastStation, StationOf(st->Text(ST::Name)));
         }
     }
+    // A train that runs through a station of the area from line to line departs from it as
+    // it passes its home signal.
+    if (KindOf(front) == CodeKind::kLineTrack && !r.codes.empty() &&
+        KindOf(r.codes.back()) == CodeKind::kLineTrack) {
+        const char station = StationOf(s.Text(SG::Name));
+        if (sim.track.FindStation(station) != nullptr) DepartureDelayUpdate(sim, train, station);
+    }
     TrainLeavesSignal(sim, 1000 + signal, train);
 }
 
