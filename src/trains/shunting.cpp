@@ -24,6 +24,21 @@ bool WrongDirection(const Sim& sim, int train, int routeEnd) {
     return false;
 }
 
+// The shortening, the locomotive change and the banking engines on station tracks come
+// with the shunting; until then a train keeps its length and its engines.
+void EmergencyShortening(Sim& sim, int track, bool fromKey) {
+    (void)sim, (void)track, (void)fromKey;
+}
+
+int LocomotiveChange(Sim& sim, int track) {
+    (void)sim, (void)track;
+    return 0;
+}
+
+void BankerStepAt(Sim& sim, int track) {
+    (void)sim, (void)track;
+}
+
 // Shunting movements come with the shunting; until then a shunting route starts nothing.
 void ShuntStart(Sim& sim, int signalCode) {
     (void)sim, (void)signalCode;

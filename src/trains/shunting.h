@@ -19,4 +19,13 @@ void BoardingCheck(Sim& sim, int stationTrack, char direction);
 // the dispatcher's key (`fromKey`) or by the arrival.
 void EmergencyShortening(Sim& sim, int stationTrack, bool fromKey);
 
+// A train that does not fit its station track is shortened to the track (`fromKey`: asked
+// by the dispatcher's key rather than by the arrival).
+void EmergencyShortening(Sim& sim, int track, bool fromKey);
+// A train that ends on the station track and will leave the other way gets the route for
+// its locomotive to run round prepared; the second track of that route (0 when none).
+int LocomotiveChange(Sim& sim, int track);
+// The banking engine of the train on the station track may be uncoupled there.
+void BankerStepAt(Sim& sim, int track);
+
 }  // namespace kelvor
