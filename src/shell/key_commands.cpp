@@ -4,6 +4,7 @@
 
 #include "base/modifiers.h"
 #include "base/sim.h"
+#include "display/screenshot.h"
 #include "shell/keys.h"
 #include "shell/settings_panel.h"
 
@@ -30,9 +31,15 @@ void EndProgramWithoutRecord(Sim& sim, int key) {
     EndProgram(sim, key);
 }
 
+// A picture of the whole surface in the program directory.
+void SaveScreenshotKey(Sim& sim, int) {
+    SaveScreenshot(sim);
+}
+
 constexpr std::array kKeyCommands = {
     KeyCommandRow{vk::Space, 0, "SkipCheckPauses", SkipCheckPauses, DataCheckWaits},
     KeyCommandRow{vk::F4, kAlt, "EndProgram", EndProgram, Always},
+    KeyCommandRow{vk::F2, kAlt, "SaveScreenshot", SaveScreenshotKey, Running},
     KeyCommandRow{vk::F10, kShift, "EndProgramWithoutRecord", EndProgramWithoutRecord, Always},
 };
 

@@ -26,6 +26,7 @@ inline constexpr int Numpad0 = 96;    // 96..105
 inline constexpr int Add = 107;       // keypad +
 inline constexpr int Subtract = 109;  // keypad -
 inline constexpr int F1 = 112;        // F1..F12 are 112..123
+inline constexpr int F2 = F1 + 1;
 inline constexpr int F4 = F1 + 3;
 inline constexpr int F10 = F1 + 9;
 }  // namespace vk

@@ -6,10 +6,12 @@
 
 #include "base/modifiers.h"
 #include "base/sim.h"
+#include "display/display_state.h"
 #include "shell/key_commands.h"
 #include "shell/keys.h"
 #include "shell/settings_panel.h"
 #include "sim/headless_platform.h"
+#include "test_support.h"
 
 namespace kelvor {
 namespace {
@@ -97,6 +99,25 @@ TEST_F(KeyCommands, TheFirstRowWhoseGateIsOpenTakesTheKey) {
     RunKeyCommand(sim, rows, vk::Space, 0);
     EXPECT_EQ(sim.run.MinuteCount, 1);
     EXPECT_EQ(sim.run.BlinkMark, 1);
+}
+
+// Alt+F2 saves a picture of the surface while a run is on, and not at the settings panel.
+TEST(KeyCommandsScreenshot, AltF2SavesThePictureWhileRunning) {
+    test::TempDir dir;
+    HeadlessPlatform platform;
+    Sim sim{platform, dir.path(), "04"};
+    sim.display.realClock = LocalTime{2026, 1, 5, 1, 8, 0, 0, 0};
+    const auto file = dir.path() / "Obl_04_050126-080000.bmp";
+    sim.run.FirstStart = false;
+    sim.panel.shown = true;
+    KeyCommand(sim, vk::F2, kAlt);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    sim.panel.shown = false;
+    KeyCommand(sim, vk::F2, 0);
+    KeyCommand(sim, vk::F2, kAlt | kShift);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    KeyCommand(sim, vk::F2, kAlt);
+    EXPECT_TRUE(std::filesystem::exists(file));
 }
 
 }  // namespace
