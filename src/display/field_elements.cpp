@@ -9,6 +9,7 @@
 #include "display/diagram.h"
 #include "display/display_state.h"
 #include "display/fonts.h"
+#include "display/map_tabs.h"
 #include "display/notices.h"
 #include "display/surface.h"
 #include "layout/track_model.h"
@@ -201,6 +202,8 @@ void DrawInfoPanel(Sim& sim) {
                kFaceSpec8, caption);
     }
     if (sim.display.selectedTab == kNoticesTab) DrawTextPage(sim);
+    if (sim.display.selectedTab == kMapPictureTab) DrawMapTab(sim, 1);
+    if (sim.display.selectedTab == kMapTableTab) DrawMapTab(sim, 2);
 }
 
 }  // namespace kelvor
