@@ -83,9 +83,9 @@ std::string MapPictureFileName(std::string_view area) {
     return "mapa_" + std::string(area.substr(0, 2)) + ".bmp";
 }
 
-void DrawMapTab(Sim& sim, int tab) {
-    if (tab == 1) DrawMapPicture(sim);
-    if (tab == 2) DrawMapTable(sim);
+void DrawMapTab(Sim& sim, int which) {
+    if (which == 1) DrawMapPicture(sim);
+    if (which == 2) DrawMapTable(sim);
 }
 
 }  // namespace kelvor

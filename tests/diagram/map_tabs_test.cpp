@@ -11,6 +11,7 @@
 #include "display/bitmap_file.h"
 #include "display/diagram.h"
 #include "display/display_state.h"
+#include "display/info_panel.h"
 #include "display/map_tabs.h"
 #include "display/messages.h"
 #include "display/screenshot.h"
@@ -154,7 +155,7 @@ TEST_F(DiagramMapTabs, TheDeliveredPictureAndTableMatchTheirGoldenPictures) {
     const auto data = std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04";
     if (!std::filesystem::exists(data / "topo04.dat")) GTEST_SKIP() << "no delivered area";
     ASSERT_TRUE(LoadDeliveredArea(false)) << Utf8FromCp1250(sim.track.loadError);
-    ExpectTabGolden(kMapPictureTab, "map_picture_800");
+    ExpectTabGolden(kMapTab, "map_picture_800");
     ExpectTabGolden(kMapTableTab, "map_table_800");
     EXPECT_EQ(sim.display.statusClearTime, kNever) << "nothing to tell about good data";
 }
