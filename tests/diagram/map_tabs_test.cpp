@@ -161,7 +161,7 @@ TEST_F(DiagramMapTabs, TheDeliveredPictureAndTableMatchTheirGoldenPictures) {
 }
 
 // The table's kilometre figures are written again in yellow exactly over the teal ones:
-// no teal pixel is left of them, and none of the names turns yellow.
+// no teal pixel is left of them or beside them, and none of the names turns yellow.
 TEST_F(DiagramMapTabs, TheKilometreFiguresAreYellowAndTheNamesTeal) {
     const auto data = std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04";
     if (!std::filesystem::exists(data / "topo04.dat")) GTEST_SKIP() << "no delivered area";
@@ -171,7 +171,10 @@ TEST_F(DiagramMapTabs, TheKilometreFiguresAreYellowAndTheNamesTeal) {
         sim.display.selectedTab = kMapTableTab;
         DrawInfoPanel(sim);
         for (const int x : {86, 194, 302}) {
-            EXPECT_EQ(CountColour(p + x, 4, p + x + 11, 12, 3), 0) << x << (wide ? " wide" : "");
+            // The figure and the blank either side of it: a figure one place off leaves a
+            // teal digit here.
+            EXPECT_EQ(CountColour(p + x - 6, 4, p + x + 17, 22, 3), 0)
+                << x << (wide ? " wide" : "");
             EXPECT_GT(CountColour(p + x, 4, p + x + 11, 12, 14), 10) << x;
             EXPECT_EQ(CountColour(p + x - 30, 4, p + x - 7, 12, 14), 0) << "name before " << x;
         }
