@@ -22,6 +22,7 @@
 #include "shell/run_variables.h"
 #include "shell/settings_panel.h"
 #include "shell/tick.h"
+#include "traffic/delay_announcements.h"
 #include "traffic/locomotives.h"
 #include "traffic/start_of_traffic.h"
 #include "traffic/timetable.h"
@@ -216,6 +217,7 @@ void PerformRun(Sim& sim) {
     // The wagons, closures and standing trains of the start come before the drawing of the
     // diagram in the colours of its state, which draws them too.
     if (!run.StopRun && !run.RestoreRequested) StartTraffic(sim, true);
+    if (!run.StopRun && !run.RestoreRequested) AnnounceDelaysAtStart(sim);
     // The diagram in the colours of its state (a restored situation brings its own).
     if (!run.StopRun) RedrawAll(sim, 1);
 
