@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/diary.h"
 #include "base/sim.h"
 #include "base/text.h"
 #include "display/messages.h"
@@ -40,8 +41,10 @@ bool Delayed(const TimetableIndexEntry* e) {
 }
 
 void ShowDelay(Sim& sim, std::string_view text, const TimetableIndexEntry& e) {
-    ShowMessage(sim, std::string("ZPOŽDĚNÍ: VL."_w) + Trim(TextPart(text, 1, 5)) + " +" +
-                         std::to_string(e.delay) + " MIN.");
+    const std::string rest =
+        "VL." + Trim(TextPart(text, 1, 5)) + " +" + std::to_string(e.delay) + " MIN.";
+    ShowMessage(sim, std::string("ZPOŽDĚNÍ: "_w) + rest);
+    WriteDiary(sim, "ZPOZDENI: " + rest);
 }
 
 }  // namespace

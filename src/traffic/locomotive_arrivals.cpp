@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/diary.h"
 #include "base/element_state.h"
 #include "base/object_code.h"
 #include "base/sim.h"
@@ -124,8 +125,10 @@ void AnnounceLocomotives(Sim& sim) {
         }
         const char station = trackName.empty() ? ' ' : trackName.front();
         const std::string number = trackName.size() > 1 ? trackName.substr(1) : trackName;
-        ShowMessage(sim, "VE ST." + ShortNameOf(sim, station) + " NA KOL." + number + " LOK." +
-                             Purpose(sim, e));
+        const std::string message =
+            "VE ST." + ShortNameOf(sim, station) + " NA KOL." + number + " LOK." + Purpose(sim, e);
+        ShowMessage(sim, message);
+        WriteDiary(sim, message);
         PlaySound(sim, Sound::Notice);
         if (n != nullptr) {
             n->Set(NeighbourStation::Field::Flags,

@@ -253,8 +253,10 @@ void Release(Sim& sim, const std::string& line, std::int64_t a, const std::strin
     }
     // A line with a train on it keeps its direction until the train has left it.
     k->Set(LT::State, k->Get(LT::State) & ~kLineChangeAllowed);
-    if (((before ^ k->Get(LT::State)) & kLineDirection) != 0)
+    if (((before ^ k->Get(LT::State)) & kLineDirection) != 0) {
         k->Set(LT::ChangeTime, sim.run.SimClock);
+        DrawLineTrack(sim, lineTrack);
+    }
     PlaySound(sim, Sound::NewTrain);
     // A train released early enters at its minute.
     b->Set(LB::EntryTime, sim.run.SimClock - static_cast<std::int32_t>(a) * 600);
@@ -265,6 +267,10 @@ void Release(Sim& sim, const std::string& line, std::int64_t a, const std::strin
         r.Set(TF::Delay, delay);
         r.Set(TF::EntryDelay, delay);
     }
+    std::string entered =
+        "VL." + TrainLabel(sim, train) + " VSTUPUJE ZE ST." + ShortNameOf(sim, entry);
+    if (time != "9999") entered += " ZPOZDENI " + std::to_string(r.Get(TF::Delay)) + " MIN.";
+    WriteDiary(sim, entered);
     AppendLineMark(*k, minute);
     DrawLineTrackTrains(sim, lineTrack, true);
     // The first train of the line is announced to a cleared exit signal at once.
