@@ -217,9 +217,10 @@ void PerformRun(Sim& sim) {
     // The wagons, closures and standing trains of the start come before the drawing of the
     // diagram in the colours of its state, which draws them too.
     if (!run.StopRun && !run.RestoreRequested) StartTraffic(sim, true);
-    if (!run.StopRun && !run.RestoreRequested) AnnounceDelaysAtStart(sim);
     // The diagram in the colours of its state (a restored situation brings its own).
     if (!run.StopRun) RedrawAll(sim, 1);
+    // The delays of the trains soon due, on the diagram as it stands now.
+    if (!run.StopRun && !run.RestoreRequested) AnnounceDelaysAtStart(sim);
 
     // 13.
     sim.settings[Setting::RestoreRecord] = 0;
