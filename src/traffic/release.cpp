@@ -174,7 +174,6 @@ bool LeadsIntoArea(LineTrack& k, char direction) {
 void Release(Sim& sim, const std::string& line, std::int64_t a, const std::string& minute,
              bool extra) {
     TrafficState& ts = sim.traffic;
-    if (InArea(sim, line)) return;  // it waits until its number has left the area
     const char entry = TextChar(line, train_text::kEntry);
     const Station* st = entry == ' ' ? nullptr : sim.track.FindStation(entry);
     const std::string definition = st == nullptr ? "" : st->Text(Station::Field::LongName);
@@ -203,7 +202,9 @@ void Release(Sim& sim, const std::string& line, std::int64_t a, const std::strin
         return;
     }
 
+    // A train whose number is in the area waits until that train has left.
     if (const int neighbour = NeighbourAtLineTrack(sim, lineTrack); neighbour != 0) {
+        if (InArea(sim, line)) return;
         const int place = FirstFreePendingPlace(sim, neighbour);
         if (place == 0) return;  // the neighbour's list is full: the train waits
         if (extra) {
@@ -231,7 +232,8 @@ void Release(Sim& sim, const std::string& line, std::int64_t a, const std::strin
     const std::uint8_t before = state;
     if (!LeadsIntoArea(*k, definition[0])) return;
     const int next = NextBlock(sim, block, 'C');
-    if (next > 0 && !BlockIsFree(sim, next)) {
+    // The blocks first: a train waiting at the entry costs no search of the area.
+    if ((next > 0 && !BlockIsFree(sim, next)) || InArea(sim, line)) {
         k->Set(LT::State, before);
         return;
     }
@@ -380,9 +382,8 @@ void ReleaseTrains(Sim& sim) {
         if (a >= kEarliestRelease) {
             const std::string line = ts.preparedLine;
             const char day = TextChar(line, 19);
-            if (InArea(sim, line) ||
-                !RunsOnDay(sim.settings[Setting::DayOfWeek], day, std::nullopt, 1) ||
-                (day == 'P' && e->runs == 0)) {
+            if (!RunsOnDay(sim.settings[Setting::DayOfWeek], day, std::nullopt, 1) ||
+                (day == 'P' && e->runs == 0) || InArea(sim, line)) {
                 AdvanceNextTrain(sim);
                 return;
             }
