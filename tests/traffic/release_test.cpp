@@ -254,6 +254,49 @@ TEST(ReleaseTrains, AnInspectionOnTheWayAndAConsignmentAreAnnounced) {
     }
 }
 
+TEST(ReleaseTrains, AnInspectionIsDrawnOnceForATrainThatWaitedAtTheEntry) {
+    // Kept on nine draws of fourteen: a draw at every tick of the wait would drop nearly all.
+    int kept = 0;
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+        ReleaseSim r({Entering("3604", "0900", 'F'), Entering("3602", "1005", 'F', 'e')}, 9, 58, 1,
+                     "", seed);
+        std::string error;
+        ASSERT_NE(PutTrainOnLine(r.sim, "3604", 3000 + test::kEntryBlockF, error), 0) << error;
+        r.Until("1003");
+        r.TakeAway(test::kEntryBlockF);
+        // The train may have drawn a delay of up to 20 minutes.
+        for (int i = 0; i < 1800 && r.TrainIn(test::kEntryBlockF) == 0; ++i)
+            r.Second();
+        const int train = r.TrainIn(test::kEntryBlockF);
+        ASSERT_NE(train, 0);
+        const char event = TextAt(TrainTextOf(r.sim, train), train_text::kBanking);
+        EXPECT_TRUE(event == 'e' || event == ' ') << event;
+        if (event == 'e') ++kept;
+    }
+    EXPECT_GE(kept, 7);
+    EXPECT_LE(kept, 19);
+}
+
+TEST(ReleaseTrains, ALightEngineTripIsTakenOnFourDrawsOfTen) {
+    ReleaseSim r({Entering("72000", "9999", 'F'), Entering("58000", "9999", 'F')}, 10, 0);
+    int trips = 0;
+    int draws = 0;
+    for (int i = 0; i < 2000; ++i) {
+        r.sim.traffic.recentExtraTrains.clear();
+        r.sim.traffic.extraLine = -1;
+        if (!DrawExtraTrain(r.sim)) continue;
+        ++draws;
+        const std::string text =
+            ReadTimetableLine(r.sim.timetable, static_cast<std::size_t>(r.sim.traffic.extraLine));
+        if (Trim(TextPart(text, 1, 5)) == "72000") ++trips;
+    }
+    // Half of the draws find the trip, four in ten of those take it: 2/7 of the trains.
+    ASSERT_GT(draws, 1000);
+    const double share = static_cast<double>(trips) / draws;
+    EXPECT_GT(share, 0.2);
+    EXPECT_LT(share, 0.37);
+}
+
 // The delay drawn for the run, set by the test.
 void Delay(ReleaseSim& r, std::int32_t number, int minutes) {
     for (TimetableIndexEntry& e : r.sim.timetable.index) {
