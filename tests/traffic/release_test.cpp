@@ -194,6 +194,37 @@ TEST(ReleaseTrains, ExtraTrainsComeAtTheChosenFrequencyThroughTheAfternoon) {
     EXPECT_EQ(blocks.size(), 3u) << "the \"L\" entries take extra trains as well";
 }
 
+TEST(ReleaseTrains, TheDeliveredDayReleasesEveryTrainOnceAndExtraTrainsAtTheirInterval) {
+    ReleaseSim r({}, 3, 50, 3);
+    std::map<std::string, std::string> due;  // number -> time with the run's delay
+    for (const TimetableIndexEntry& e : r.sim.timetable.index) {
+        if (e.runs == 1 && e.time >= "0349") due[std::to_string(e.number)] = e.time;
+    }
+    ASSERT_GT(due.size(), 80u);
+    const std::vector<Entered> entered = RunUntil(r, "2359");
+    std::map<std::string, int> times;
+    int extras = 0;
+    for (const Entered& e : entered) {
+        const auto d = due.find(e.number);
+        if (d == due.end()) {
+            ++extras;
+            continue;
+        }
+        ++times[e.number];
+        // Five minutes early, or a little later when another train took the tick.
+        const int early = MinutesBetween(e.time, d->second);
+        EXPECT_GE(early, 3) << e.number << " at " << e.time;
+        EXPECT_LE(early, 5) << e.number << " at " << e.time;
+    }
+    for (const auto& [number, time] : due)
+        EXPECT_EQ(times[number], 1) << number << " due " << time;
+    const double expected = (20 * 36000.0 + 9 * 600) / r.sim.run.ExtraTrainInterval;
+    EXPECT_GE(extras, static_cast<int>(expected) - 3);
+    EXPECT_LE(extras, static_cast<int>(expected) + 3);
+    EXPECT_EQ(r.sim.traffic.releasedTrains, static_cast<int>(due.size()));
+    EXPECT_EQ(r.sim.traffic.releasedExtraTrains, extras);
+}
+
 TEST(ReleaseTrains, ATimetableWithoutScheduledTrainsStillGetsExtraTrains) {
     ReleaseSim r({Entering("58000", "9999", 'F'), Entering("58001", "9999", 'H'),
                   Entering("58002", "9999", 'G')},

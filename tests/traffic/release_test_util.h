@@ -38,12 +38,13 @@ struct ReleaseSim {
     HeadlessPlatform platform;
     Sim sim{platform, DirOf(dir), "04"};
 
-    // The timetable lines, a start time, the extra-train frequency; the locomotive list's
-    // text (none by default). No train stands in the area at the start.
+    // The timetable lines (none: the delivered timetable), a start time, the extra-train
+    // frequency; the locomotive list's text (none by default). No train stands in the area
+    // at the start.
     ReleaseSim(const std::vector<std::string>& lines, int hour, int minute, int f = 1,
                const std::string& locomotives = "", std::uint32_t seed = 7) {
         CopyDataFiles(std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04", dir.path());
-        WriteTimetable(dir.path(), "04", lines);
+        if (!lines.empty()) WriteTimetable(dir.path(), "04", lines);
         WriteFile(dir / "HDKV04.TXT", locomotives);
         WriteFile(dir / "situ04.txt", "");
         sim.random.Seed(seed);
