@@ -12,14 +12,6 @@ void LineSignalStep(Sim& sim) {
     (void)sim;
 }
 
-void ReleaseTrains(Sim& sim) {
-    (void)sim;
-}
-
-void AnnounceDelays(Sim& sim) {
-    (void)sim;
-}
-
 // A while after the dispatcher has ended the last automatic closure of a line track the
 // next one is planned.
 void ReplanLineClosure(Sim& sim) {
@@ -33,10 +25,6 @@ void ReplanLineClosure(Sim& sim) {
 }
 
 void AspectStep(Sim& sim) {
-    (void)sim;
-}
-
-void AnnounceLocomotives(Sim& sim) {
     (void)sim;
 }
 

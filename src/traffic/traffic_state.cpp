@@ -10,6 +10,18 @@ constexpr auto kTrafficStateVars = std::to_array<StateVar<TrafficState>>({
     Var<&TrafficState::nextCapital>("nextCapital", kSurvives),
     Var<&TrafficState::nextSmall>("nextSmall", kSurvives),
     Var<&TrafficState::placedAtStart>("placedAtStart"),
+    Var<&TrafficState::releaseStarted>("releaseStarted"),
+    Var<&TrafficState::clockDay>("clockDay"),
+    Var<&TrafficState::lastClockMinute>("lastClockMinute"),
+    Var<&TrafficState::cursorDay>("cursorDay"),
+    Var<&TrafficState::announcementDay>("announcementDay"),
+    Text<&TrafficState::preparedLine>("preparedLine", 143),
+    Var<&TrafficState::extraLine>("extraLine"),
+    Text<&TrafficState::recentExtraTrains>("recentExtraTrains", 255),
+    Var<&TrafficState::releasedTrains>("releasedTrains"),
+    Var<&TrafficState::releasedExtraTrains>("releasedExtraTrains"),
+    Text<&TrafficState::locomotiveMinute>("locomotiveMinute", 4),
+    Var<&TrafficState::locomotivesThisMinute>("locomotivesThisMinute"),
 });
 
 }  // namespace
