@@ -33,7 +33,6 @@ struct UpwardQuestions {
     // Signal aspects and route announcements (traffic/route_announcements.h).
     int (*RouteTrain)(Sim& sim, int signalCode) = nullptr;
     int (*RouteTimetableValue)(Sim& sim, int signalCode) = nullptr;
-    void (*TellTrainAtSignal)(Sim& sim, int signalCode) = nullptr;
     void (*RevokeAtLineTrackEnds)(Sim& sim, int lineTrack) = nullptr;
     void (*DropFirstLineTrain)(Sim& sim, int lineTrack) = nullptr;
     void (*AnnounceTrainRoute)(Sim& sim, int signalCode) = nullptr;

@@ -12,6 +12,17 @@ constexpr auto kScoreVars = std::to_array<StateVar<Score>>({
     Var<&Score::possible>("possible"),
 });
 
+// Lengths: the widest message and status texts the areas can show, the information box's
+// width, a notice's 60 characters.
+constexpr auto kShownTextsVars = std::to_array<StateVar<ShownTexts>>({
+    Text<&ShownTexts::lines>("lines", 120),
+    Text<&ShownTexts::status>("status", 120),
+    Text<&ShownTexts::infoBox>("infoBox", 40),
+    Text<&ShownTexts::notices>("notices", 60),
+    Var<&ShownTexts::noticeCount>("noticeCount"),
+    Var<&ShownTexts::noticesUnread>("noticesUnread"),
+});
+
 // A run starts on a cleared surface: no message lines, nothing waiting to be cleared, no
 // route points shown.
 constexpr auto kDisplayStateVars = std::to_array<StateVar<DisplayState>>({
@@ -36,6 +47,7 @@ constexpr auto kDisplayStateVars = std::to_array<StateVar<DisplayState>>({
 }  // namespace
 
 constinit const StateTable<Score> kScoreTable = kScoreVars;
+constinit const StateTable<ShownTexts> kShownTextsTable = kShownTextsVars;
 constinit const StateTable<DisplayState> kDisplayStateTable = kDisplayStateVars;
 
 }  // namespace kelvor

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "base/run_state.h"
@@ -21,6 +22,20 @@ struct Score {
     std::int32_t possible = 0;  // `possible score`
 };
 
+// What the text areas show, as written there: the message lines from the top ("" for a
+// line not shown), the status line's two rows and its side text, the texts written into the
+// train information box in the order they were written, and the notices of the info
+// panel's notices page with the count of lines used. The notices' caption is lit while
+// notices have come that the page has not shown yet.
+struct ShownTexts {
+    std::array<std::string, 3> lines;
+    std::array<std::string, 3> status;
+    std::array<std::string, 8> infoBox;
+    std::array<std::string, 6> notices;
+    std::uint8_t noticeCount = 0;
+    bool noticesUnread = false;
+};
+
 struct DisplayState {
     FontTable fonts;
 
@@ -32,6 +47,7 @@ struct DisplayState {
     std::int32_t signalViewClearTime = kNever;
 
     Score score;
+    ShownTexts messages;
 
     // The local date and time as last read for the daylight; the screenshot's name is made
     // from it. Empty until first read.
@@ -69,10 +85,11 @@ struct DisplayState {
 };
 
 // The run variables of the display (display_state.cpp); a member's initializer is its start
-// value. The score has a table of its own; the font table, the real clock as last read, the
-// redraw and restore guards and the blink inversion of the turnouts (rebuilt by every full
-// redraw for the loaded topology) are not run variables.
+// value. The score and the shown texts have tables of their own; the font table, the real clock as
+// last read, the redraw and restore guards and the blink inversion of the turnouts (rebuilt by
+// every full redraw for the loaded topology) are not run variables.
 extern const StateTable<Score> kScoreTable;
+extern const StateTable<ShownTexts> kShownTextsTable;
 extern const StateTable<DisplayState> kDisplayStateTable;
 
 }  // namespace kelvor

@@ -9,6 +9,7 @@
 #include "display/diagram.h"
 #include "display/display_state.h"
 #include "display/fonts.h"
+#include "display/notices.h"
 #include "display/surface.h"
 #include "layout/track_model.h"
 
@@ -194,9 +195,12 @@ void DrawInfoPanel(Sim& sim) {
         LineAt(s, left, 65, left + 3, 79, 8);
         LineAt(s, right, 65, right - 3, 79, 8);
         LineAt(s, left + 3, 79, right - 3, 79, 8);
-        TextAt(sim, static_cast<int>(t.Get(PT::XOffset)) + p - 395, 68, selected ? 3 : 8, false,
+        const bool unread = tabIndex == kNoticesTab && sim.display.messages.noticesUnread;
+        const int captionColour = selected ? 3 : unread ? kUnreadCaptionColour : 8;
+        TextAt(sim, static_cast<int>(t.Get(PT::XOffset)) + p - 395, 68, captionColour, false,
                kFaceSpec8, caption);
     }
+    if (sim.display.selectedTab == kNoticesTab) DrawTextPage(sim);
 }
 
 }  // namespace kelvor

@@ -23,27 +23,34 @@ void ShowMessage(Sim& sim, std::string_view text) {
     const int w = s.width;
     const int h = Half(sim);
     int& lines = sim.display.messageLines;
+    auto& shown = sim.display.messages.lines;
     if (lines == 0 || PixelColourIndex(s, w - 1, kMessageTop) != kMessageBackground) {
         BoxFilled(s, h, kMessageTop, w - 1, kSurfaceHeight - 1, kMessageBackground);
+        // The fresh background wiped whatever lines were there.
+        shown = {};
     }
     if (lines == 3) {
         // Three strips of 10 rows move up by one line; what would come from below the
         // surface is background.
         CopyRows(s, h, w - 1, 578, 568, 30, kMessageBackground);
         BoxFilled(s, h, 589, w - 2, 596, kMessageBackground);
+        std::rotate(shown.begin(), shown.begin() + 1, shown.end());
     }
     lines = std::min(lines + 1, 3);
     TextAt(sim, h + 10, 558 + 10 * lines, kMessageColour, false, kFaceSpec8, text);
+    shown[static_cast<std::size_t>(lines - 1)] = std::string(text);
 }
 
 void ClearMessages(Sim& sim) {
     BoxFilled(sim.surface, Half(sim), kMessageTop, sim.surface.width - 1, kSurfaceHeight - 1, 0);
     sim.display.messageLines = 0;
+    sim.display.messages.lines = {};
 }
 
 void ClearStatusLine(Sim& sim) {
     BoxFilled(sim.surface, 0, kStatusTop, Half(sim) - 1, kStatusBottom, 0);
     sim.display.statusClearTime = kNever;
+    sim.display.messages.status = {};
 }
 
 void FillStatusLine(Sim& sim, int kind) {
@@ -95,16 +102,26 @@ void ShowStatusText(Sim& sim, std::string_view text, int kind) {
         TextAt(sim, x, 577, kStatusColour, false, kFaceSpec8, rows.sideText);
     }
     sim.display.statusClearTime = sim.run.SimClock + 600;
+    sim.display.messages.status = {rows.row1, rows.row2, rows.sideText};
 }
 
 void ClearInfoBox(Sim& sim) {
     BoxFilled(sim.surface, 186, 0, 318, 76, 0);
     sim.display.infoBoxClearTime = kNever;
+    sim.display.messages.infoBox = {};
 }
 
 void FrameInfoBox(Sim& sim) {
     BoxFilled(sim.surface, 186, 0, 318, 76, 1);
     BoxFrame(sim.surface, 188, 2, 316, 74, 8);
+    sim.display.messages.infoBox = {};
+}
+
+void InfoBoxText(Sim& sim, int x, int y, int colour, std::string_view text) {
+    TextAt(sim, x, y, colour, false, kFaceSpec8, text);
+    auto& shown = sim.display.messages.infoBox;
+    const auto free = std::find(shown.begin(), shown.end(), std::string());
+    if (free != shown.end()) *free = std::string(text);
 }
 
 }  // namespace kelvor

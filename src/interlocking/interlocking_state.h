@@ -98,9 +98,12 @@ struct BlinkingLamp {
     bool fast = false;
 };
 
-// The small picture of one signal at the top of the screen.
+// The kind of view that shows a level crossing in the place of a signal.
+inline constexpr int kCrossingViewKind = 3;
+
+// The small picture of one signal (or level crossing) at the top of the screen.
 struct SignalView {
-    int kind = 0;   // 0 nothing shown, 1 a Signal, 2 a ShuntSignal
+    int kind = 0;   // 0 nothing shown, 1 a Signal, 2 a ShuntSignal, 3 a LevelCrossing
     int index = 0;  // the record shown
     std::int32_t drawnAt = 0;
     std::array<BlinkingLamp, 2> blinking{};

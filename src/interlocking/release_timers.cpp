@@ -135,11 +135,18 @@ bool ReleaseRouteAtSignal(Sim& sim, int signalCode, int delayClass) {
         Signal& s = sim.track.signals[IndexOf(signalCode)];
         DrawSignal(sim, IndexOf(signalCode), StateColour::Stop);
         s.Set(Signal::Field::RouteRef, -std::abs(ref));
+        // The cancelled route no longer carries the train or group it announced.
+        if (trainRoute) {
+            sim.ask.RevokeTrainRoute(sim, signalCode);
+        } else if (std::abs(ref) / 1000 == 2) {
+            sim.ask.RevokeShuntRoute(sim, signalCode);
+        }
     } else {
         ShuntSignal& s = sim.track.shuntSignals[IndexOf(signalCode)];
         DrawShuntSignal(sim, IndexOf(signalCode), StateColour::Stop);
         s.SetChar(ShuntSignal::Field::Status, '0');
         s.Set(ShuntSignal::Field::RouteRef, -std::abs(ref));
+        if (std::abs(ref) / 1000 == 3) sim.ask.RevokeShuntSignalRoute(sim, signalCode);
     }
     return true;
 }

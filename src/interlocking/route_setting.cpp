@@ -389,7 +389,7 @@ void LockTrainRoute(Sim& sim, int signal, std::string_view text, int c, int slot
         if (clears) {
             DrawSignal(sim, signal, StateColour::TrainProceed);
             WriteRouteSpeed(sim, signal);
-            sim.ask.TellTrainAtSignal(sim, signalCode);
+            sim.ask.AnnounceTrainRoute(sim, signalCode);
             RefreshSignalView(sim, 1, signal);
         }
     } else if (c != StateColour::TrainRouteHeld) {
@@ -509,7 +509,11 @@ void LockShuntRoute(Sim& sim, int signal, char table, std::string_view text, int
             DrawShuntSignal(sim, signal, StateColour::ShuntProceed);
             shunt->SetChar(ShuntSignal::Field::Status, 'P');
         }
-        sim.ask.TellTrainAtSignal(sim, signalCode);
+        if (main != nullptr) {
+            sim.ask.AnnounceShuntRoute(sim, signalCode);
+        } else {
+            sim.ask.AnnounceShuntSignalRoute(sim, signalCode);
+        }
         RefreshSignalView(sim, fromShuntSignal ? 2 : 1, signal);
     }
     const int behind = n > 0 ? codes[n - 1] : 0;
@@ -530,6 +534,7 @@ void ReleaseRoute(Sim& sim, int signalCode) {
         RouteSlot& r = RouteSlotAt(sim, 'P', slot);
         if (!SlotFree(r))
             LockShuntRoute(sim, IndexOf(signalCode), 'P', WithoutFirstCode(r.text), kRelease);
+        CountReleasedCrossings(sim, r);
         r = RouteSlot{};
         s->Set(ShuntSignal::Field::ExpectedTime, kNever);
         s->Set(ShuntSignal::Field::RouteRef, 0);
@@ -546,6 +551,7 @@ void ReleaseRoute(Sim& sim, int signalCode) {
         RouteSlot& r = RouteSlotAt(sim, 'H', slot);
         if (!SlotFree(r))
             LockShuntRoute(sim, IndexOf(signalCode), 'H', WithoutFirstCode(r.text), kRelease);
+        CountReleasedCrossings(sim, r);
         r = RouteSlot{};
     } else if (group == 1 || group == 11 || group == 5) {
         if (slot > kTrainRouteSlots) return;
@@ -555,6 +561,7 @@ void ReleaseRoute(Sim& sim, int signalCode) {
             LockTrainRoute(sim, IndexOf(signalCode), WithoutFirstCode(entry), kRelease,
                            group == 5 ? slot : 0, group == 5);
         }
+        CountReleasedCrossings(sim, RouteSlotAt(sim, 'V', slot));
         RouteSlotAt(sim, 'V', slot) = RouteSlot{};
     } else {
         return;

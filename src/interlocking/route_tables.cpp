@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "interlocking/element_fields.h"
 #include "interlocking/interlocking_state.h"
+#include "interlocking/level_crossings.h"
 #include "interlocking/route_search.h"
 #include "interlocking/turnouts.h"
 #include "layout/track_model.h"
@@ -143,7 +144,8 @@ void InterlockingToJson(const Sim& sim, nlohmann::json& out) {
                            {"routeRef", ref},
                            {"routeEnd", s.Get(Signal::Field::RouteEnd)},
                            {"aspect", aspect},
-                           {"aspectCode", Utf8FromCp1250(s.Text(Signal::Field::AspectCode))}});
+                           {"aspectCode", Utf8FromCp1250(s.Text(Signal::Field::AspectCode))},
+                           {"nextSignal", s.Get(Signal::Field::NextSignal)}});
     }
     for (std::size_t i = 1; i <= m.shuntSignals.Count(); ++i) {
         const ShuntSignal& s = m.shuntSignals[static_cast<std::int64_t>(i)];
@@ -174,6 +176,7 @@ void InterlockingToJson(const Sim& sim, nlohmann::json& out) {
         stations[std::string(1, letter)] = {{"movingTurnouts", moving}, {"releaseTimers", timers}};
     }
     out["stations"] = stations;
+    CrossingsToJson(sim, out["levelCrossings"]);
 }
 
 }  // namespace kelvor

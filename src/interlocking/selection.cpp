@@ -15,6 +15,7 @@
 #include "display/surface.h"
 #include "interlocking/command_stack.h"
 #include "interlocking/interlocking_state.h"
+#include "interlocking/level_crossings.h"
 #include "interlocking/route_search.h"
 #include "interlocking/signal_view.h"
 #include "layout/topology_reader.h"
@@ -334,6 +335,14 @@ int RoutePointAt(const Sim& sim, int x, int y) {
     return 0;
 }
 
+int SelectionEndAt(const Sim& sim, int x, int y) {
+    const RouteSelection& sel = sim.interlocking.selection;
+    if (sel.text.empty() || SelectedCount(sel) < 1) return 0;
+    if (sel.step <= 4 && SignalHitDuringSelection(sim, kClickLeft, x, y) != 0) return 0;
+    if (UsableRoutePointAt(sim, x, y) != 0) return 0;
+    return EndElementOfClick(sim, x, y).code;
+}
+
 void CancelSelection(Sim& sim) {
     RouteSelection& sel = Selection(sim);
     const std::int32_t clearTime = sel.lineClearTime;
@@ -548,13 +557,15 @@ void HoverSelectionStep(Sim& sim) {
     }
     if (rest.shown || sim.run.SimClock - rest.since <= 2) return;
     rest.shown = true;
-    // While an element menu is open the menu highlights its items itself; the crossing
-    // view, the station track and train information come with their own parts.
+    // While an element menu is open the menu highlights its items itself; the station
+    // track and train information come with their own parts.
     if (ElementMenuOpen(sim)) return;
     if (const int signal = SignalAt(sim, rest.x, rest.y); signal != 0) {
         ShowSignalView(sim, signal);
     } else if (const int shunt = ShuntSignalAt(sim, rest.x, rest.y); shunt != 0) {
         ShowShuntSignalView(sim, shunt);
+    } else if (const int crossing = CrossingAt(sim, rest.x, rest.y); crossing != 0) {
+        ShowCrossingView(sim, crossing);
     }
 }
 

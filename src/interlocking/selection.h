@@ -37,6 +37,11 @@ int SignalAt(const Sim& sim, int x, int y);
 int ShuntSignalAt(const Sim& sim, int x, int y);
 int RoutePointAt(const Sim& sim, int x, int y);
 
+// The end element that a left click at the point would give the selection in progress,
+// as its object code; 0 when no selection is in progress or the click would take a signal
+// or a route point instead, or hits no end element.
+int SelectionEndAt(const Sim& sim, int x, int y);
+
 // The selection state for the dump.
 void SelectionToJson(const Sim& sim, nlohmann::json& out);
 

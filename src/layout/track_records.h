@@ -29,7 +29,7 @@ struct SignalLayout {
         RouteEnd,
         AspectCode,
         Aspect,
-        Runtime38,
+        NextSignal,
         Runtime40,
         Runtime42,
         Runtime44,
@@ -41,7 +41,7 @@ struct SignalLayout {
         U16("moreFlags", 14), U16("clearingLimit", 16),
         Str("name", 18, 8),   I32("routeRef", 27),
         U16("routeEnd", 31),  Str("aspectCode", 33, 2),
-        U16("aspect", 36),    U16("runtime38", 38),
+        U16("aspect", 36),    U16("nextSignal", 38),
         U16("runtime40", 40), U16("runtime42", 42),
         U16("runtime44", 44), U16("runtime46", 46),
     };

@@ -2,10 +2,9 @@
 
 #include <string>
 
-#include "base/diary.h"
 #include "base/sim.h"
 #include "base/text.h"
-#include "display/messages.h"
+#include "display/train_fields.h"
 #include "layout/track_model.h"
 #include "running/route_running.h"
 #include "traffic/timetable_text.h"
@@ -63,14 +62,12 @@ void CheckLineTrackChoice(Sim& sim, int train, int lineTrack) {
     const char direction = TextAt(text, train_text::kDirection);
     const char wanted = direction == 'S' ? '2' : direction == 'L' ? '1' : 0;
     if (wanted == 0 || name[1] == wanted) return;
-    const std::string label = "VL." + TrimLeft(number);
-    ShowMessage(sim, label + std::string(" ODJEL NA CHYBNOU TRAŤOVOU KOLEJ."_w));
+    const std::string label = "VL." + TrainLabel(sim, train);
     const int p = WrongLineTrackPenalty(category);
-    DeductPoints(sim, train, p);
     const Station* left = sim.track.FindStation(direction == 'S' ? name[0] : name[2]);
     const std::string from = left != nullptr ? Trim(left->Text(Station::Field::ShortName)) : "";
-    WriteDiary(sim, label + " ODJEL ZE ST." + from + " NA CHYBNOU TRATOVOU KOLEJ. (-" +
-                        std::to_string(p) + " b.)");
+    PenaliseTrain(sim, train, p, label + std::string(" ODJEL NA CHYBNOU TRAŤOVOU KOLEJ."_w),
+                  label + " ODJEL ZE ST." + from + " NA CHYBNOU TRATOVOU KOLEJ." + PenaltyText(p));
 }
 
 }  // namespace kelvor

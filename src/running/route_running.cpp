@@ -113,7 +113,7 @@ void LeaveBlock(Sim& sim, int block, int train) {
     b->Set(LB::EntryTime, 0);
     b->Set(LB::RunningTime, 0);
     b->Set(LB::TailTime, 0);
-    b->Set(LB::Flags, b->Get(LB::Flags) & ~kBlockWarned);
+    b->Set(LB::Flags, b->Get(LB::Flags) & ~(kBlockWarned | kBlockStopPenalty));
     if (KindOf(b->Link(1)) != CodeKind::kLineTrack) return;
     const int line = IndexOf(b->Link(1));
     const LineTrack* k = sim.track.lineTracks.Find(line);
@@ -131,7 +131,8 @@ void LeaveStationTrack(Sim& sim, int signal, int train) {
     const int front = FirstLinkInDirection(*s);
     if (KindOf(front) != CodeKind::kStationTrack) return;
     StationTrack* st = sim.track.stationTracks.Find(IndexOf(front));
-    if (st == nullptr || st->Get(ST::Train) != train) return;
+    // The train's leaving of its signal has cleared the track's train already.
+    if (st == nullptr || (st->Get(ST::Train) != train && st->Get(ST::Train) != 0)) return;
     st->Set(ST::Train, 0);
     st->Set(ST::EntryTime, 0);
     st->Set(ST::RunInTime, 0);

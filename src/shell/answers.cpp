@@ -23,7 +23,6 @@ UpwardQuestions ConnectedAnswers() {
     q.OccupiedLength = &OccupiedLength;
     q.RouteTrain = &RouteTrain;
     q.RouteTimetableValue = &RouteTimetableValue;
-    q.TellTrainAtSignal = &TellTrainAtSignal;
     q.RevokeAtLineTrackEnds = &RevokeAtLineTrackEnds;
     q.DropFirstLineTrain = &DropFirstLineTrain;
     q.AnnounceTrainRoute = &AnnounceTrainRoute;

@@ -14,6 +14,7 @@
 #include "display/status.h"
 #include "display/surface.h"
 #include "interlocking/interlocking_state.h"
+#include "interlocking/level_crossings.h"
 #include "interlocking/selection.h"
 #include "layout/layout_file.h"
 #include "layout/track_model.h"
@@ -213,6 +214,7 @@ void PerformRun(Sim& sim) {
     }
 
     // 12. The starting situation.
+    const bool freshStart = !run.RestoreRequested;
     run.TimeText = run.TimeHHMM.substr(0, 2) + ":" + run.TimeHHMM.substr(2, 2) + ":00";
     // The wagons, closures and standing trains of the start come before the drawing of the
     // diagram in the colours of its state, which draws them too.
@@ -231,6 +233,7 @@ void PerformRun(Sim& sim) {
     run.TimetableLine = TimetableLineAt(sim.timetable, run.TimeText);
     DrawClockField(sim, "");
     DrawScorePanel(sim);
+    StartRunCrossings(sim, freshStart);
 
     // 15. The main loop.
     const bool ran = !run.StopRun;

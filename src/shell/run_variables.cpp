@@ -25,6 +25,7 @@ void ForEachTable(F&& f) {
     f("mouse", kMouseStateTable, [](auto& sim) { return &sim.mouse; });
     f("display", kDisplayStateTable, [](auto& sim) { return &sim.display; });
     f("score", kScoreTable, [](auto& sim) { return &sim.display.score; });
+    f("messages", kShownTextsTable, [](auto& sim) { return &sim.display.messages; });
     f("interlocking", kInterlockingStateTable, [](auto& sim) { return &sim.interlocking; });
     f("trainMovement", kTrainStateTable, [](auto& sim) { return &sim.trains; });
     f("traffic", kTrafficStateTable, [](auto& sim) { return &sim.traffic; });

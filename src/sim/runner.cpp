@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -19,6 +20,9 @@
 #include "shell/main_window.h"
 #include "shell/program_dir.h"
 #include "shell/settings_panel.h"
+#include "sim/auto/auto_dispatcher.h"
+#include "sim/auto/day_report.h"
+#include "sim/auto/invariants.h"
 #include "sim/headless_platform.h"
 #include "sim/screenshot.h"
 #include "sim/script.h"
@@ -28,6 +32,9 @@
 namespace kelvor {
 
 namespace {
+
+// Where the state that broke a rule goes when no --dump names a file.
+constexpr const char* kCheckDump = "kelvor-sim-check.json";
 
 bool ToNumber(const std::string& s, long long& value) {
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
@@ -138,6 +145,7 @@ bool OutputsWritable(const RunnerOptions& options, const Script& script) {
         ok = false;
     };
     if (options.dump) check("kelvor-sim: --dump", *options.dump);
+    if (options.report) check("kelvor-sim: --report", *options.report);
     if (options.screenshot) check("kelvor-sim: --screenshot", *options.screenshot);
     for (const ScriptCommand& cmd : script.commands) {
         if (cmd.op == ScriptOp::Shot || cmd.op == ScriptOp::Dump) {
@@ -178,6 +186,8 @@ class RunnerSession {
         : options_(options), script_(std::move(script)), sim_(sim) {
         scriptDrivesPanel_ =
             !script_.commands.empty() && script_.commands.front().op == ScriptOp::Press;
+        dispatcher_.on = options_.autoDispatch;
+        started_ = std::chrono::steady_clock::now();
     }
 
     void OnPump() {
@@ -190,15 +200,18 @@ class RunnerSession {
             return;
         }
         PlayScript();
+        if (!failed_ && Running()) AfterTick();
         if (!finished_ && !failed_ && Running() && LimitReached()) Finish();
     }
 
     // After the program has ended: what a run that ended by itself still owes.
     void AfterEnd() {
         if (!finished_ && !failed_) WriteOutputs();
+        if (!reported_ && setupDone_ && !broken_) Report();
     }
 
     bool failed() const { return failed_; }
+    bool broken() const { return broken_; }
 
   private:
     bool Running() const { return !sim_.run.FirstStart && !sim_.panel.shown; }
@@ -322,6 +335,9 @@ class RunnerSession {
                         return;
                     }
                     break;
+                case ScriptOp::Auto:
+                    dispatcher_.on = cmd.a == 1;
+                    break;
                 case ScriptOp::Press:
                     break;
             }
@@ -331,8 +347,68 @@ class RunnerSession {
 
     bool WriteDump(const std::filesystem::path& file) {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << DumpState(sim_).dump(1) << "\n";
+        nlohmann::json state = DumpState(sim_);
+        AutoDispatcherToJson(sim_, dispatcher_, state["autoDispatcher"]);
+        state["check"] = {{"on", options_.check}, {"ticksChecked", ticksChecked_}};
+        if (violation_) {
+            state["check"]["violation"] = {{"rule", violation_->rule},
+                                           {"detail", violation_->detail},
+                                           {"tick", sim_.driver.ticksRun},
+                                           {"timeOfDay", sim_.run.TimeText}};
+        }
+        out << state.dump(1) << "\n";
         return static_cast<bool>(out);
+    }
+
+    // Once after every tick: the report watches the train table, the rules are checked,
+    // and the automatic dispatcher takes its look at the desk.
+    void AfterTick() {
+        if (sim_.driver.ticksRun == lastTick_) return;
+        lastTick_ = sim_.driver.ticksRun;
+        if (options_.afterTick) options_.afterTick(sim_);
+        ObserveTrains(sim_, report_);
+        if (options_.check) {
+            ++ticksChecked_;
+            if (auto v = CheckInvariants(sim_)) {
+                violation_ = std::move(v);
+                BreakRun();
+                return;
+            }
+        }
+        if (!sim_.run.Paused) AutoDispatchStep(sim_, dispatcher_);
+    }
+
+    // A broken rule ends the run at once with the tick, the time and the rule; the state
+    // that broke it goes to the dump.
+    void BreakRun() {
+        std::cerr << "kelvor-sim: rule " << violation_->rule << " broken at tick "
+                  << sim_.driver.ticksRun << ", " << sim_.run.TimeText << ": " << violation_->detail
+                  << "\n";
+        const std::filesystem::path file = options_.dump ? *options_.dump : kCheckDump;
+        if (!WriteDump(file)) std::cerr << "kelvor-sim: cannot write " << file.string() << "\n";
+        Report();
+        broken_ = true;
+        EndAfterFailure();
+    }
+
+    // The day report, printed and, with --report, written; once per run, while the tables
+    // still hold the run's state.
+    void Report() {
+        reported_ = true;
+        report_.ticks = sim_.driver.ticksRun;
+        report_.wallSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+        if (sim_.diary.file.is_open()) sim_.diary.file.flush();
+        const nlohmann::json report =
+            DayReportJson(sim_, report_, dispatcher_, PenaltiesFromDiary(sim_.File("denik.txt")));
+        std::cout << DayReportText(report) << std::flush;
+        if (!options_.report) return;
+        std::ofstream out(*options_.report, std::ios::binary | std::ios::trunc);
+        out << report.dump(1) << "\n";
+        if (!out) {
+            std::cerr << "kelvor-sim: cannot write " << options_.report->string() << "\n";
+            failed_ = true;
+        }
     }
 
     void WriteOutputs() {
@@ -351,6 +427,7 @@ class RunnerSession {
     void Finish() {
         // Written before the run closes, while every table still holds the run's state.
         WriteOutputs();
+        Report();
         finished_ = true;
         sim_.run.StopRun = sim_.run.EndProgram = true;
     }
@@ -365,6 +442,14 @@ class RunnerSession {
     std::size_t next_ = 0;
     bool waiting_ = false;
     long long waitTarget_ = 0;
+    AutoDispatcher dispatcher_;
+    DayReport report_;
+    std::uint64_t lastTick_ = 0;
+    std::uint64_t ticksChecked_ = 0;
+    std::optional<Violation> violation_;
+    bool broken_ = false;
+    bool reported_ = false;
+    std::chrono::steady_clock::time_point started_;
 };
 
 }  // namespace
@@ -392,6 +477,12 @@ Options:
   --screenshot FILE    write the surface as .png or .bmp when the run ends
                        (the directories of both, and of the script's shot and
                        dump files, are checked before the run)
+  --auto               the automatic dispatcher works the desk with the mouse:
+                       routes for trains at signals, consent to neighbour offers
+  --check              check the rules of the state after every tick; a broken
+                       rule ends the run with status 4 and writes the dump (to
+                       --dump FILE, else kelvor-sim-check.json)
+  --report FILE.json   write the day report as JSON (it is always printed)
   --no-data-check      skip the check of the data files at start (fixture areas)
   --service CODE       open the data check's service mode with this code (what
                        kelvor takes as its first argument)
@@ -420,8 +511,15 @@ Script commands, one a line, '#' starts a comment:
                                       queues it and offers it for consent
   shot FILE                           screenshot (.png or .bmp)
   dump FILE                           JSON dump (.json)
+  auto on|off                         the automatic dispatcher takes or leaves
+                                      the desk
 
-Exit status: 0 success, 2 bad arguments or script, 3 the data could not be loaded.
+At the end of a run the day report is printed: trains placed, released, gone
+and waiting (with the reason), delay gained, penalties by cause, the score, the
+ticks and the wall time.
+
+Exit status: 0 success, 2 bad arguments or script, 3 the data could not be
+loaded, 4 a rule of the state was broken (--check).
 )";
 }
 
@@ -443,6 +541,17 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions& o
             options.help = true;
         } else if (a == "--no-data-check") {
             options.noDataCheck = true;
+        } else if (a == "--auto") {
+            options.autoDispatch = true;
+        } else if (a == "--check") {
+            options.check = true;
+        } else if (a == "--report") {
+            if (!value(v)) return false;
+            if (!DumpFormatKnown(v)) {
+                error = "--report takes a .json file";
+                return false;
+            }
+            options.report = v;
         } else if (a == "--service") {
             if (!value(v)) return false;
             options.serviceArgument = v;
@@ -568,6 +677,7 @@ int RunSimulator(const RunnerOptions& options) {
         return kExitDataNotLoaded;
     }
     if (sim.driver.loadFailed) return kExitDataNotLoaded;
+    if (session.broken()) return kExitInvariantBroken;
     if (session.failed()) return kExitBadArguments;
     return kExitOk;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,9 +12,12 @@
 
 namespace kelvor {
 
+struct Sim;
+
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitBadArguments = 2;
 inline constexpr int kExitDataNotLoaded = 3;
+inline constexpr int kExitInvariantBroken = 4;
 
 struct RunnerOptions {
     std::optional<std::filesystem::path> dir;
@@ -28,6 +32,12 @@ struct RunnerOptions {
     std::optional<std::filesystem::path> dump;
     std::optional<std::filesystem::path> screenshot;
     bool noDataCheck = false;
+    bool autoDispatch = false;  // the automatic dispatcher works the desk from the start
+    bool check = false;         // the rules of the state are checked after every tick
+    std::optional<std::filesystem::path> report;
+    // A caller's own step after every tick, before the check (for programs that embed the
+    // runner; the command line has no way to set it).
+    std::function<void(Sim&)> afterTick;
     std::optional<std::string> serviceArgument;  // the service mode's code, as kelvor's argument
     std::optional<std::string> serviceAccessCode;
     bool help = false;

@@ -132,6 +132,11 @@ bool ParseScript(const std::string& fileName, const std::string& contents, Scrip
             if (w.size() != 3 || !ToInt(w[1], cmd.a) || cmd.a < 1 || w[2].size() > 5)
                 return fail("offer takes STATION NUMBER (a neighbour station 1, 2, ...)");
             cmd.text = w[2];
+        } else if (op == "auto") {
+            cmd.op = ScriptOp::Auto;
+            if (w.size() != 2 || (w[1] != "on" && w[1] != "off"))
+                return fail("auto takes on or off");
+            cmd.a = w[1] == "on" ? 1 : 0;
         } else if (op == "shot" || op == "dump") {
             cmd.op = op == "shot" ? ScriptOp::Shot : ScriptOp::Dump;
             if (w.size() != 2) return fail(op + " takes a file name");

@@ -15,6 +15,7 @@
 //                                   train and offers it
 //   shot FILE                       a screenshot (.png or .bmp)
 //   dump FILE                       the JSON dump (.json)
+//   auto on|off                     the automatic dispatcher takes or leaves the desk
 #pragma once
 
 #include <filesystem>
@@ -23,13 +24,27 @@
 
 namespace kelvor {
 
-enum class ScriptOp { Wait, Until, Click, Move, Key, Press, Release, Train, Offer, Shot, Dump };
+enum class ScriptOp {
+    Wait,
+    Until,
+    Click,
+    Move,
+    Key,
+    Press,
+    Release,
+    Train,
+    Offer,
+    Shot,
+    Dump,
+    Auto
+};
 
 struct ScriptCommand {
     ScriptOp op = ScriptOp::Wait;
     int line = 0;
     int a = 0;  // wait: units; until: seconds of the day; click: button; key: code;
-                // release: signal code; train: block code; offer: station
+                // release: signal code; train: block code; offer: station;
+                // auto: 1 on, 0 off
     int b = 0;  // x or y
     int c = 0;  // y
     int modifiers = 0;

@@ -8,10 +8,6 @@
 
 namespace kelvor {
 
-void LineSignalStep(Sim& sim) {
-    (void)sim;
-}
-
 // A while after the dispatcher has ended the last automatic closure of a line track the
 // next one is planned.
 void ReplanLineClosure(Sim& sim) {
@@ -22,10 +18,6 @@ void ReplanLineClosure(Sim& sim) {
     if (sim.run.SimClock <= std::int64_t{t.lastClosureEnd} + wait) return;
     PlanLineClosure(sim);
     t.lastClosureEnd = kNever;
-}
-
-void AspectStep(Sim& sim) {
-    (void)sim;
 }
 
 }  // namespace kelvor

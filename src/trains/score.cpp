@@ -1,15 +1,26 @@
 #include "trains/score.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/diary.h"
 #include "base/sim.h"
+#include "base/sound.h"
 #include "base/text.h"
 #include "display/display_state.h"
+#include "display/messages.h"
+#include "display/notices.h"
 #include "display/status.h"
+#include "display/train_fields.h"
 #include "trains/train_table.h"
 
 namespace kelvor {
+
+namespace {
+
+constexpr std::size_t kNoticeLength = 60;
+
+}  // namespace
 
 void DeductPoints(Sim& sim, int train, int points) {
     TrainRecord* r = FindTrain(sim, train);
@@ -41,21 +52,67 @@ void DelayIncreaseCheck(Sim& sim, int train, int minutes) {
     const std::string text = r->Text(TrainRecord::Field::Text);
     const std::string number = TextPart(text, 1, 5);
     const auto entryDelay = r->Get(TrainRecord::Field::EntryDelay);
-    if (number >= "30000" || minutes <= 0 || entryDelay == kUnknownDelay) return;
+    // A lateness or delay that is not known yet is no delay gained, whatever it computes to.
+    if (number >= "30000" || minutes <= 0 || minutes == kUnknownDelay ||
+        entryDelay == kUnknownDelay || r->Get(TrainRecord::Field::Delay) == kUnknownDelay) {
+        return;
+    }
     const auto gained = minutes - entryDelay;
     if (gained <= 1) return;
     const int weight = CategoryEntry(sim.ask.TrainCategoryOf(text)).delayWeight;
     if (weight == 0) return;
     const auto points = static_cast<int>(gained * weight);
     DeductPoints(sim, train, points);
-    WriteDiary(sim, "U VL." + TrimLeft(number) + " SE V OBLASTI ZVYSILO ZPOZDENI O " +
-                        std::to_string(gained) + " MIN. (-" + std::to_string(points) + " b.)");
+    WriteDiary(sim, "U VL." + TrainLabel(sim, train) + " SE V OBLASTI ZVYSILO ZPOZDENI O " +
+                        std::to_string(gained) + " MIN." + PenaltyText(points));
 }
 
-// The notices page of the information panel comes with the messages of the penalties;
-// until then a notice is not kept.
 void PostNotice(Sim& sim, std::string_view text) {
-    (void)sim, (void)text;
+    ShownTexts& shown = sim.display.messages;
+    std::string line = sim.run.TimeText + " " + std::string(text);
+    if (line.size() > kNoticeLength) line.resize(kNoticeLength);
+    if (shown.noticeCount < shown.notices.size()) {
+        shown.notices[shown.noticeCount++] = std::move(line);
+    } else {
+        std::rotate(shown.notices.begin(), shown.notices.begin() + 1, shown.notices.end());
+        shown.notices.back() = std::move(line);
+    }
+    if (sim.display.selectedTab == kNoticesTab) {
+        DrawTextPage(sim);
+    } else {
+        shown.noticesUnread = true;
+        DrawUnreadNoticesCaption(sim);
+    }
+    PlaySound(sim, Sound::Notice);
+}
+
+bool ShowEventMessage(Sim& sim, std::string_view text, MessageKind kind) {
+    if (kind == MessageKind::Warning && sim.settings[Setting::WarningMessages] != 1) return false;
+    ShowMessage(sim, text);
+    return true;
+}
+
+std::string PenaltyText(int points) {
+    return " (-" + std::to_string(points) + " b.)";
+}
+
+void PenaliseTrain(Sim& sim, int train, int points, std::string_view message,
+                   std::string_view diaryLine, MessageKind kind) {
+    if (!message.empty() && ShowEventMessage(sim, message, kind)) PlaySound(sim, Sound::Penalty);
+    DeductPoints(sim, train, points);
+    WriteDiary(sim, diaryLine);
+}
+
+void PenaliseScore(Sim& sim, int points, std::string_view message, std::string_view diaryLine) {
+    if (!message.empty()) ShowEventMessage(sim, message, MessageKind::Plain);
+    ChangeScore(sim, -points);
+    WriteDiary(sim, diaryLine);
+}
+
+int PenaltyWeightOf(Sim& sim, int train) {
+    const TrainRecord* r = FindTrain(sim, train);
+    if (r == nullptr || SlotFree(*r)) return 0;
+    return CategoryEntry(sim.ask.TrainCategoryOf(r->Text(TrainRecord::Field::Text))).penaltyWeight;
 }
 
 }  // namespace kelvor

@@ -7,10 +7,6 @@
 
 namespace kelvor {
 
-void ApproachStep(Sim& sim) {
-    (void)sim;
-}
-
 void CouplingSteps(Sim& sim) {
     (void)sim;
 }

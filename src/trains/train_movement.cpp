@@ -187,7 +187,7 @@ void ReleaseBehind(Sim& sim, int a) {
             O->Set(LB::EntryTime, 0);
             O->Set(LB::RunningTime, 0);
             if (O->Get(LB::BlockTrain) == A.Get(LB::BlockTrain)) O->Set(LB::BlockTrain, 0);
-            O->Set(LB::Flags, O->Get(LB::Flags) & ~kBlockWarned);
+            O->Set(LB::Flags, O->Get(LB::Flags) & ~(kBlockWarned | kBlockStopPenalty));
             released = true;
         }
     }
@@ -196,7 +196,8 @@ void ReleaseBehind(Sim& sim, int a) {
     const auto tail = A.Get(LB::TailTime);
     if (tail != 0 && clock >= tail && NextBlock(sim, a, 'C') == -1) {
         LeaveArea(sim, a);
-        if (O != nullptr) O->Set(LB::Flags, O->Get(LB::Flags) & ~kBlockWarned);
+        if (O != nullptr)
+            O->Set(LB::Flags, O->Get(LB::Flags) & ~(kBlockWarned | kBlockStopPenalty));
         released = true;
     }
     if (!released) return;

@@ -86,6 +86,38 @@ TEST_F(MessagesTest, AnAreaPaintedOverGetsItsBackgroundAgain) {
     EXPECT_GT(CountColour(400, 578, 799, 587, kMessageColour), 0);
 }
 
+// What the dump shows of the text areas follows the screen: the lines as they scroll, are
+// wiped and cleared; the status rows until cleared; the box's texts until framed anew.
+TEST_F(MessagesTest, TheShownTextsFollowTheScreen) {
+    const ShownTexts& shown = sim.display.messages;
+    using Lines = std::array<std::string, 3>;
+    for (const char* text : {"JEDNA", "DVE", "TRI", "CTYRI"})
+        ShowMessage(sim, text);
+    EXPECT_EQ(shown.lines, (Lines{"DVE", "TRI", "CTYRI"}));
+    ClearSurface(sim.surface);
+    ShowMessage(sim, "PET");
+    EXPECT_EQ(shown.lines, (Lines{"", "", "PET"})) << "painted over, then the fourth line again";
+    ClearMessages(sim);
+    EXPECT_EQ(shown.lines, Lines{});
+
+    ShowStatusText(sim, "VLAK 612" + std::string(1, kSideTextMark) + "  KLH", 1);
+    EXPECT_EQ(shown.status, (Lines{"VLAK 612", "", "KLH"}));
+    ClearStatusLine(sim);
+    EXPECT_EQ(shown.status, Lines{});
+
+    FrameInfoBox(sim);
+    InfoBoxText(sim, 192, 4, 3, "Os  3602  8.15");
+    InfoBoxText(sim, 290, 4, 3, " +5");
+    EXPECT_EQ(shown.infoBox[0], "Os  3602  8.15");
+    EXPECT_EQ(shown.infoBox[1], " +5");
+    EXPECT_GT(CountColour(190, 4, 316, 12, 3), 0);
+    for (int i = 0; i < 10; ++i)
+        InfoBoxText(sim, 192, 14, 3, "X");
+    EXPECT_EQ(shown.infoBox.back(), "X") << "the first eight are kept";
+    ClearInfoBox(sim);
+    EXPECT_EQ(shown.infoBox[0], "");
+}
+
 TEST_F(MessagesTest, WideScreenMessagesStartAtHalfTheWidth) {
     sim.surface.Resize(960);
     ShowMessage(sim, "X");

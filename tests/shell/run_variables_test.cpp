@@ -215,7 +215,12 @@ TEST_F(RunVariables, TheDumpNamesEveryVariableOfEveryTable) {
     ExpectNamed(kDriverStateTable, dump["driver"], "driver");
     ExpectNamed(kMouseStateTable, dump["mouse"], "mouse");
     ExpectNamed(kDisplayStateTable, dump["display"], "display");
-    ExpectNamed(kScoreTable, dump["score"], "score");
+    // The score shows its percentage beside its two values, as the score field draws it.
+    nlohmann::json score = dump["score"];
+    EXPECT_EQ(score["percent"], "0,00%");
+    score.erase("percent");
+    ExpectNamed(kScoreTable, score, "score");
+    ExpectNamed(kShownTextsTable, dump["messages"], "messages");
     const nlohmann::json& il = dump["interlocking"];
     ExpectNamed(kRouteSelectionTable, il["selection"], "interlocking/selection");
     ExpectNamed(kCommandListTable, il["commandList"], "interlocking/commandList");

@@ -1,0 +1,94 @@
+// A whole day 00:00-24:00 of the delivered area at speed 3 with the automatic dispatcher,
+// on a Monday, a Friday and a Sunday: the wall time of the day, the time of one pass of
+// the main loop (its tick and the dispatcher's look) as median and worst, and the
+// process's peak memory.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <iostream>
+
+#include "base/sim.h"
+#include "sim/runner.h"
+
+namespace kelvor {
+namespace {
+
+// Pass times in tenths of a microsecond up to 1 ms; longer ones only count for the worst.
+struct PassTimes {
+    std::array<std::uint64_t, 10000> tenths{};
+    std::uint64_t count = 0;
+    double worstMicros = 0;
+    void Add(double micros) {
+        const auto bucket = static_cast<std::size_t>(std::min(micros * 10, 9999.0));
+        ++tenths[bucket];
+        ++count;
+        worstMicros = std::max(worstMicros, micros);
+    }
+    double MedianMicros() const {
+        std::uint64_t seen = 0;
+        for (std::size_t i = 0; i < tenths.size(); ++i) {
+            seen += tenths[i];
+            if (seen * 2 >= count) return static_cast<double>(i) / 10;
+        }
+        return 0;
+    }
+};
+
+void BM_WholeDayWithAutoDispatcher(benchmark::State& state) {
+    const auto dir = std::filesystem::temp_directory_path() / "kelvor-bench-auto-day";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path delivered = std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04";
+    for (const auto& entry : std::filesystem::directory_iterator(delivered)) {
+        if (entry.is_regular_file())
+            std::filesystem::copy_file(entry.path(), dir / entry.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+    RunnerOptions options;
+    options.dir = dir;
+    options.seed = 1;
+    options.day = static_cast<int>(state.range(0));
+    options.start = std::pair{0, 0};
+    options.sets = {{"SpinEdit2", 3}};
+    // 24 simulated hours at speed 3: 8 real hours of 100 passes a second.
+    options.ticks = 8ULL * 3600 * 100;
+    options.autoDispatch = true;
+    // Measured in the thread's own processor time, so that what other processes take from
+    // the core does not count as the pass's.
+    PassTimes passes;
+    double last = -1;
+    options.afterTick = [&](Sim&) {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        const double now =
+            static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+        if (last >= 0) passes.Add(now - last);
+        last = now;
+    };
+    for (auto _ : state) {
+        // The day report goes to standard output; the benchmark's table stays readable.
+        std::streambuf* kept = std::cout.rdbuf(nullptr);
+        const int status = RunSimulator(options);
+        std::cout.rdbuf(kept);
+        std::cout.clear();
+        if (status != kExitOk) state.SkipWithError("the run failed");
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["pass_median_us"] = passes.MedianMicros();
+    state.counters["pass_worst_us"] = passes.worstMicros;
+    state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
+}
+BENCHMARK(BM_WholeDayWithAutoDispatcher)
+    ->ArgName("day")
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(7)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+}  // namespace
+}  // namespace kelvor

@@ -1,0 +1,576 @@
+#include "sim/auto/auto_dispatcher.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "base/element_state.h"
+#include "base/object_code.h"
+#include "base/sim.h"
+#include "base/text.h"
+#include "interlocking/command_stack.h"
+#include "interlocking/interlocking_state.h"
+#include "interlocking/route_search.h"
+#include "interlocking/selection.h"
+#include "layout/track_model.h"
+#include "shell/main_window.h"
+#include "traffic/timetable_text.h"
+#include "trains/train_movement.h"
+#include "trains/train_table.h"
+
+namespace kelvor {
+
+namespace {
+
+using LB = LineBlock::Field;
+using LT = LineTrack::Field;
+using NS = NeighbourStation::Field;
+using SG = Signal::Field;
+using ST = StationTrack::Field;
+using TF = TrainRecord::Field;
+using TS = TrackSection::Field;
+
+char StationLetterOf(const Signal& s) {
+    const std::string name = s.Text(SG::Name);
+    return name.empty() ? ' ' : name.front();
+}
+
+// The direction letter of the trains a signal leads: "L" with its direction bit.
+char SignalDirection(const Signal& s) {
+    return DirectionBitSet(s) ? 'L' : 'S';
+}
+
+bool Holds(std::string_view letters, char c) {
+    return c == ' ' || letters.find(c) != std::string_view::npos;
+}
+
+// The itinerary cells of a train text: letter, run minutes, dwell minutes.
+struct Call {
+    char station = ' ';
+    int dwell = 0;
+};
+std::vector<Call> Itinerary(std::string_view text) {
+    std::vector<Call> calls;
+    for (std::size_t p = train_text::kItinerary - 1; p + 2 < text.size(); p += 3) {
+        const char letter = text[p];
+        if (letter < 'A' || letter > 'Z') break;
+        calls.push_back({letter, static_cast<unsigned char>(text[p + 2])});
+    }
+    return calls;
+}
+
+int DwellAt(std::string_view text, char station) {
+    for (const Call& c : Itinerary(text))
+        if (c.station == station) return c.dwell;
+    return 0;
+}
+
+// The station after `station` on the train's way: the next call, or the end station
+// when the train does not call after it; blank when the train ends here.
+char NextStationOf(std::string_view text, char station) {
+    const char end = TextAt(text, train_text::kEnd);
+    if (end == station) return ' ';
+    const std::vector<Call> calls = Itinerary(text);
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].station != station) continue;
+        for (std::size_t j = i + 1; j < calls.size(); ++j)
+            if (calls[j].station != station) return calls[j].station;
+        break;
+    }
+    return end;
+}
+
+// Tracks are tried in the order a dispatcher fills them: the main track of the train's
+// direction first, then its other tracks, then those of the other direction.
+int TrackRank(const StationTrack& t, char direction) {
+    const std::string name = TrimRight(t.Text(ST::Name));
+    const std::string_view order = direction == 'L' ? "13572468" : "24681357";
+    const auto at = name.empty() ? std::string_view::npos : order.find(name.back());
+    return at == std::string_view::npos ? 100 : static_cast<int>(at);
+}
+
+const TrackSection* SectionOf(const Sim& sim, const StationTrack& t) {
+    const int link = t.Link(2);
+    return KindOf(link) == CodeKind::kTrackSection ? sim.track.trackSections.Find(IndexOf(link))
+                                                   : nullptr;
+}
+
+// Whether the interlocking could set the route now, as the desk shows it: every section
+// free and unlocked, the line track open and running the route's way or free to turn.
+bool RouteClear(const Sim& sim, int signal, std::string_view text, std::string& reason) {
+    const Signal* s = sim.track.signals.Find(signal);
+    bool direction = s != nullptr && DirectionBitSet(*s);
+    const std::vector<int> codes = CodesOf(text);
+    for (std::size_t i = 1; i < codes.size(); ++i) {
+        const int code = codes[i];
+        if (KindOf(code) == CodeKind::kTrackSection) {
+            const TrackSection* t = sim.track.trackSections.Find(IndexOf(code));
+            if (t == nullptr) return false;
+            const auto flags = t->Get(TS::Flags);
+            if ((flags & kSectionSwapLinks) != 0) direction = !direction;
+            if (!(StateColour::Free == t->Get(TS::Colour)) ||
+                (flags & (kSectionTrainRoute | kSectionClosed | kSectionShunt)) != 0) {
+                reason = "úsek " + Utf8FromCp1250(TrimRight(t->Text(TS::Name))) + " není volný";
+                return false;
+            }
+        } else if (KindOf(code) == CodeKind::kLineBlock) {
+            const LineBlock* b = sim.track.lineBlocks.Find(IndexOf(code));
+            if (b == nullptr || !(StateColour::Free == b->Get(LB::Colour))) {
+                reason = "oddíl trati není volný";
+                return false;
+            }
+        } else if (KindOf(code) == CodeKind::kLineTrack) {
+            const LineTrack* k = sim.track.lineTracks.Find(IndexOf(code));
+            if (k == nullptr) return false;
+            const auto state = k->Get(LT::State);
+            if ((state & (kLineBlocked | kLineClosed)) != 0) {
+                reason =
+                    "trať " + Utf8FromCp1250(TrimRight(k->Text(LT::Stations))) + " je uzavřená";
+                return false;
+            }
+            const bool runs = (state & kLineDirection) != 0;
+            if (runs != direction && (state & kLineChangeAllowed) == 0) {
+                reason =
+                    "trať " + Utf8FromCp1250(TrimRight(k->Text(LT::Stations))) + " má opačný směr";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void Click(Sim& sim, int button, ClickPoint p) {
+    CvaklaMys(sim, button, p.x, p.y, 0);
+    PaintBox1Click(sim);
+}
+
+// Where a signal is clicked: the middle of its hit box.
+std::optional<ClickPoint> SignalPoint(const Sim& sim, int signal) {
+    const Signal* s = sim.track.signals.Find(signal);
+    if (s == nullptr) return std::nullopt;
+    const auto flags = s->Get(SG::Flags);
+    const int side = ((flags & kSignalDirection) != 0) != ((flags & kSignalMirror) != 0) ? 1 : -1;
+    const ClickPoint p{static_cast<int>(s->Get(SG::X)) + 2 * side,
+                       static_cast<int>(s->Get(SG::Y)) + 1};
+    if (SignalAt(sim, p.x, p.y) != signal) return std::nullopt;
+    return p;
+}
+
+// A point at which a click ends the selection in progress at `endCode`, looked for around
+// the elements that a click there can mean.
+std::optional<ClickPoint> EndPoint(const Sim& sim, int endCode) {
+    std::vector<ClickPoint> centres;
+    const TrackModel& m = sim.track;
+    const auto add = [&centres](std::int64_t x, std::int64_t y) {
+        centres.push_back({static_cast<int>(x), static_cast<int>(y)});
+    };
+    if (KindOf(endCode) == CodeKind::kTrackSection) {
+        if (const TrackSection* t = m.trackSections.Find(IndexOf(endCode)))
+            add(t->Get(TS::X), t->Get(TS::Y));
+    } else if (KindOf(endCode) == CodeKind::kLineBlock) {
+        const LineBlock* b = m.lineBlocks.Find(IndexOf(endCode));
+        const LineTrack* k = b != nullptr && KindOf(b->Link(1)) == CodeKind::kLineTrack
+                                 ? m.lineTracks.Find(IndexOf(b->Link(1)))
+                                 : nullptr;
+        if (k != nullptr) {
+            const auto first = k->Get(LT::FirstBlock);
+            const auto last = k->Get(LT::LastBlock);
+            for (auto i = std::min(first, last); i <= std::max(first, last); ++i)
+                if (const LineBlock* x = m.lineBlocks.Find(i)) add(x->Get(LB::X), x->Get(LB::Y));
+        }
+        for (std::size_t n = 1; n <= m.trackSections.Count(); ++n) {
+            const TrackSection& t = m.trackSections[static_cast<std::int64_t>(n)];
+            if (t.Link(1) == endCode || t.Link(3) == endCode) add(t.Get(TS::X), t.Get(TS::Y));
+        }
+    }
+    constexpr std::array kRows = {0, 1, -1, 2, -2, 3, -3, 4, -4};
+    for (const ClickPoint c : centres) {
+        for (int dx = 0; dx <= 60; ++dx) {
+            for (const int sign : {1, -1}) {
+                for (const int dy : kRows) {
+                    const ClickPoint p{c.x + sign * dx, c.y + dy};
+                    if (SelectionEndAt(sim, p.x, p.y) == endCode) return p;
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+int StackTotal(const Sim& sim) {
+    int total = 0;
+    for (std::size_t n = 1; n <= sim.track.stations.Count(); ++n)
+        total += StackCount(sim.track.stations[static_cast<std::int64_t>(n)]);
+    return total;
+}
+
+void Hold(AutoDispatcher& d, const Sim& sim, int signal, int train, const std::string& reason) {
+    auto [it, fresh] = d.held.try_emplace(signal);
+    if (fresh || it->second.reason != reason || it->second.train != train)
+        it->second = {signal, train, reason, sim.run.SimClock};
+}
+
+}  // namespace
+
+int TrainAtSignal(Sim& sim, int signal) {
+    const Signal* s = sim.track.signals.Find(signal);
+    if (s == nullptr || !TrainApproachingSignal(sim, 1000 + signal)) return 0;
+    const int at = SecondLinkInDirection(*s);
+    const int front = FirstLinkInDirection(*s);
+    int train = 0;
+    if (KindOf(at) == CodeKind::kLineBlock) {
+        if (const LineBlock* b = sim.track.lineBlocks.Find(IndexOf(at)))
+            train = static_cast<int>(b->Get(LB::BlockTrain));
+    } else if (KindOf(front) == CodeKind::kStationTrack) {
+        if (const StationTrack* t = sim.track.stationTracks.Find(IndexOf(front)))
+            train = static_cast<int>(t->Get(ST::Train));
+    }
+    const TrainRecord* r = FindTrain(sim, train);
+    if (r == nullptr || SlotFree(*r)) return 0;
+    const char direction = TextAt(r->Text(TF::Text), train_text::kDirection);
+    if (direction != 'A' && direction != SignalDirection(*s)) return 0;
+    // The tail of a train whose head runs through a route, or that already stands on a
+    // station track, still holds the block at the signal; that train has its way.
+    if (KindOf(at) == CodeKind::kLineBlock) {
+        for (const RouteSlot& slot : sim.interlocking.routes.train)
+            if (slot.text != "*" && slot.train == train && slot.head >= 2) return 0;
+        for (std::size_t n = 1; n <= sim.track.stationTracks.Count(); ++n)
+            if (sim.track.stationTracks[static_cast<std::int64_t>(n)].Get(ST::Train) == train)
+                return 0;
+    }
+    return train;
+}
+
+bool RouteOnStack(const Sim& sim, int signal) {
+    const std::string code = std::to_string(1000 + signal);
+    for (std::size_t n = 1; n <= sim.track.stations.Count(); ++n) {
+        const Station& station = sim.track.stations[static_cast<std::int64_t>(n)];
+        for (int e = 1; e <= StackCount(station); ++e) {
+            if (ReadStackEntry(station, e).slots[0].starts_with(code)) return true;
+        }
+    }
+    return false;
+}
+
+std::string WaitingReason(Sim& sim, const AutoDispatcher& dispatcher, int signal, int train) {
+    if (const auto h = dispatcher.held.find(signal); h != dispatcher.held.end())
+        return h->second.reason;
+    const Signal* s = sim.track.signals.Find(signal);
+    const TrainRecord* r = FindTrain(sim, train);
+    if (s == nullptr || r == nullptr) return {};
+    const std::string text = r->Text(TF::Text);
+    const bool standing = KindOf(FirstLinkInDirection(*s)) == CodeKind::kStationTrack;
+    if (RouteOnStack(sim, signal)) return "cesta čeká v zásobníku";
+    if (standing && NextStationOf(text, StationLetterOf(*s)) == ' ') return "končí zde";
+    if (standing && TextAt(text, train_text::kState) != 'T') return "nemá pokyn k odjezdu";
+    return {};
+}
+
+int TrainNeedingRoute(Sim& sim, int signal) {
+    const Signal* s = sim.track.signals.Find(signal);
+    if (s == nullptr) return 0;
+    const Station* station = sim.track.FindStation(StationLetterOf(*s));
+    if (station == nullptr || !UnderControl(*station)) return 0;
+    if (s->Get(SG::RouteRef) != 0 || s->Get(SG::RouteEnd) != 0) return 0;
+    const int train = TrainAtSignal(sim, signal);
+    if (train == 0 || RouteOnStack(sim, signal)) return 0;
+    if (KindOf(FirstLinkInDirection(*s)) == CodeKind::kStationTrack) {
+        const std::string text = FindTrain(sim, train)->Text(TF::Text);
+        // A train that ends here stays; one that stands here leaves when it is ready.
+        if (NextStationOf(text, StationLetterOf(*s)) == ' ') return 0;
+        if (TextAt(text, train_text::kState) != 'T') return 0;
+    }
+    return train;
+}
+
+const std::vector<ReachableTarget>& ReachableFrom(Sim& sim, AutoDispatcher& dispatcher,
+                                                  int signal) {
+    const auto known = dispatcher.reachable.find(signal);
+    if (known != dispatcher.reachable.end()) return known->second;
+    std::vector<ReachableTarget>& targets = dispatcher.reachable[signal];
+    const Signal* s = sim.track.signals.Find(signal);
+    if (s == nullptr) return targets;
+    const char station = StationLetterOf(*s);
+    const TrackModel& m = sim.track;
+    std::vector<int> ends;
+    for (std::size_t n = 1; n <= m.trackSections.Count(); ++n) {
+        const std::string name = m.trackSections[static_cast<std::int64_t>(n)].Text(TS::Name);
+        if (!name.empty() && name.front() == station) ends.push_back(4000 + static_cast<int>(n));
+    }
+    for (std::size_t n = 1; n <= m.lineTracks.Count(); ++n) {
+        const LineTrack& k = m.lineTracks[static_cast<std::int64_t>(n)];
+        if (k.Text(LT::Stations).find(station) == std::string::npos) continue;
+        for (const auto b : {k.Get(LT::FirstBlock), k.Get(LT::LastBlock)})
+            if (m.lineBlocks.Has(b)) ends.push_back(3000 + static_cast<int>(b));
+    }
+    for (const int end : ends) {
+        const auto text = FindRouteSection(m, 1000 + signal, end, 0);
+        if (!text) continue;
+        const std::vector<int> codes = CodesOf(*text);
+        if (codes.empty()) continue;
+        const int target = codes.back();
+        if (KindOf(target) != CodeKind::kStationTrack && KindOf(target) != CodeKind::kLineTrack)
+            continue;
+        const auto same =
+            std::find_if(targets.begin(), targets.end(),
+                         [&](const ReachableTarget& t) { return t.target == target; });
+        if (same == targets.end()) {
+            targets.push_back({end, target, *text});
+        } else if (text->size() < same->text.size()) {
+            *same = {end, target, *text};
+        }
+    }
+    return targets;
+}
+
+std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int signal, int train,
+                                       std::string& reason) {
+    const Signal* s = sim.track.signals.Find(signal);
+    const TrainRecord* r = FindTrain(sim, train);
+    if (s == nullptr || r == nullptr || SlotFree(*r)) {
+        reason = "žádný vlak";
+        return std::nullopt;
+    }
+    const std::string text = r->Text(TF::Text);
+    const char here = StationLetterOf(*s);
+    char direction = TextAt(text, train_text::kDirection);
+    if (direction == 'A') direction = SignalDirection(*s);
+    const int length = TrainLength(sim, train);
+    const bool intoStation = KindOf(FirstLinkInDirection(*s)) == CodeKind::kLineTrack;
+    const std::vector<ReachableTarget>& targets = ReachableFrom(sim, dispatcher, signal);
+
+    std::vector<const ReachableTarget*> candidates;
+    reason.clear();
+    if (intoStation) {
+        const Station* station = sim.track.FindStation(here);
+        const bool calls = DwellAt(text, here) > 0;
+        const bool passenger = TrainCategoryOf(text) <= 3;
+        const bool platform = calls && passenger && station != nullptr &&
+                              (station->Get(Station::Field::Flags) & kStationNoPlatform) == 0;
+        // The track must serve where the train goes on to (or this station, where it ends).
+        const char end = TextAt(text, train_text::kEnd);
+        const char next = NextStationOf(text, here);
+        for (const ReachableTarget& t : targets) {
+            if (KindOf(t.target) != CodeKind::kStationTrack) continue;
+            const StationTrack* st = sim.track.stationTracks.Find(IndexOf(t.target));
+            const TrackSection* section = st != nullptr ? SectionOf(sim, *st) : nullptr;
+            if (section == nullptr) continue;
+            const std::string allowed = st->Text(ST::Text195);
+            if (Trim(allowed).empty() || !Holds(allowed, end) ||
+                !Holds(allowed, next == ' ' ? here : next)) {
+                continue;
+            }
+            if (platform && (st->Get(ST::Flags) & kTrackStopping) == 0) continue;
+            if (section->Get(TS::Length) - 2 < length) {
+                if (reason.empty()) reason = "žádná dost dlouhá volná kolej";
+                continue;
+            }
+            if (st->Get(ST::Train) != 0 || !Trim(st->Text(ST::Marks)).empty() ||
+                st->Get(ST::ExpectedTrain) != 0) {
+                continue;
+            }
+            candidates.push_back(&t);
+        }
+        std::stable_sort(candidates.begin(), candidates.end(), [&](auto* a, auto* b) {
+            return TrackRank(sim.track.stationTracks[IndexOf(a->target)], direction) <
+                   TrackRank(sim.track.stationTracks[IndexOf(b->target)], direction);
+        });
+        if (candidates.empty() && reason.empty())
+            reason = platform ? "žádná volná kolej u nástupiště" : "žádná volná kolej";
+    } else {
+        const char next = NextStationOf(text, here);
+        const char digit = direction == 'L' ? '1' : '2';
+        for (const ReachableTarget& t : targets) {
+            if (KindOf(t.target) != CodeKind::kLineTrack) continue;
+            const LineTrack* k = sim.track.lineTracks.Find(IndexOf(t.target));
+            if (k == nullptr) continue;
+            const std::string name = k->Text(LT::Stations);
+            if (name.size() < 3) continue;
+            const bool joins =
+                (name[0] == here && name[2] == next) || (name[2] == here && name[0] == next);
+            if (!joins || (name[1] != ' ' && name[1] != digit)) continue;
+            candidates.push_back(&t);
+        }
+        if (candidates.empty()) reason = std::string("žádná trať do ") + next;
+    }
+    for (const ReachableTarget* t : candidates) {
+        std::string blocked;
+        if (RouteClear(sim, signal, t->text, blocked)) return RouteChoice{t->endCode, t->target};
+        if (reason.empty()) reason = blocked;
+    }
+    if (reason.empty()) reason = "cesta není volná";
+    return std::nullopt;
+}
+
+bool ConsentWanted(const Sim& sim, int station) {
+    const NeighbourStation* b = sim.track.neighbourStations.Find(station);
+    if (b == nullptr || (b->Get(NS::Flags) & kOfferShown) == 0) return false;
+    const LineTrack* k = sim.track.lineTracks.Find(b->Get(NS::LineTrack));
+    if (k == nullptr) return false;
+    const auto first = k->Get(LT::FirstBlock);
+    const auto last = k->Get(LT::LastBlock);
+    const std::int64_t step = last >= first ? 1 : -1;
+    const bool atLast = (b->Get(NS::Flags) & kNeighbourDirection) != 0;
+    const std::array<std::int64_t, 2> nearest =
+        atLast ? std::array{last, last - step} : std::array{first, first + step};
+    for (const auto i : nearest) {
+        // A line track of a single block has only the one.
+        if (i < std::min(first, last) || i > std::max(first, last)) continue;
+        const LineBlock* block = sim.track.lineBlocks.Find(i);
+        if (block == nullptr || !(StateColour::Free == block->Get(LB::Colour))) return false;
+    }
+    return true;
+}
+
+ClickPoint ConsentPoint(const Sim& sim, int station) {
+    const NeighbourStation* b = sim.track.neighbourStations.Find(station);
+    if (b == nullptr) return {};
+    // Inside the "A" field: strictly between x + 35 and x + 43, y + 3 and y + 11.
+    return {static_cast<int>(b->Get(NS::X)) + 39, static_cast<int>(b->Get(NS::Y)) + 7};
+}
+
+bool SelectRouteByClicks(Sim& sim, int signal, int endCode) {
+    const RouteSelection& sel = sim.interlocking.selection;
+    if (!sel.text.empty()) return false;
+    const auto start = SignalPoint(sim, signal);
+    if (!start) return false;
+    Click(sim, kButtonLeft, *start);
+    if (sel.text.empty() || sel.elements[0] != 1000 + signal) return false;
+    const auto end = EndPoint(sim, endCode);
+    if (!end) {
+        Click(sim, kButtonRight, *start);  // cancels the selection
+        return false;
+    }
+    const int before = StackTotal(sim);
+    Click(sim, kButtonLeft, *end);
+    return StackTotal(sim) > before;
+}
+
+bool DeleteStackEntryByClicks(Sim& sim, char letter, int entry) {
+    const Station* station = sim.track.FindStation(letter);
+    if (station == nullptr || entry < 1 || entry > StackCount(*station)) return false;
+    if (!sim.interlocking.selection.text.empty() || sim.interlocking.commandList.station != 0)
+        return false;
+    const ClickPoint label{static_cast<int>(station->Get(Station::Field::X)) + 20,
+                           static_cast<int>(station->Get(Station::Field::Y)) + 6};
+    const StationLabel at = StationLabelAt(sim, label.x, label.y);
+    if (at.letter != letter || InModeBox(at, label.x, label.y)) return false;
+    // The rows of the list and its "ANO" lie over the top of the diagram; a signal there
+    // would take the click first.
+    const ClickPoint row{150, 11 * entry + 5};
+    const ClickPoint yes{165, 71};
+    for (const ClickPoint p : {row, yes})
+        if (SignalAt(sim, p.x, p.y) != 0 || ShuntSignalAt(sim, p.x, p.y) != 0) return false;
+    const int before = StackCount(*station);
+    Click(sim, kButtonRight, label);
+    if (sim.interlocking.commandList.station != letter) return false;
+    Click(sim, kButtonLeft, row);
+    Click(sim, kButtonLeft, yes);
+    // Whatever the list did, it does not stay open.
+    if (sim.interlocking.commandList.station != 0) Click(sim, kButtonRight, label);
+    return StackCount(*station) < before;
+}
+
+namespace {
+
+// Deletes the dispatcher's own entries that have waited unstarted on a stack too long.
+void DropStuckEntries(Sim& sim, AutoDispatcher& d) {
+    for (auto it = d.pushed.begin(); it != d.pushed.end();) {
+        const int signal = it->first;
+        const std::string code = std::to_string(1000 + signal);
+        bool found = false;
+        bool dropped = false;
+        for (std::size_t n = 1; n <= sim.track.stations.Count() && !found; ++n) {
+            const Station& station = sim.track.stations[static_cast<std::int64_t>(n)];
+            for (int e = 1; e <= StackCount(station); ++e) {
+                if (!ReadStackEntry(station, e).slots[0].starts_with(code)) continue;
+                found = true;
+                const bool started = (StackEntryKind(station, e) & kCommandStarted) != 0;
+                if (!started && sim.run.SimClock >= it->second + kStackPatience) {
+                    const char letter = static_cast<char>('A' + n - 1);
+                    if (DeleteStackEntryByClicks(sim, letter, e)) {
+                        ++d.entriesDeleted;
+                        dropped = true;
+                    }
+                }
+                break;
+            }
+        }
+        if (!found || dropped) {
+            it = d.pushed.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace
+
+void AutoDispatchStep(Sim& sim, AutoDispatcher& d) {
+    if (!d.on || sim.run.SimClock < d.nextLook) return;
+    d.nextLook = sim.run.SimClock + kAutoLookInterval;
+    // The dispatcher does not take the mouse while a selection or a command list of someone
+    // else is open.
+    if (!sim.interlocking.selection.text.empty() || sim.interlocking.commandList.station != 0)
+        return;
+    DropStuckEntries(sim, d);
+
+    for (std::size_t n = 1; n <= sim.track.neighbourStations.Count(); ++n) {
+        const int b = static_cast<int>(n);
+        if (!ConsentWanted(sim, b)) continue;
+        const ClickPoint p = ConsentPoint(sim, b);
+        if (SignalAt(sim, p.x, p.y) != 0 || ShuntSignalAt(sim, p.x, p.y) != 0) continue;
+        Click(sim, kButtonLeft, p);
+        const auto flags = sim.track.neighbourStations[b].Get(NS::Flags);
+        if ((flags & kOfferShown) == 0) ++d.consentsGiven;
+    }
+
+    for (std::size_t n = 1; n <= sim.track.signals.Count(); ++n) {
+        const int signal = static_cast<int>(n);
+        const int train = TrainNeedingRoute(sim, signal);
+        if (train == 0) {
+            d.held.erase(signal);
+            continue;
+        }
+        std::string reason;
+        const auto choice = ChooseRoute(sim, d, signal, train, reason);
+        if (!choice) {
+            Hold(d, sim, signal, train, reason);
+            continue;
+        }
+        if (SelectRouteByClicks(sim, signal, choice->endCode)) {
+            ++d.routesSelected;
+            d.pushed[signal] = sim.run.SimClock;
+            d.held.erase(signal);
+        } else {
+            ++d.selectionsRefused;
+            Hold(d, sim, signal, train, "volba nebyla přijata");
+        }
+    }
+}
+
+void AutoDispatcherToJson(const Sim& sim, const AutoDispatcher& d, nlohmann::json& out) {
+    out = nlohmann::json::object();
+    out["on"] = d.on;
+    out["nextLook"] = d.nextLook;
+    out["routesSelected"] = d.routesSelected;
+    out["selectionsRefused"] = d.selectionsRefused;
+    out["consentsGiven"] = d.consentsGiven;
+    out["entriesDeleted"] = d.entriesDeleted;
+    nlohmann::json pushed = nlohmann::json::array();
+    for (const auto& [signal, since] : d.pushed)
+        pushed.push_back({{"signal", signal}, {"since", since}});
+    out["pushed"] = pushed;
+    nlohmann::json held = nlohmann::json::array();
+    for (const auto& [signal, h] : d.held) {
+        const Signal* s = sim.track.signals.Find(signal);
+        held.push_back({{"signal", s != nullptr ? Utf8FromCp1250(TrimRight(s->Text(SG::Name)))
+                                                : std::to_string(signal)},
+                        {"train", Utf8FromCp1250(Trim(TextPart(TrainTextOf(sim, h.train), 1, 5)))},
+                        {"reason", h.reason},
+                        {"since", h.since}});
+    }
+    out["held"] = held;
+}
+
+}  // namespace kelvor

@@ -1,0 +1,113 @@
+// The automatic dispatcher of the headless runner: it works the desk as a dispatcher
+// would, only with the mouse. For a train at or approaching a signal without a route it
+// clicks the signal and the end of the route it chooses (a free station track that fits
+// the train, or the line track towards the train's next station); it gives consent to a
+// neighbour station's offer when the blocks the train enters by are free; and where it
+// cannot set a route it leaves the train waiting, says why, and tries again later.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace kelvor {
+
+struct Sim;
+
+// A route that the route search finds from a signal: the element a click ends it at, the
+// track it leads onto (StationTrack 5xxx or LineTrack 6xxx) and its text.
+struct ReachableTarget {
+    int endCode = 0;
+    int target = 0;
+    std::string text;
+};
+
+// What the dispatcher chose for a signal: the route's end element and where it leads.
+struct RouteChoice {
+    int endCode = 0;
+    int target = 0;
+};
+
+// A train the dispatcher leaves waiting at a signal, and why (plain words).
+struct HeldTrain {
+    int signal = 0;  // Signal index
+    int train = 0;   // train index
+    std::string reason;
+    std::int32_t since = 0;  // SimClock when it was first held for this reason
+};
+
+struct AutoDispatcher {
+    bool on = false;
+    // The clock at which the dispatcher looks at the desk next.
+    std::int32_t nextLook = 0;
+    // Routes found from each signal, searched once when the signal first needs one.
+    std::map<int, std::vector<ReachableTarget>> reachable;
+    std::map<int, HeldTrain> held;  // by signal index
+    // Signals whose route the dispatcher has put on a stack, with the clock then; an entry
+    // that the interlocking has not started after kStackPatience is deleted again, since
+    // an entry that cannot be set holds every command of its station behind it.
+    std::map<int, std::int32_t> pushed;
+    int entriesDeleted = 0;
+    int routesSelected = 0;     // selections pushed onto a stack
+    int selectionsRefused = 0;  // selections the desk did not take
+    int consentsGiven = 0;
+};
+
+// Clock units between two looks at the desk (two simulated seconds).
+inline constexpr std::int32_t kAutoLookInterval = 20;
+// How long a route on a stack may wait unstarted before the dispatcher deletes it (three
+// simulated minutes).
+inline constexpr std::int32_t kStackPatience = 1800;
+
+// The train at or approaching the signal (Signal index) that runs the signal's way, 0
+// when none.
+int TrainAtSignal(Sim& sim, int signal);
+// Whether a route of the signal waits on a station's stack.
+bool RouteOnStack(const Sim& sim, int signal);
+// Whether the train at the signal needs a route from it now: the signal is of a station
+// under the dispatcher's control, it has no route and none waits on a stack, and a train
+// on a station track goes on from here and has been given its departure ("T"). The train
+// index, or 0.
+int TrainNeedingRoute(Sim& sim, int signal);
+// Why the train waits at the signal without a route, in plain words; empty when nothing
+// holds it.
+std::string WaitingReason(Sim& sim, const AutoDispatcher& dispatcher, int signal, int train);
+
+// The routes from the signal that the route search finds (cached in the dispatcher).
+const std::vector<ReachableTarget>& ReachableFrom(Sim& sim, AutoDispatcher& dispatcher, int signal);
+
+// The route the dispatcher would set for the train from the signal; nullopt with the
+// reason when there is none now.
+std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int signal, int train,
+                                       std::string& reason);
+
+// Whether the dispatcher consents to the offer of neighbour station `station` (index):
+// it shows an offer and the two blocks of its line track nearest to it are free.
+bool ConsentWanted(const Sim& sim, int station);
+// Where the consent field of the station's offer is clicked.
+struct ClickPoint {
+    int x = 0;
+    int y = 0;
+};
+ClickPoint ConsentPoint(const Sim& sim, int station);
+
+// Selects the route by clicking the signal and the end element; true when the selection
+// went onto a stack.
+bool SelectRouteByClicks(Sim& sim, int signal, int endCode);
+
+// Deletes entry 1..5 of the station's stack through its command list: a right click on
+// the station's label, a click on the entry's row and one on "ANO". True when the entry
+// is gone.
+bool DeleteStackEntryByClicks(Sim& sim, char station, int entry);
+
+// One look at the desk, when it is due: offers first, then the signals in index order.
+void AutoDispatchStep(Sim& sim, AutoDispatcher& dispatcher);
+
+// The dispatcher's state for the dump and the day report.
+void AutoDispatcherToJson(const Sim& sim, const AutoDispatcher& dispatcher, nlohmann::json& out);
+
+}  // namespace kelvor

@@ -1,0 +1,263 @@
+#include "sim/auto/auto_dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/element_state.h"
+#include "interlocking/command_stack.h"
+#include "interlocking/interlocking_state.h"
+#include "interlocking/interlocking_test_util.h"
+#include "traffic/start_of_traffic.h"
+#include "trains/train_movement.h"
+#include "trains/train_table.h"
+#include "trains/trains_test_util.h"
+
+namespace kelvor {
+namespace {
+
+using ST = StationTrack::Field;
+using TF = TrainRecord::Field;
+using TS = TrackSection::Field;
+
+// Signals and tracks of station D (DUB) in the delivered area.
+constexpr int kEntryDL = 29;    // from the line D-E into D, direction L
+constexpr int kExitDL1 = 23;    // from D1 towards B
+constexpr int kExitDS1 = 24;    // from D1 towards E
+constexpr int kBlockAtDL = 15;  // the block of line D-E in front of DL
+constexpr int kD1 = 9, kD2 = 10, kDL = 11;
+
+// A timetable text with the itinerary E -> D -> B (each 5 minutes' run, `dwellAtD` at D).
+std::string Text(std::string_view number, std::string_view kind, char direction,
+                 std::string_view length, std::string_view dwellAtD, char end = 'B') {
+    std::string t = test::TrainText(number, kind, direction, "28", length);
+    t[15] = 'H';
+    t[16] = end;
+    t += direction == 'L' ? std::string("E0500D05") + std::string(dwellAtD) + "B0500"
+                          : std::string("B0500D05") + std::string(dwellAtD) + "E0500";
+    return t;
+}
+
+struct DeskSim : test::AreaSim {
+    AutoDispatcher desk;
+    DeskSim() { desk.on = true; }
+
+    int Approaching(const std::string& text) {
+        const int t = AllocateTrain(sim, text);
+        EXPECT_NE(t, 0);
+        EXPECT_TRUE(PlaceTrainInBlock(sim, t, kBlockAtDL));
+        return t;
+    }
+    // A train standing on the station track, given its departure when `ready`.
+    int Standing(const std::string& text, int track, bool ready) {
+        const int t = AllocateTrain(sim, text);
+        EXPECT_NE(t, 0);
+        TrainRecord& r = sim.trains.table[t];
+        std::string s = r.Text(TF::Text);
+        s[27] = ready ? 'T' : ' ';
+        r.SetText(TF::Text, s);
+        r.Set(TF::PositionCode, 5000 + track);
+        Occupy(track, t);
+        return t;
+    }
+    void Occupy(int track, int train) {
+        StationTrack& st = sim.track.stationTracks[track];
+        st.Set(ST::Train, train);
+        st.SetText(ST::Marks, "@");
+        sim.track.trackSections[IndexOf(st.Link(2))].Set(TS::Colour, 12);
+    }
+};
+
+struct EntryCase {
+    const char* what;
+    std::string text;
+    std::vector<int> taken;  // station tracks of D on which vehicles stand
+    int track;               // the track chosen, 0 for none
+    const char* reason;      // the reason when none
+};
+
+TEST(AutoDispatcher, ChoosesTheStationTrackATrainFits) {
+    const std::vector<EntryCase> cases = {
+        {"a stopping passenger train takes the main track",
+         Text("3901", "Os", 'L', "10", "02"),
+         {},
+         kD1,
+         ""},
+        {"with the main track taken, the next platform",
+         Text("3901", "Os", 'L', "10", "02"),
+         {kD1},
+         kD2,
+         ""},
+        {"no platform free for a stopping passenger train",
+         Text("3901", "Os", 'L', "10", "02"),
+         {kD1, kD2},
+         0,
+         "žádná volná kolej u nástupiště"},
+        {"a locomotive ending here fits the short track",
+         Text("72005", "Lv", 'L', "02", "00", 'D'),
+         {kD1, kD2},
+         kDL,
+         ""},
+        {"a train longer than every free track waits",
+         Text("55101", "Pn", 'L', "59", "00"),
+         {kD1},
+         0,
+         "žádná dost dlouhá volná kolej"},
+    };
+    for (const EntryCase& c : cases) {
+        DeskSim area;
+        for (const int track : c.taken)
+            area.Occupy(track, 0);
+        const int train = area.Approaching(c.text);
+        ASSERT_EQ(TrainNeedingRoute(area.sim, kEntryDL), train) << c.what;
+        std::string reason;
+        const auto choice = ChooseRoute(area.sim, area.desk, kEntryDL, train, reason);
+        if (c.track == 0) {
+            EXPECT_FALSE(choice) << c.what;
+            EXPECT_EQ(reason, c.reason) << c.what;
+        } else {
+            ASSERT_TRUE(choice) << c.what << ": " << reason;
+            EXPECT_EQ(choice->target, 5000 + c.track) << c.what;
+        }
+    }
+}
+
+TEST(AutoDispatcher, SetsTheEntryRouteByClicksAndTheTrainRunsIn) {
+    DeskSim area;
+    const int train = area.Approaching(Text("3901", "Os", 'L', "10", "02"));
+    AutoDispatchStep(area.sim, area.desk);
+    EXPECT_EQ(area.desk.routesSelected, 1);
+    EXPECT_TRUE(area.desk.held.empty());
+    EXPECT_TRUE(area.sim.interlocking.selection.text.empty()) << "the selection was finished";
+    ASSERT_TRUE(area.TickUntilSet(1000 + kEntryDL, 2000));
+    EXPECT_EQ(area.Sig(1000 + kEntryDL).Get(Signal::Field::RouteEnd), 5000 + kD1);
+    // The next look does not select the same route again.
+    area.desk.nextLook = 0;
+    AutoDispatchStep(area.sim, area.desk);
+    EXPECT_EQ(area.desk.routesSelected, 1);
+    EXPECT_EQ(TrainNeedingRoute(area.sim, kEntryDL), 0);
+    (void)train;
+}
+
+// A long train's tail still holds the block at the signal after its head has gone into the
+// route, and after it stands on its track: it gets no second route.
+TEST(AutoDispatcher, ATrainAlreadyOnItsWayIsNotRoutedAgain) {
+    DeskSim area;
+    const int train = area.Approaching(Text("55101", "Pn", 'L', "40", "00"));
+    ASSERT_EQ(TrainNeedingRoute(area.sim, kEntryDL), train);
+    RouteSlot& slot = area.sim.interlocking.routes.train[0];
+    slot.text = "30154156x";
+    slot.train = static_cast<std::uint16_t>(train);
+    slot.head = 2;
+    EXPECT_EQ(TrainNeedingRoute(area.sim, kEntryDL), 0) << "its head runs through a route";
+    slot = RouteSlot{};
+    area.sim.track.stationTracks[kD2].Set(ST::Train, train);
+    EXPECT_EQ(TrainNeedingRoute(area.sim, kEntryDL), 0) << "it stands on D2";
+}
+
+TEST(AutoDispatcher, ARouteBlockedByAnOccupiedSectionLeavesTheTrainWaiting) {
+    DeskSim area;
+    const int train = area.Approaching(Text("3901", "Os", 'L', "10", "02"));
+    // Every section of station D in front of its tracks is occupied by something.
+    for (auto& t : area.sim.track.trackSections) {
+        if (t.Text(TS::Name).starts_with("D") && t.Get(TS::Colour) == 8) t.Set(TS::Colour, 12);
+    }
+    AutoDispatchStep(area.sim, area.desk);
+    EXPECT_EQ(area.desk.routesSelected, 0);
+    ASSERT_EQ(area.desk.held.count(kEntryDL), 1u);
+    EXPECT_EQ(area.desk.held.at(kEntryDL).train, train);
+    EXPECT_TRUE(area.desk.held.at(kEntryDL).reason.starts_with("úsek "))
+        << area.desk.held.at(kEntryDL).reason;
+    EXPECT_EQ(StackCount(area.sim.track.stations[4]), 0);
+    EXPECT_TRUE(area.sim.interlocking.selection.text.empty());
+}
+
+// An entry the interlocking cannot set would hold every later command of the station; the
+// dispatcher deletes its own through the command list once it has waited too long.
+TEST(AutoDispatcher, DeletesItsRouteThatWaitsTooLongOnTheStack) {
+    DeskSim area;
+    area.Approaching(Text("3901", "Os", 'L', "10", "02"));
+    AutoDispatchStep(area.sim, area.desk);
+    const Station& d = area.sim.track.stations[4];
+    ASSERT_EQ(StackCount(d), 1);
+    // The track's section is taken before the interlocking sets the route.
+    area.sim.track.trackSections[IndexOf(area.sim.track.stationTracks[kD1].Link(2))].Set(TS::Colour,
+                                                                                         12);
+    area.Ticks(kStackPatience - 100);
+    area.desk.nextLook = 0;
+    AutoDispatchStep(area.sim, area.desk);
+    EXPECT_EQ(StackCount(d), 1) << "not yet";
+    area.Ticks(200);
+    area.desk.nextLook = 0;
+    AutoDispatchStep(area.sim, area.desk);
+    EXPECT_EQ(area.desk.entriesDeleted, 1);
+    EXPECT_EQ(area.sim.interlocking.commandList.station, 0) << "the list is closed again";
+    // The same look sends the train to the other platform instead.
+    ASSERT_EQ(StackCount(d), 1);
+    EXPECT_TRUE(ReadStackEntry(d, 1).text.find("2K") != std::string::npos)
+        << ReadStackEntry(d, 1).text;
+}
+
+struct DepartureCase {
+    const char* what;
+    std::string text;
+    int signal;
+    bool ready;
+    int line;  // LineTrack chosen, 0 for no route wanted
+};
+
+TEST(AutoDispatcher, SendsAReadyTrainOntoTheLineTowardsItsNextStation) {
+    const std::vector<DepartureCase> cases = {
+        {"an L train goes on to B", Text("3901", "Os", 'L', "10", "02"), kExitDL1, true, 6},
+        {"an S train goes on to E", Text("3902", "Os", 'S', "10", "02"), kExitDS1, true, 7},
+        {"a train not yet given its departure stays", Text("3901", "Os", 'L', "10", "02"), kExitDL1,
+         false, 0},
+        {"a train that ends here stays", Text("3903", "Os", 'L', "10", "02", 'D'), kExitDL1, true,
+         0},
+    };
+    for (const DepartureCase& c : cases) {
+        DeskSim area;
+        const int train = area.Standing(c.text, kD1, c.ready);
+        const int wanted = TrainNeedingRoute(area.sim, c.signal);
+        if (c.line == 0) {
+            EXPECT_EQ(wanted, 0) << c.what;
+            continue;
+        }
+        ASSERT_EQ(wanted, train) << c.what;
+        std::string reason;
+        const auto choice = ChooseRoute(area.sim, area.desk, c.signal, train, reason);
+        ASSERT_TRUE(choice) << c.what << ": " << reason;
+        EXPECT_EQ(choice->target, 6000 + c.line) << c.what;
+        // The signal at the other end of the track does not lead this train.
+        EXPECT_EQ(TrainNeedingRoute(area.sim, c.signal == kExitDL1 ? kExitDS1 : kExitDL1), 0)
+            << c.what;
+    }
+}
+
+TEST(AutoDispatcher, ConsentsOnlyToAnOfferWhoseEntryBlocksAreFree) {
+    DeskSim area;
+    NeighbourStation& b = area.sim.track.neighbourStations[1];
+    const int line = static_cast<int>(b.Get(NeighbourStation::Field::LineTrack));
+    const LineTrack& k = area.sim.track.lineTracks[line];
+    const auto first = k.Get(LineTrack::Field::FirstBlock);
+    EXPECT_FALSE(ConsentWanted(area.sim, 1)) << "no offer shown";
+    b.Set(NeighbourStation::Field::Flags, kOfferShown);
+    EXPECT_TRUE(ConsentWanted(area.sim, 1));
+    area.sim.track.lineBlocks[first].Set(LineBlock::Field::Colour, 12);
+    EXPECT_FALSE(ConsentWanted(area.sim, 1)) << "the block nearest the station is taken";
+    area.sim.track.lineBlocks[first].Set(LineBlock::Field::Colour, 8);
+    // Seen from the other end of the line track, that block no longer counts.
+    b.Set(NeighbourStation::Field::Flags, kOfferShown | kNeighbourDirection);
+    area.sim.track.lineBlocks[first].Set(LineBlock::Field::Colour, 12);
+    const auto last = k.Get(LineTrack::Field::LastBlock);
+    EXPECT_EQ(ConsentWanted(area.sim, 1), std::abs(last - first) >= 2);
+
+    const ClickPoint p = ConsentPoint(area.sim, 1);
+    const int x = static_cast<int>(b.Get(NeighbourStation::Field::X));
+    const int y = static_cast<int>(b.Get(NeighbourStation::Field::Y));
+    EXPECT_TRUE(x + 35 < p.x && p.x < x + 43);
+    EXPECT_TRUE(y + 3 < p.y && p.y < y + 11);
+}
+
+}  // namespace
+}  // namespace kelvor

@@ -1,0 +1,120 @@
+#include "sim/auto/day_report.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "sim/run_sim.h"
+#include "test_support.h"
+
+namespace kelvor {
+namespace {
+
+nlohmann::json ReadJson(const std::filesystem::path& file) {
+    return nlohmann::json::parse(test::ReadFile(file));
+}
+
+TEST(DayReport, PenaltiesAreCountedByCauseFromTheLastRunOfTheDiary) {
+    test::TempDir dir;
+    std::ofstream(dir / "denik.txt", std::ios::binary)
+        << "START PROGRAMU\r\n"
+        << "08:01:00>U VL.903 SE V OBLASTI ZVYSILO ZPOZDENI O 4 MIN. (-8 b.)\r\n"
+        << "START PROGRAMU\r\n"
+        << "08:02:00>U VL.903 SE V OBLASTI ZVYSILO ZPOZDENI O 3 MIN. (-6 b.)\r\n"
+        << "08:03:00>VL.55101 ZASTAVEN NA NAVESTIDLE AL KLH (-3 b.)\r\n"
+        << "08:04:00>U VL.41106 SE V OBLASTI ZVYSILO ZPOZDENI O 12 MIN. (-12 b.)\r\n"
+        << "08:05:00>VL.903 PRIJEL\r\n";
+    const auto causes = PenaltiesFromDiary(dir / "denik.txt");
+    ASSERT_EQ(causes.size(), 2u);
+    const auto find = [&](std::string_view cause) {
+        for (const PenaltyCause& p : causes)
+            if (p.cause == cause) return p;
+        ADD_FAILURE() << "no cause " << cause;
+        return PenaltyCause{};
+    };
+    const PenaltyCause delay = find("U VL.# SE V OBLASTI ZVYSILO ZPOZDENI O # MIN.");
+    EXPECT_EQ(delay.count, 2);
+    EXPECT_EQ(delay.points, 18);
+    const PenaltyCause stop = find("VL.# ZASTAVEN NA NAVESTIDLE AL KLH");
+    EXPECT_EQ(stop.count, 1);
+    EXPECT_EQ(stop.points, 3);
+    EXPECT_TRUE(PenaltiesFromDiary(dir / "none.txt").empty());
+}
+
+// Forty minutes of the delivered area from 08:00 with the automatic dispatcher: the
+// locomotive that comes from E to end at D is given a track there and stands on it, the
+// report adds up, and without the dispatcher the same locomotive still waits at the
+// entry signal.
+TEST(DayReport, TheAutomaticDispatcherBringsATrainInAndTheReportAddsUp) {
+    const auto run = [](bool autoDispatch, nlohmann::json& report, nlohmann::json& state) {
+        test::TempDir dir;
+        for (const auto& f : std::filesystem::directory_iterator(
+                 std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04"))
+            std::filesystem::copy_file(f.path(), dir / f.path().filename());
+        std::vector<std::string> args = {"--dir",
+                                         dir.path().string(),
+                                         "--seed",
+                                         "1",
+                                         "--start",
+                                         "08:00",
+                                         "--set",
+                                         "SpinEdit2=3",
+                                         "--until",
+                                         "08:40:00",
+                                         "--check",
+                                         "--report",
+                                         (dir / "r.json").string(),
+                                         "--dump",
+                                         (dir / "d.json").string()};
+        if (autoDispatch) args.push_back("--auto");
+        testing::internal::CaptureStdout();
+        const int status = test::RunSim(args);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, kExitOk);
+        EXPECT_NE(printed.find("Denní zpráva (08:40:00)"), std::string::npos) << printed;
+        report = ReadJson(dir / "r.json");
+        state = ReadJson(dir / "d.json");
+    };
+    const auto positionOf = [](const nlohmann::json& state, std::string_view number) {
+        for (const auto& t : state["trains"])
+            if (t["number"] == number) return t["record"]["positionCode"].get<int>();
+        return 0;
+    };
+    const auto trackOf = [](const nlohmann::json& state, std::string_view number) {
+        int slot = 0;
+        for (const auto& t : state["trains"])
+            if (t["number"] == number) slot = t["slot"].get<int>();
+        for (const auto& t : state["track"]["StationTrack"])
+            if (slot != 0 && t["train"] == slot) return t["name"].get<std::string>();
+        return std::string();
+    };
+    const auto waitsAt = [](const nlohmann::json& report, std::string_view number) {
+        for (const auto& w : report["trainsWaiting"])
+            if (w["train"] == number) return w["signal"].get<std::string>();
+        return std::string();
+    };
+
+    nlohmann::json report, state;
+    run(false, report, state);
+    ASSERT_EQ(positionOf(state, "71003"), 6007) << "on the line D-E at the start";
+    EXPECT_EQ(trackOf(state, "71003"), "");
+    EXPECT_EQ(waitsAt(report, "71003"), "DL");
+    EXPECT_EQ(state["autoDispatcher"]["on"], false);
+
+    run(true, report, state);
+    EXPECT_EQ(trackOf(state, "71003"), "DL_");
+    EXPECT_EQ(waitsAt(report, "71003"), "DLL_") << "where it ends its run";
+    EXPECT_GE(state["autoDispatcher"]["routesSelected"], 1);
+    EXPECT_EQ(report["trainsInArea"],
+              report["trainsPlacedAtStart"].get<int>() + report["trainsReleased"].get<int>() -
+                  report["trainsLeftArea"].get<int>() - report["trainsEndedInArea"].get<int>());
+    EXPECT_EQ(report["ticks"], state["driver"]["ticksRun"]);
+    EXPECT_EQ(report["score"]["achieved"], state["score"]["achieved"]);
+    for (const char* field :
+         {"trainsReleased", "delayGainedMinutes", "penaltiesByCause", "wallSeconds", "score"})
+        EXPECT_TRUE(report.contains(field)) << field;
+}
+
+}  // namespace
+}  // namespace kelvor
