@@ -25,6 +25,7 @@
 #include "traffic/traffic_state.h"
 #include "traffic/train_placement.h"
 #include "trains/train_movement.h"
+#include "trains/train_record.h"
 #include "trains/train_state.h"
 #include "trains/train_table.h"
 
@@ -202,9 +203,20 @@ void Release(Sim& sim, const std::string& line, std::int64_t a, const std::strin
         return;
     }
 
-    // A train whose number is in the area waits until that train has left.
+    const auto state = static_cast<std::uint8_t>(k->Get(LT::State));
+    const bool unscheduled = TextChar(line, train_text::kTime) > '2';
+    // A line with a neighbour station beyond it: the train is handed to that station, which
+    // offers it to the dispatcher and sends it in with consent. A train whose number is in
+    // the area (or queued there already) waits until that train has left.
     if (const int neighbour = NeighbourAtLineTrack(sim, lineTrack); neighbour != 0) {
         if (InArea(sim, line)) return;
+        // A closed line takes no train without a timetable time: it would stand first in
+        // the station's queue for as long as the closure lasts.
+        if (unscheduled && (state & kLineClosed) != 0) {
+            sim.timetable.results.extraTrainClock = sim.run.SimClock;
+            DropTrainInHand(sim, extra);
+            return;
+        }
         const int place = FirstFreePendingPlace(sim, neighbour);
         if (place == 0) return;  // the neighbour's list is full: the train waits
         if (extra) {
@@ -222,8 +234,7 @@ void Release(Sim& sim, const std::string& line, std::int64_t a, const std::strin
 
     // A line track closed or blocked takes no train without a timetable time: waiting
     // there for hours would hold up every other extra train.
-    const auto state = static_cast<std::uint8_t>(k->Get(LT::State));
-    if (TextChar(line, train_text::kTime) > '2' && (state & (kLineClosed | kLineBlocked)) != 0) {
+    if (unscheduled && (state & (kLineClosed | kLineBlocked)) != 0) {
         sim.timetable.results.extraTrainClock = sim.run.SimClock;
         DropTrainInHand(sim, extra);
         return;
@@ -269,10 +280,7 @@ void Release(Sim& sim, const std::string& line, std::int64_t a, const std::strin
         r.Set(TF::Delay, delay);
         r.Set(TF::EntryDelay, delay);
     }
-    std::string entered =
-        "VL." + TrainLabel(sim, train) + " VSTUPUJE ZE ST." + ShortNameOf(sim, entry);
-    if (time != "9999") entered += " ZPOZDENI " + std::to_string(r.Get(TF::Delay)) + " MIN.";
-    WriteDiary(sim, entered);
+    NoteTrainEntered(sim, train);
     AppendLineMark(*k, minute);
     DrawLineTrackTrains(sim, lineTrack, true);
     // The first train of the line is announced to a cleared exit signal at once.
@@ -286,15 +294,28 @@ void Release(Sim& sim, const std::string& line, std::int64_t a, const std::strin
     if (extra) {
         sim.timetable.results.extraTrainClock = sim.run.SimClock;
         ts.extraLine = -1;
-        if (ts.releasedExtraTrains < 0xFFFF) ++ts.releasedExtraTrains;
     } else {
         AdvanceNextTrain(sim);
-        if (ts.releasedTrains < 0xFFFF) ++ts.releasedTrains;
     }
     AnnounceEvent(sim, train, TextChar(r.Text(TF::Text), train_text::kBanking));
 }
 
 }  // namespace
+
+void NoteTrainEntered(Sim& sim, int train) {
+    const TrainRecord* r = FindTrain(sim, train);
+    if (r == nullptr) return;
+    const std::string text = r->Text(TF::Text);
+    const bool unscheduled = TextChar(text, train_text::kTime) == '9';
+    std::string entered = "VL." + TrainLabel(sim, train) + " VSTUPUJE ZE ST." +
+                          ShortNameOf(sim, TextChar(text, train_text::kEntry));
+    if (!unscheduled && r->Get(TF::Delay) != kUnknownDelay)
+        entered += " ZPOZDENI " + std::to_string(r->Get(TF::Delay)) + " MIN.";
+    WriteDiary(sim, entered);
+    TrafficState& ts = sim.traffic;
+    std::uint16_t& count = unscheduled ? ts.releasedExtraTrains : ts.releasedTrains;
+    if (count < 0xFFFF) ++count;
+}
 
 std::int64_t ReleaseMinute(Sim& sim) {
     FollowReleaseClock(sim);
@@ -357,6 +378,9 @@ bool DrawExtraTrain(Sim& sim) {
         const std::string text = ReadTimetableLine(tt, n);
         if (!IsTrainLine(text) || TextChar(text, train_text::kEntry) == ' ') continue;
         if (RecentlyUsed(sim, TextPart(text, 1, 5))) continue;
+        // A train on its way already (handed to a neighbour station, queued there, or in
+        // the area) is noted as used only when it enters: it is not drawn a second time.
+        if (PendingAtNeighbour(sim, static_cast<int>(n)) || InArea(sim, text)) continue;
         if (LightEngineStaysAway(sim, text)) return false;
         sim.traffic.extraLine = static_cast<std::int32_t>(n);
         return true;

@@ -19,6 +19,11 @@ void AdvanceNextTrain(Sim& sim);
 // this time.
 bool DrawExtraTrain(Sim& sim);
 
+// A train entered the area from a line, straight onto its block or from a neighbour
+// station: the diary tells it with its delay, and it counts as a released timetable train
+// or, without a scheduled time, as a released extra train.
+void NoteTrainEntered(Sim& sim, int train);
+
 // A train without a scheduled time was created: its number joins the recently used extra
 // trains, the oldest ones dropping out so that the list never holds every unscheduled line.
 void NoteRecentExtraTrain(Sim& sim, std::string_view number);

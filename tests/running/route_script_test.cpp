@@ -89,7 +89,8 @@ TEST(RouteScript, ATrainArrivesStandsAndLeavesOverItsExitRouteOntoTheLine) {
                         "# the exit route AS1 -> line track A-B 2\n"
                         "click left 228 166\n"
                         "click left 324 159\n"
-                        "wait 600\n"
+                        "# a train starts after a drawn wait of up to about a minute\n"
+                        "wait 1200\n"
                         "dump " +
                         at("leaving.json") +
                         "\n"

@@ -96,6 +96,16 @@ TEST(Invariants, EachBrokenRuleIsFoundAndNamed) {
     }
 }
 
+// A line-entry signal (F#8A, signal 1) clears for the train announced behind it by the line
+// block, without a route of its own.
+TEST(Invariants, ALineEntrySignalClearedWithoutARouteBreaksNoRule) {
+    CheckedArea area;
+    ASSERT_NE(area.sim.track.signals[1].Text(Signal::Field::Name).find('#'), std::string::npos);
+    area.sim.track.signals[1].Set(Signal::Field::Aspect, 10);
+    const auto v = CheckInvariants(area.sim);
+    EXPECT_FALSE(v) << v->rule << ": " << v->detail;
+}
+
 TEST(Invariants, ASignalClearedOverASectionThatIsNotLockedIsBroken) {
     test::AreaSim area;
     const std::vector<int> chain = area.Select("train", "DL", "D1");

@@ -91,36 +91,67 @@ void OpenDiary(ReleaseSim& r) {
     r.sim.diary.DiaryOpen = true;
 }
 
-TEST(ReleaseTrains, ATrainDueAt1005IsReleasedAt1000AndEntersOnTime) {
-    ReleaseSim r({Entering("3602", "1005", 'F')}, 9, 58);
-    r.Until("0959");
-    EXPECT_EQ(r.TrainIn(test::kEntryBlockF), 0) << "six minutes early is too early";
-    r.Until("1000");
-    const int train = r.TrainIn(test::kEntryBlockF);
-    ASSERT_NE(train, 0);
-    const TrainRecord& t = r.sim.trains.table[train];
-    EXPECT_EQ(Trim(r.NumberOf(train)), "3602");
-    // The block counts the train in from its scheduled minute, five minutes on.
-    EXPECT_EQ(r.Block(test::kEntryBlockF).Get(LineBlock::Field::EntryTime),
-              r.sim.run.SimClock + 5 * 600);
-    EXPECT_EQ(t.Get(TF::Delay), 0);
-    EXPECT_EQ(t.Get(TF::EntryDelay), 0);
-    EXPECT_EQ(t.Get(TF::PositionCode), 6001);
-    const LineTrack& k = r.LineOf(test::kEntryBlockF);
-    EXPECT_EQ(k.Get(LineTrack::Field::TrainCount), 1);
-    EXPECT_EQ(k.Get(LineTrack::Field::TrainList, 0), train);
-    const auto marks = k.Area(LineTrack::Field::Marks);
-    EXPECT_EQ(std::string(marks.begin() + 1, marks.begin() + 1 + marks[0]), "05");
-    ASSERT_FALSE(r.platform.soundsPlayed.empty());
-    EXPECT_NE(r.platform.soundsPlayed.back().find("zv7.wav"), std::string::npos);
-    EXPECT_EQ(r.sim.traffic.releasedTrains, 1);
-    EXPECT_TRUE(r.sim.traffic.preparedLine.empty());
+// Seconds until a train is in the block, at most `limit`; its train index or 0.
+int SecondsUntilEntered(ReleaseSim& r, int block, int limit) {
+    for (int i = 0; i < limit && r.TrainIn(block) == 0; ++i)
+        r.Second();
+    return r.TrainIn(block);
 }
 
+// Lipník's line takes the train after consent to its offer; without the station, the line
+// takes it straight onto its block.
+TEST(ReleaseTrains, ATrainDueAt1005IsReleasedAt1000AndEntersOnTime) {
+    for (const bool neighbour : {true, false}) {
+        SCOPED_TRACE(neighbour ? "from Lipník" : "straight onto the line");
+        ReleaseSim r({Entering("3602", "1005", 'F')}, 9, 58);
+        if (!neighbour) r.DetachNeighbours();
+        r.Until("0959");
+        EXPECT_EQ(r.TrainIn(test::kEntryBlockF), 0) << "six minutes early is too early";
+        EXPECT_EQ(Trim(QueuedTrain(r.sim, 1, 1).substr(0, 5)), "");
+        r.Until("1000");
+        const int train = SecondsUntilEntered(r, test::kEntryBlockF, 5);
+        ASSERT_NE(train, 0);
+        EXPECT_EQ(r.sim.run.TimeHHMM, "1000");
+        const TrainRecord& t = r.sim.trains.table[train];
+        EXPECT_EQ(Trim(r.NumberOf(train)), "3602");
+        // The block counts the train in from its scheduled minute, five minutes on; from
+        // the neighbour station less the seconds of this minute, plus up to 60 units.
+        const auto entry = r.Block(test::kEntryBlockF).Get(LineBlock::Field::EntryTime);
+        if (neighbour) {
+            const std::int64_t base = r.sim.run.SimClock + 5 * 600 - 10 * r.sim.run.Seconds;
+            EXPECT_GE(entry, base);
+            EXPECT_LE(entry, base + 60);
+            EXPECT_EQ(Trim(QueuedTrain(r.sim, 1, 1).substr(0, 5)), "") << "the queue is empty";
+        } else {
+            EXPECT_EQ(entry, r.sim.run.SimClock + 5 * 600);
+        }
+        EXPECT_EQ(t.Get(TF::Delay), 0);
+        EXPECT_EQ(t.Get(TF::EntryDelay), 0);
+        EXPECT_EQ(t.Get(TF::PositionCode), 6001);
+        const LineTrack& k = r.LineOf(test::kEntryBlockF);
+        EXPECT_EQ(k.Get(LineTrack::Field::TrainCount), 1);
+        EXPECT_EQ(k.Get(LineTrack::Field::TrainList, 0), train);
+        const auto marks = k.Area(LineTrack::Field::Marks);
+        EXPECT_EQ(std::string(marks.begin() + 1, marks.begin() + 1 + marks[0]), "05");
+        ASSERT_FALSE(r.platform.soundsPlayed.empty());
+        EXPECT_NE(r.platform.soundsPlayed.back().find("zv7.wav"), std::string::npos);
+        EXPECT_EQ(r.sim.traffic.releasedTrains, 1);
+        EXPECT_EQ(r.sim.traffic.releasedExtraTrains, 0);
+        // Straight onto the line the cursor moves on as the train enters; from a neighbour
+        // station it moved on as the train was handed over.
+        if (!neighbour) {
+            EXPECT_TRUE(r.sim.traffic.preparedLine.empty());
+        }
+    }
+}
+
+// Straight onto the line: the cursor waits with the held-up train, and the next train
+// (due at G) waits behind it.
 TEST(ReleaseTrains, ATrainHeldUpAtTheEntryEntersLateWithItsDelayAndTheNextWaitsBehindIt) {
     ReleaseSim r({Entering("3604", "0900", 'F'), Entering("3602", "1005", 'F'),
                   Entering("3901", "1008", 'G')},
                  9, 58);
+    r.DetachNeighbours();
     std::string error;
     ASSERT_NE(PutTrainOnLine(r.sim, "3604", 3000 + test::kEntryBlockF, error), 0) << error;
     r.Until("1012");
@@ -138,6 +169,38 @@ TEST(ReleaseTrains, ATrainHeldUpAtTheEntryEntersLateWithItsDelayAndTheNextWaitsB
     const int next = r.TrainIn(test::kEntryBlockG);
     ASSERT_NE(next, 0);
     EXPECT_EQ(r.sim.trains.table[next].Get(TF::Delay), 4);
+}
+
+// From Lipník: the train is handed over and waits in the station's queue, unoffered while
+// the line's first blocks are taken; the next train is handed to its own station and comes
+// on time. Offered late, the train enters two minutes after the consent and its delay is
+// counted to then.
+TEST(ReleaseTrains, ATrainHeldUpAtANeighbourStationEntersTwoMinutesAfterConsent) {
+    ReleaseSim r({Entering("3604", "0900", 'F'), Entering("3602", "1005", 'F'),
+                  Entering("3901", "1008", 'G')},
+                 9, 58);
+    std::string error;
+    ASSERT_NE(PutTrainOnLine(r.sim, "3604", 3000 + test::kEntryBlockF, error), 0) << error;
+    r.Until("1004");
+    EXPECT_EQ(Trim(QueuedTrain(r.sim, 1, 1).substr(0, 5)), "3602");
+    EXPECT_EQ(r.sim.track.neighbourStations[1].Get(NeighbourStation::Field::Flags) & kOfferShown, 0)
+        << "not offered onto a taken line";
+    const int next = r.TrainIn(test::kEntryBlockG);
+    ASSERT_NE(next, 0) << "the next train does not wait behind";
+    EXPECT_EQ(Trim(r.NumberOf(next)), "3901");
+    EXPECT_EQ(r.sim.trains.table[next].Get(TF::Delay), 0);
+    r.Until("1012");
+    r.TakeAway(test::kEntryBlockF);
+    const int train = SecondsUntilEntered(r, test::kEntryBlockF, 3);
+    ASSERT_NE(train, 0);
+    EXPECT_EQ(Trim(r.NumberOf(train)), "3602");
+    EXPECT_EQ(r.sim.trains.table[train].Get(TF::Delay), 9) << "10:05 to 10:14";
+    EXPECT_EQ(r.sim.trains.table[train].Get(TF::EntryDelay), 9);
+    const auto entry = r.Block(test::kEntryBlockF).Get(LineBlock::Field::EntryTime);
+    const std::int64_t base = r.sim.run.SimClock + 1200 - 10 * r.sim.run.Seconds;
+    EXPECT_GE(entry, base);
+    EXPECT_LE(entry, base + 60);
+    EXPECT_EQ(r.sim.traffic.releasedTrains, 2);
 }
 
 // The unscheduled section of the afternoon: eight extra trains from the three entries, a
@@ -374,7 +437,13 @@ TEST(AnnounceLocomotives, ALocomotiveOfTheListArrivesOnItsTrackAtItsTime) {
     OpenDiary(r);
     r.Until("0959");
     EXPECT_EQ(r.sim.track.stationTracks[1].Text(StationTrack::Field::Marks), "");
+    r.Until("1000");
+    // Lipník's box is marked as the locomotive comes, and the mark goes with the next look
+    // of the station at its free entry section.
+    NeighbourStation& lipnik = r.sim.track.neighbourStations[1];
+    EXPECT_NE(lipnik.Get(NeighbourStation::Field::Flags) & kNeighbourEntryMark, 0);
     r.Until("1001");
+    EXPECT_EQ(lipnik.Get(NeighbourStation::Field::Flags) & kNeighbourEntryMark, 0);
     EXPECT_EQ(r.sim.track.stationTracks[1].Text(StationTrack::Field::Marks), "*= 3602");
     EXPECT_EQ(r.sim.track.stationTracks[2].Text(StationTrack::Field::Marks), "*=    B");
     EXPECT_EQ(r.sim.track.trackSections[19].Get(TrackSection::Field::Colour), 12)
@@ -382,9 +451,6 @@ TEST(AnnounceLocomotives, ALocomotiveOfTheListArrivesOnItsTrackAtItsTime) {
     const std::string diary = Diary(r);
     EXPECT_NE(diary.find("VE ST.KLH NA KOL.1 LOK.PRO 3602 Os DO OST"), std::string::npos) << diary;
     EXPECT_NE(diary.find("VE ST.KLH NA KOL.2 LOK.DO BRE"), std::string::npos) << diary;
-    EXPECT_NE(
-        r.sim.track.neighbourStations[1].Get(NeighbourStation::Field::Flags) & kNeighbourEntryMark,
-        0);
 }
 
 TEST(AnnounceLocomotives, AListWhoseEntriesAllHaveTheClockTimeIsGoneThroughOnce) {

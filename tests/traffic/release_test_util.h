@@ -1,6 +1,8 @@
 // The delivered area with a timetable of the test's own, its release steps driven second by
 // second without the rest of the tick: trains that enter stay where they entered unless the
-// test takes them away.
+// test takes them away. Every entry of the area lies at a neighbour station, which offers
+// its trains; the test consents to each offer as a dispatcher would, with a click on "A"
+// (unless told not to), or detaches a station so that its line takes trains directly.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include "sim/headless_platform.h"
 #include "test_support.h"
 #include "traffic/locomotives.h"
+#include "traffic/neighbour_stations.h"
 #include "traffic/steps.h"
 #include "traffic/timetable.h"
 #include "traffic/timetable_file.h"
@@ -64,14 +67,41 @@ struct ReleaseSim {
 
     static std::filesystem::path DirOf(const TempDir& d) { return d.path(); }
 
-    // One simulated second: the clock, the release and the announcements.
+    // Whether the test consents to every offer of a neighbour station.
+    bool consent = true;
+
+    // One simulated second: the clock, the release, the neighbour stations with their
+    // offers and the announcements.
     void Second() {
         sim.run.SimClock += 10;
         sim.run.SecondPulse = true;
         TimeOfDayStep(sim);
         ReleaseTrains(sim);
+        NeighbourStep(sim);
+        if (consent) ConsentToOffers();
         AnnounceDelays(sim);
         AnnounceLocomotives(sim);
+    }
+    // A click on "A" of every offer shown.
+    void ConsentToOffers() {
+        for (const NeighbourStation& b : sim.track.neighbourStations) {
+            if ((b.Get(NeighbourStation::Field::Flags) & kOfferShown) == 0) continue;
+            ConsentClick(sim, static_cast<int>(b.Get(NeighbourStation::Field::X)) + 40,
+                         static_cast<int>(b.Get(NeighbourStation::Field::Y)) + 5);
+        }
+    }
+    // The neighbour station beyond the line of the entry block no longer leads to it: the
+    // line takes its trains straight onto the block.
+    void DetachNeighbour(int block) {
+        const int line = IndexOf(Block(block).Link(1));
+        for (NeighbourStation& b : sim.track.neighbourStations) {
+            if (b.Get(NeighbourStation::Field::LineTrack) == line)
+                b.Set(NeighbourStation::Field::LineTrack, 0);
+        }
+    }
+    void DetachNeighbours() {
+        for (const int block : {kEntryBlockF, kEntryBlockG, kEntryBlockH})
+            DetachNeighbour(block);
     }
     // Seconds until the time of day is `hhmm` (at most a day).
     void Until(const std::string& hhmm) {

@@ -254,6 +254,9 @@ std::optional<Violation> ClearedSignals(const Sim& sim) {
         const bool train = StateColour::TrainRoute == aspect;
         if (!train && !(StateColour::ShuntRoute == aspect)) continue;
         const std::string name = Utf8FromCp1250(TrimRight(s.Text(SG::Name)));
+        // A line-entry signal (its name holds "#") is cleared by the line block for the
+        // train announced behind it, never over a route.
+        if (name.find('#') != std::string::npos) continue;
         const int slotNumber = static_cast<int>(std::abs(s.Get(SG::RouteRef)) % 1000);
         const char table = train ? 'V' : 'H';
         if (slotNumber < 1 || slotNumber > RouteTableSize(table))
