@@ -74,8 +74,17 @@ void SetSlot(NeighbourStation& b, int slot, std::string_view text) {
 bool Empty(std::string_view text) {
     return Trim(TextPart(text, 1, 5)).empty();
 }
+// Read in place (a length byte, then the text): the station asks this at every tick.
 bool SlotEmpty(const NeighbourStation& b, int slot) {
-    return Empty(Slot(b, slot));
+    const FieldSpec& queue = NeighbourStation::Spec(NS::Entries);
+    const auto at = b.Area(NS::Entries)
+                        .subspan(static_cast<std::size_t>(slot - 1) * queue.ElementWidth(),
+                                 queue.ElementWidth());
+    const std::size_t length = std::min<std::size_t>(at[0], at.size() - 1);
+    for (std::size_t i = 1; i <= std::min<std::size_t>(length, 5); ++i) {
+        if (at[i] != ' ') return false;
+    }
+    return true;
 }
 // A train without a scheduled time: its time begins with "9".
 bool Unscheduled(std::string_view text) {

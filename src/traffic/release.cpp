@@ -45,6 +45,7 @@ constexpr std::int64_t kEarliestRelease = -5;
 // An extra train is due two minutes after it was drawn.
 constexpr int kExtraTrainLead = 2;
 constexpr int kExtraDrawTries = 101;
+constexpr std::int32_t kExtraDrawRetry = 10;
 constexpr std::size_t kNumberWidth = 5;
 constexpr std::size_t kMaxRecentText = 250;
 constexpr std::size_t kMaxLineMarks = 20;  // two characters for each of ten listed trains
@@ -107,6 +108,11 @@ bool LightEngineStaysAway(Sim& sim, std::string_view text) {
     const std::string number = Trim(TextPart(text, 1, 5));
     return !number.empty() && number.front() == '7' && TextChar(text, train_text::kTime) == '9' &&
            sim.random.Draw(10) < 6;
+}
+
+void CountHandedOver(Sim& sim, bool extra) {
+    std::uint16_t& count = extra ? sim.traffic.handedOverExtraTrains : sim.traffic.handedOverTrains;
+    if (count < 0xFFFF) ++count;
 }
 
 // The train in hand gives up: a timetable train is passed over, an extra train dropped.
@@ -229,6 +235,7 @@ void Release(Sim& sim, const std::string& line, std::int64_t a, const std::strin
             SetPendingPlace(sim, neighbour, place, ((cursor % count) + count) % count);
             AdvanceNextTrain(sim);
         }
+        CountHandedOver(sim, extra);
         return;
     }
 
@@ -281,6 +288,7 @@ void Release(Sim& sim, const std::string& line, std::int64_t a, const std::strin
         r.Set(TF::EntryDelay, delay);
     }
     NoteTrainEntered(sim, train);
+    CountHandedOver(sim, extra);
     AppendLineMark(*k, minute);
     DrawLineTrackTrains(sim, lineTrack, true);
     // The first train of the line is announced to a cleared exit signal at once.
@@ -421,10 +429,15 @@ void ReleaseTrains(Sim& sim) {
     // last one.
     if (ts.extraLine < 0) {
         if (std::int64_t{sim.run.SimClock} <
-            std::int64_t{tt.results.extraTrainClock} + sim.run.ExtraTrainInterval) {
+                std::int64_t{tt.results.extraTrainClock} + sim.run.ExtraTrainInterval ||
+            sim.run.SimClock < ts.nextExtraDraw) {
             return;
         }
-        if (!DrawExtraTrain(sim)) return;
+        // None found this time: the next try comes a simulated second later.
+        if (!DrawExtraTrain(sim)) {
+            ts.nextExtraDraw = sim.run.SimClock + kExtraDrawRetry;
+            return;
+        }
     }
     const std::string line = ReadTimetableLine(tt, static_cast<std::size_t>(ts.extraLine));
     if (!IsTrainLine(line)) {

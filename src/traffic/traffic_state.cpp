@@ -17,9 +17,12 @@ constexpr auto kTrafficStateVars = std::to_array<StateVar<TrafficState>>({
     Var<&TrafficState::announcementDay>("announcementDay"),
     Text<&TrafficState::preparedLine>("preparedLine", 143),
     Var<&TrafficState::extraLine>("extraLine"),
+    Var<&TrafficState::nextExtraDraw>("nextExtraDraw"),
     Text<&TrafficState::recentExtraTrains>("recentExtraTrains", 255),
     Var<&TrafficState::releasedTrains>("releasedTrains"),
     Var<&TrafficState::releasedExtraTrains>("releasedExtraTrains"),
+    Var<&TrafficState::handedOverTrains>("handedOverTrains"),
+    Var<&TrafficState::handedOverExtraTrains>("handedOverExtraTrains"),
     Text<&TrafficState::locomotiveMinute>("locomotiveMinute", 4),
     Var<&TrafficState::locomotivesThisMinute>("locomotivesThisMinute"),
 });

@@ -30,11 +30,17 @@ struct TrafficState {
     std::string preparedLine;
     // The timetable line of the extra train drawn and waiting to enter; -1: none.
     std::int32_t extraLine = -1;
+    // The clock before which no extra train is drawn again after a draw that found none;
+    // the lines are not read over at every tick while every one of them ran lately.
+    std::int32_t nextExtraDraw = 0;
     // The numbers (five characters each) of the extra trains that ran lately; a number in
     // it is not drawn again. "9999." stands for none.
     std::string recentExtraTrains = "9999.";
     std::uint16_t releasedTrains = 0;       // timetable trains that entered in this run
     std::uint16_t releasedExtraTrains = 0;  // extra trains that entered in this run
+    // Trains handed over by the release, to a neighbour station or straight onto a line.
+    std::uint16_t handedOverTrains = 0;
+    std::uint16_t handedOverExtraTrains = 0;
     // The minute (HHMM) whose locomotive entries have been handled, and how many of them:
     // a list whose every entry has one time is gone through once in that minute.
     std::string locomotiveMinute;

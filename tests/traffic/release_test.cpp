@@ -306,6 +306,9 @@ TEST(ReleaseTrains, AClosedLineTrackTakesNoExtraTrainAndTheNextOneWaitsItsInterv
     k.Set(LineTrack::Field::State, k.Get(LineTrack::Field::State) | kLineClosed);
     const std::vector<Entered> entered = RunUntil(r, "1010");
     EXPECT_TRUE(entered.empty());
+    EXPECT_EQ(Trim(QueuedTrain(r.sim, 1, 1).substr(0, 5)), "") << "Lipník was not given it";
+    EXPECT_EQ(FirstFreePendingPlace(r.sim, 1), 1);
+    EXPECT_EQ(r.sim.traffic.handedOverExtraTrains, 0);
     EXPECT_EQ(r.sim.traffic.extraLine, -1);
     EXPECT_GT(r.sim.timetable.results.extraTrainClock, 0);
     EXPECT_GT(r.sim.timetable.results.extraTrainClock + r.sim.run.ExtraTrainInterval,
@@ -369,6 +372,55 @@ TEST(ReleaseTrains, AnInspectionIsDrawnOnceForATrainThatWaitedAtTheEntry) {
     }
     EXPECT_GE(kept, 7);
     EXPECT_LE(kept, 19);
+}
+
+// An extra train handed to a neighbour station is noted as used only when it enters: until
+// then it is not drawn again, pending, queued or in the area.
+TEST(ReleaseTrains, AnExtraTrainOnItsWayIsNotDrawnAgain) {
+    ReleaseSim r({Entering("58000", "9999", 'F'), Entering("58001", "9999", 'H')}, 10, 0);
+    const auto lineOf = [&](std::string_view number) {
+        for (std::size_t n = 0; n < r.sim.timetable.file.LineCount(); ++n) {
+            if (Trim(ReadTimetableLine(r.sim.timetable, n).substr(0, 5)) == number)
+                return static_cast<int>(n);
+        }
+        return -1;
+    };
+    const auto draws = [&] {
+        std::set<std::string> got;
+        for (int i = 0; i < 50; ++i) {
+            if (!DrawExtraTrain(r.sim)) continue;
+            got.insert(Trim(ReadTimetableLine(r.sim.timetable,
+                                              static_cast<std::size_t>(r.sim.traffic.extraLine))
+                                .substr(0, 5)));
+        }
+        return got;
+    };
+    r.consent = false;
+    SetPendingPlace(r.sim, 1, 1, lineOf("58000"));
+    EXPECT_EQ(draws(), std::set<std::string>{"58001"}) << "pending at Lipník";
+    NeighbourStep(r.sim);
+    r.Second();
+    ASSERT_EQ(Trim(QueuedTrain(r.sim, 1, 1).substr(0, 5)), "58000");
+    EXPECT_EQ(draws(), std::set<std::string>{"58001"}) << "queued at Lipník";
+    r.ConsentToOffers();
+    ASSERT_NE(r.TrainIn(test::kEntryBlockF), 0);
+    EXPECT_EQ(r.sim.traffic.releasedExtraTrains, 1);
+    EXPECT_EQ(draws(), std::set<std::string>{"58001"}) << "entered, and now used lately";
+}
+
+// While every unscheduled line ran lately, the lines are read again a second later, not at
+// every tick.
+TEST(ReleaseTrains, ADrawThatFindsNoExtraTrainIsTriedAgainASecondLater) {
+    ReleaseSim r({Entering("58000", "9999", 'F')}, 10, 0);
+    r.sim.traffic.recentExtraTrains = "9999.58000";
+    r.Until("1001");
+    EXPECT_EQ(r.sim.traffic.extraLine, -1);
+    EXPECT_EQ(r.sim.traffic.nextExtraDraw, r.sim.run.SimClock + 10);
+    r.sim.traffic.recentExtraTrains = "9999.";
+    ReleaseTrains(r.sim);  // the next tick, within the second
+    EXPECT_EQ(r.sim.traffic.handedOverExtraTrains, 0);
+    r.Second();
+    EXPECT_EQ(r.sim.traffic.handedOverExtraTrains, 1);
 }
 
 TEST(ReleaseTrains, ALightEngineTripIsTakenOnFourDrawsOfTen) {
