@@ -1,5 +1,6 @@
 #include "sim/auto/day_report.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -82,10 +83,16 @@ void ObserveTrains(const Sim& sim, DayReport& report) {
                     std::to_string(sim.timetable.index[static_cast<std::size_t>(entry)].number));
             }
         }
-        for (std::size_t slot = 0; slot < 5; ++slot) {
-            const std::string number = Utf8FromCp1250(
-                Trim(TextPart(b.Text(NeighbourStation::Field::Entries, slot), 1, 5)));
-            if (!number.empty()) report.numbersQueued.insert(number);
+        // The slots are read in place (a length byte, then the text): this runs after
+        // every tick.
+        const FieldSpec& queue = NeighbourStation::Spec(NeighbourStation::Field::Entries);
+        const auto area = b.Area(NeighbourStation::Field::Entries);
+        for (std::size_t slot = 0; slot < queue.count; ++slot) {
+            const auto at = area.subspan(slot * queue.ElementWidth(), queue.ElementWidth());
+            const std::size_t length = std::min<std::size_t>({at[0], at.size() - 1, 5});
+            std::string number(reinterpret_cast<const char*>(at.data() + 1), length);
+            number = Trim(number);
+            if (!number.empty()) report.numbersQueued.insert(Utf8FromCp1250(number));
         }
     }
     const auto& table = sim.trains.table;
@@ -248,9 +255,9 @@ std::string DayReportText(const nlohmann::json& r) {
         << "  vlaky skončené v oblasti:"
         << " " << r["trainsEndedInArea"] << "\n"
         << "  vlaky v oblasti:         " << r["trainsInArea"] << "\n"
-        << "  vstoupilo z tratí:       " << r["timetableTrainsEntered"] << " vlaků GVD, "
+        << "  vstoupilo z tratí:       " << r["timetableTrainsEntered"] << " z GVD, "
         << r["extraTrainsEntered"] << " mimořádných (interval " << r["extraTrainInterval"] << ")\n"
-        << "  vypuštěno do oblasti:    " << r["timetableTrainsHandedOver"] << " vlaků GVD, "
+        << "  vypuštěno do oblasti:    " << r["timetableTrainsHandedOver"] << " z GVD, "
         << r["extraTrainsHandedOver"] << " mimořádných\n"
         << "  nevypuštěné vlaky GVD:   " << r["timetableTrainsNotReleased"].size();
     for (const auto& n : r["timetableTrainsNotReleased"])
