@@ -25,6 +25,7 @@ constexpr auto kTrafficStateVars = std::to_array<StateVar<TrafficState>>({
     Var<&TrafficState::handedOverExtraTrains>("handedOverExtraTrains"),
     Text<&TrafficState::locomotiveMinute>("locomotiveMinute", 4),
     Var<&TrafficState::locomotivesThisMinute>("locomotivesThisMinute"),
+    Var<&TrafficState::placingSituation>("placingSituation"),
 });
 
 }  // namespace

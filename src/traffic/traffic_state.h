@@ -45,6 +45,9 @@ struct TrafficState {
     // a list whose every entry has one time is gone through once in that minute.
     std::string locomotiveMinute;
     std::uint16_t locomotivesThisMinute = 0;
+    // Set while the start of traffic puts the trains of the timetable on their tracks: the
+    // stops they begin there change no delay and book no score.
+    bool placingSituation = false;
 };
 
 // The run variables above (traffic/traffic_state.cpp); a member's initializer is its start

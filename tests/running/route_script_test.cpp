@@ -90,7 +90,7 @@ TEST(RouteScript, ATrainArrivesStandsAndLeavesOverItsExitRouteOntoTheLine) {
                         "click left 228 166\n"
                         "click left 324 159\n"
                         "# a train starts after a drawn wait of up to about a minute\n"
-                        "wait 1200\n"
+                        "wait 900\n"
                         "dump " +
                         at("leaving.json") +
                         "\n"

@@ -96,12 +96,15 @@ TEST(Invariants, EachBrokenRuleIsFoundAndNamed) {
     }
 }
 
-// A line-entry signal (F#8A, signal 1) clears for the train announced behind it by the line
-// block, without a route of its own.
-TEST(Invariants, ALineEntrySignalClearedWithoutARouteBreaksNoRule) {
+// The line clears a line-entry signal for a train ready to leave towards it; that signal
+// has no route of the dispatcher's to hold.
+TEST(Invariants, ALineEntrySignalShowsProceedWithoutARoute) {
     CheckedArea area;
-    ASSERT_NE(area.sim.track.signals[1].Text(Signal::Field::Name).find('#'), std::string::npos);
-    area.sim.track.signals[1].Set(Signal::Field::Aspect, 10);
+    const auto& entries = area.sim.track.lineSignals;
+    ASSERT_GT(entries.Count(), 0u);
+    const auto signal = static_cast<int>(entries[1].Get(LineSignal::Field::SignalIndex));
+    ASSERT_GT(signal, 0);
+    area.sim.track.signals[signal].Set(Signal::Field::Aspect, 10);
     const auto v = CheckInvariants(area.sim);
     EXPECT_FALSE(v) << v->rule << ": " << v->detail;
 }

@@ -58,8 +58,6 @@ bool ElementExists(const Sim& sim, std::int64_t code) {
     }
 }
 
-// The table has one slot per station track and line block; a free slot is wholly cleared
-// and an occupied one carries a train number.
 // Whether the first five characters of the train text hold more than blanks; read in place,
 // as the check runs after every tick.
 bool HasNumber(const TrainRecord& r) {
@@ -71,6 +69,8 @@ bool HasNumber(const TrainRecord& r) {
     return false;
 }
 
+// The table has one slot per station track and line block; a free slot is wholly cleared
+// and an occupied one carries a train number.
 std::optional<Violation> TrainTable(const Sim& sim) {
     const auto& table = sim.trains.table;
     if (table.Count() != sim.track.trainSlotCount)
@@ -256,6 +256,15 @@ std::optional<Violation> TurnoutsUnderTrains(const Sim& sim) {
     return std::nullopt;
 }
 
+// Whether the signal is a line-entry signal: the line clears it for a train that is ready
+// to leave towards it, without a route of the dispatcher's.
+bool LineEntrySignal(const Sim& sim, std::size_t signal) {
+    for (const LineSignal& e : sim.track.lineSignals) {
+        if (static_cast<std::size_t>(e.Get(LineSignal::Field::SignalIndex)) == signal) return true;
+    }
+    return false;
+}
+
 // A signal that shows proceed has its route registered, and every section of it that
 // the train has not yet left is locked or carries that train.
 std::optional<Violation> ClearedSignals(const Sim& sim) {
@@ -264,10 +273,8 @@ std::optional<Violation> ClearedSignals(const Sim& sim) {
         const auto aspect = s.Get(SG::Aspect);
         const bool train = StateColour::TrainRoute == aspect;
         if (!train && !(StateColour::ShuntRoute == aspect)) continue;
+        if (train && LineEntrySignal(sim, n)) continue;
         const std::string name = Utf8FromCp1250(TrimRight(s.Text(SG::Name)));
-        // A line-entry signal (its name holds "#") is cleared by the line block for the
-        // train announced behind it, never over a route.
-        if (name.find('#') != std::string::npos) continue;
         const int slotNumber = static_cast<int>(std::abs(s.Get(SG::RouteRef)) % 1000);
         const char table = train ? 'V' : 'H';
         if (slotNumber < 1 || slotNumber > RouteTableSize(table))
