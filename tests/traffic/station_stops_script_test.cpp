@@ -50,9 +50,10 @@ TEST(StationStopsScript, TrainsStopCountDownAndLeaveOnTime) {
                         dump("a.json") + "until 06:12:30\n" + dump("b.json") +
                         // 3703 on B2 after it, route BL2 onto the same line.
                         "until 06:14:00\n" + dump("c.json") +
+                        // It starts after a drawn wait of up to about a minute.
                         "click left 636 135\nclick left 544 140\n"
                         "until 06:15:30\n" +
-                        dump("d.json") + "until 06:19:00\n" + dump("e.json") +
+                        dump("d.json") + "until 06:19:30\n" + dump("e.json") +
                         // 902 from Lipník over its entry route into A3.
                         "until 06:33:00\ntrain 902 AT 3001\nclick left 97 166\nclick left 194 178\n"
                         "until 06:39:10\n" +
