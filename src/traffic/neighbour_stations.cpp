@@ -24,6 +24,7 @@
 #include "traffic/timetable_file.h"
 #include "traffic/timetable_text.h"
 #include "trains/score.h"
+#include "trains/train_events.h"
 #include "trains/train_state.h"
 #include "trains/train_table.h"
 
@@ -510,6 +511,7 @@ bool NeighbourDeparture(Sim& sim, int station, int mode, std::string_view minute
     }
     PlaySound(sim, Sound::NewTrain);
     TellSpecialTrain(sim, queued);
+    RefreshTrainEvent(sim, train);
 
     ShiftQueue(sim, station, 1, 'D');
     DropFlags(*b, kOfferShown | kOfferConsent);

@@ -24,6 +24,7 @@
 #include "traffic/timetable_text.h"
 #include "traffic/traffic_state.h"
 #include "traffic/train_placement.h"
+#include "trains/train_events.h"
 #include "trains/train_movement.h"
 #include "trains/train_record.h"
 #include "trains/train_state.h"
@@ -305,6 +306,7 @@ void Release(Sim& sim, const std::string& line, std::int64_t a, const std::strin
     } else {
         AdvanceNextTrain(sim);
     }
+    RefreshTrainEvent(sim, train);
     AnnounceEvent(sim, train, TextChar(r.Text(TF::Text), train_text::kBanking));
 }
 

@@ -21,6 +21,7 @@
 #include "traffic/timetable_text.h"
 #include "traffic/traffic_state.h"
 #include "traffic/train_placement.h"
+#include "trains/train_events.h"
 #include "trains/train_movement.h"
 #include "trains/train_state.h"
 #include "trains/train_table.h"
@@ -407,7 +408,18 @@ void PlaceStandingTrain(Sim& sim, char letter, int f) {
 
 void StartTraffic(Sim& sim, bool standingTrains) {
     std::error_code ec;
-    if (std::filesystem::exists(FindDataFile(sim.dir, "situ" + sim.area + ".txt"), ec)) return;
+    if (!std::filesystem::exists(FindDataFile(sim.dir, "situ" + sim.area + ".txt"), ec))
+        PlaceStartingTraffic(sim, standingTrains);
+    ListTrainsAtStart(sim);
+}
+
+void ListTrainsAtStart(Sim& sim) {
+    const auto slots = static_cast<int>(sim.track.trainSlotCount);
+    for (int train = 1; train <= slots; ++train)
+        RefreshTrainEvent(sim, train);
+}
+
+void PlaceStartingTraffic(Sim& sim, bool standingTrains) {
     const int f = sim.settings[Setting::ExtraTrainFrequency];
     const auto stations = static_cast<int>(sim.track.stations.Count());
     for (int n = 1; n <= stations; ++n) {

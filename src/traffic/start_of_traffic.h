@@ -31,9 +31,15 @@ void PlaceDueTrains(Sim& sim);
 
 // The start of a run that restores no situation: parked repair wagons, closed station
 // tracks and standing trains drawn for every station, the first planned line closure, and
-// the release of trains moved past the trains already in the area. Nothing when the area
-// has a starting situation file ("situ" + area + ".txt").
+// the release of trains moved past the trains already in the area (nothing of this when
+// the area has a starting situation file, "situ" + area + ".txt"); then every train in the
+// area is listed in the train event list.
 void StartTraffic(Sim& sim, bool standingTrains);
+// The repair wagons, closed station tracks, standing trains and line closure of a start
+// without a starting situation.
+void PlaceStartingTraffic(Sim& sim, bool standingTrains);
+// Every train in the area at the start gets its item in the train event list.
+void ListTrainsAtStart(Sim& sim);
 
 // Plans the next closure of a line track: one without a closure, block or route, on a
 // double track, 25 to 35 minutes from now for one to four hours. None when no line track

@@ -31,6 +31,7 @@
 #include "trains/score.h"
 #include "trains/shunting.h"
 #include "trains/station_stops.h"
+#include "trains/train_events.h"
 #include "trains/train_state.h"
 #include "trains/train_table.h"
 
@@ -468,6 +469,8 @@ void StopAtStation(Sim& sim, int track) {
         DrawStationTrackBox(sim, track, kOccupied, 19);
     }
     r->SetText(TF::Text, text);
+    // The arrival sets the delay that the train's item shows.
+    RefreshTrainEvent(sim, train);
     if (endsHere) {
         TerminusArrival(sim, track, 'A');
         const std::string after = TrainTextOf(sim, Int(s->Get(ST::Train)));
@@ -597,6 +600,7 @@ void TerminusArrival(Sim& sim, int track, char mode) {
     std::string full = TextOf(*r);
     full.replace(0, 43, h);
     r->SetText(TF::Text, full);
+    RefreshTrainEvent(sim, train);
     const auto count = Int(sim.track.signals.Count());
     for (int i = 1; i <= count; ++i) {
         const Signal& g = sim.track.signals[i];
@@ -672,6 +676,7 @@ void ContinueAs(Sim& sim, std::string& head, int train) {
         std::string full = TextOf(*r);
         full.replace(0, 43, head);
         r->SetText(TF::Text, full);
+        RefreshTrainEvent(sim, train);
     }
     // The points of the train that ended were booked with it: the continuation brings the
     // bonus of its own category.
@@ -769,8 +774,10 @@ void DepartureCountdown(Sim& sim) {
         } else if (c == 0) {
             Put(text, tt::kState2, ' ');
             Put(text, tt::kState, 'T');
-            if (Lower(TextAt(text, tt::kCrewMark))) Put(text, tt::kCrewMark, ' ');
+            const bool listed = Lower(TextAt(text, tt::kCrewMark));
+            if (listed) Put(text, tt::kCrewMark, ' ');
             r->SetText(TF::Text, text);
+            if (listed) DropTrainEvent(sim, Int(s.Get(ST::Train)));
             DrawStationTrackBox(sim, i, kOccupied, 0);
             if (s.Get(ST::EntryTime) + s.Get(ST::RunInTime) - 200 < sim.run.SimClock)
                 s.Set(ST::RunInTime, 200);

@@ -11,6 +11,7 @@
 #include "layout/track_model.h"
 #include "trains/score.h"
 #include "trains/steps.h"
+#include "trains/train_events.h"
 #include "trains/train_state.h"
 #include "trains/train_table.h"
 
@@ -166,6 +167,7 @@ void LeaveArea(Sim& sim, int a) {
             if (sim.trains.exceptionalTrains > 0) --sim.trains.exceptionalTrains;
             ScoreLeavingTrain(sim, t);
         }
+        DropTrainEvent(sim, t);
         ClearTrainSlot(sim, t);
     }
     A.Set(LB::BlockTrain, 0);

@@ -579,3 +579,49 @@ TEST_F(Stops, MarkPassedAndLocomotiveInUse) {
 
 }  // namespace
 }  // namespace kelvor
+
+namespace kelvor {
+namespace {
+
+// The numbers (characters 5-9) of the items of the train event list, in order.
+std::vector<std::string> ListedNumbers(const Sim& sim) {
+    std::vector<std::string> numbers;
+    for (const std::string& column : sim.display.trainEvents) {
+        for (std::size_t at = 0; at + 22 <= column.size(); at += 22)
+            numbers.push_back(Trim(column.substr(at + 4, 5)));
+    }
+    return numbers;
+}
+
+// The arrival writes the train's item with the delay it arrived with; the departure of a
+// train marked with a small letter at position 38 takes it out of the list again.
+TEST_F(Stops, TheArrivalListsTheTrainAndAMarkedDepartureTakesItOut) {
+    sim.driver.InfoPanelColumns = 3;
+    At(9, 32);
+    const int t = RunIn("3612", "B1");
+    Stand();
+    ASSERT_EQ(ListedNumbers(sim), std::vector<std::string>{"3612"});
+    EXPECT_EQ(sim.display.trainEvents[0].substr(9, 7), " 11 Os ") << "arrived 11 minutes late";
+    std::string text = Text(t);
+    text[train_text::kCrewMark - 1] = 'o';
+    Train(t).SetText(TF::Text, text);
+    Until(9, 36);
+    area.Ticks(3);
+    EXPECT_EQ(TextAt(Text(t), train_text::kState), 'T');
+    EXPECT_EQ(TextAt(Text(t), train_text::kCrewMark), ' ');
+    EXPECT_TRUE(ListedNumbers(sim).empty());
+}
+
+// A train that continues under a new number keeps one item, under that number: the item
+// of the number it ended with goes with the next purge.
+TEST_F(Stops, AContinuationRefreshesTheItemInsteadOfDoublingIt) {
+    sim.driver.InfoPanelColumns = 3;
+    At(4, 53);
+    RunIn("3901", "A3");
+    Stand();
+    area.Ticks(20);
+    EXPECT_EQ(ListedNumbers(sim), std::vector<std::string>{"3902"});
+}
+
+}  // namespace
+}  // namespace kelvor
