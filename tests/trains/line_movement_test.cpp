@@ -13,6 +13,7 @@
 #include "traffic/route_announcements.h"
 #include "traffic/start_of_traffic.h"
 #include "trains/route_start.h"
+#include "trains/train_events.h"
 #include "trains/train_movement.h"
 #include "trains/train_state.h"
 #include "trains/train_table.h"
@@ -130,6 +131,8 @@ TEST(LineMovement, ATrainLeavesTheAreaAtTheBoundaryWithItsPoints) {
     test::AreaSim area;
     const int t = PutOn(area, "62000", 5);  // Vn, category 6: 10 points
     area.sim.display.score = {};
+    RefreshTrainEvent(area.sim, t);
+    ASSERT_EQ(area.sim.display.trainEvents[0].substr(4, 5), "62000");
     RunUntil(area.sim, 20000, [&] { return area.Block(6).Get(LB::BlockTrain) == t; });
     const auto entered = area.sim.run.SimClock;
     const auto v = area.sim.trains.table[t].Get(TF::LineSpeed);
@@ -142,6 +145,7 @@ TEST(LineMovement, ATrainLeavesTheAreaAtTheBoundaryWithItsPoints) {
     EXPECT_EQ(area.sim.run.SimClock, 40 * 100 / v + entered + 20);
     EXPECT_EQ(area.sim.display.score.achieved, 10);
     EXPECT_EQ(area.sim.display.score.possible, 10);
+    EXPECT_TRUE(area.sim.display.trainEvents[0].empty()) << "its item went with it";
     EXPECT_TRUE(StateColour::Free == area.Block(6).Get(LB::Colour));
     EXPECT_EQ(area.Block(6).Get(LB::BlockTrain), 0);
     EXPECT_EQ(area.sim.track.lineTracks[3].Get(LT::TrainCount), 0);
