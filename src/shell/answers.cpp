@@ -1,5 +1,6 @@
 #include "shell/answers.h"
 
+#include "commands/info_lines.h"
 #include "commands/train_commands.h"
 #include "traffic/route_announcements.h"
 #include "traffic/start_of_traffic.h"
@@ -35,6 +36,7 @@ UpwardQuestions ConnectedAnswers() {
     q.ReleaseBoundTrain = &ReleaseBoundTrain;
     // Train commands.
     q.ReverseTrain = &ReverseTrain;
+    q.HoverTrainInfo = &HoverTrainInfo;
     return q;
 }
 
