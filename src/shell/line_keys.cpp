@@ -162,6 +162,7 @@ void ShowEntryList(Sim& sim, char letter) {
     if (end == 0) return;
     std::size_t n = static_cast<std::size_t>(std::max(0, sim.run.TimetableLine));
     if (n >= end) n = 0;
+    const std::size_t start = n;
     int row = 0;
     for (int examined = 0; examined < kEntryListLines && row < kEntryListRows; ++examined) {
         // Lines that hold no train (headings, notes) have no time to compare.
@@ -190,6 +191,8 @@ void ShowEntryList(Sim& sim, char letter) {
             }
         }
         if (++n >= end) n = 0;
+        // Once round the section is enough: a train is never listed twice.
+        if (n == start) break;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "display/status.h"
 #include "display/surface.h"
 #include "interlocking/interlocking_test_util.h"
+#include "interlocking/turnouts.h"
 #include "shell/diary_file.h"
 #include "shell/key_commands.h"
 #include "shell/keys.h"
@@ -342,6 +343,37 @@ TEST(KeyTable, EscapeKeepsThePauseOnAndF11BringsTheDeskBack) {
               0)
         << "the diagram is drawn again";
     EXPECT_EQ(k.sim.run.SimClock, kRunStartClock) << "the clock is set back";
+}
+
+TEST(KeyTable, EscapeAndF11FinishTheTurnoutMovementsDueWithin500And600Units) {
+    struct Case {
+        const char* name;
+        int key;
+        std::int32_t endsIn;
+        bool finished;
+    };
+    const Case cases[] = {
+        {"Escape, due in 500", vk::Escape, 500, true},
+        {"Escape, due in 501", vk::Escape, 501, false},
+        {"F11, due in 600", vk::F11, 600, true},
+        {"F11, due in 601", vk::F11, 601, false},
+    };
+    for (const Case& c : cases) {
+        DeskKeys k;
+        // Both ways round: the turnout lies in one of the two positions at the start.
+        ThrowTurnout(k.sim, 1, '+');
+        ThrowTurnout(k.sim, 1, '-');
+        Turnout& t = k.sim.track.turnouts[1];
+        ASSERT_EQ(t.Get(Turnout::Field::State) & kTurnoutPositionMask, kTurnoutMoving);
+        t.Set(Turnout::Field::EndTime, k.sim.run.SimClock + c.endsIn);
+        // Paused already, so that Escape's pause adds no pass of its own.
+        k.sim.run.Paused = true;
+        KeyCommand(k.sim, c.key, 0);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ((t.Get(Turnout::Field::State) & kTurnoutPositionMask) != kTurnoutMoving,
+                  c.finished);
+        EXPECT_EQ(k.sim.run.SimClock, kRunStartClock) << "the clock is set back";
+    }
 }
 
 TEST(KeyTable, F4TwiceWritesOffThenOnAndLeavesTheHaltMarksShown) {
