@@ -112,13 +112,17 @@ std::string StopList(const Sim& sim, std::string_view trainText) {
     if (TextAt(trainText, 15) == 'z' && kind.find("Os") != std::string::npos)
         return std::string("VŠUDE"_w);
     const std::string_view cells = Cells(trainText);
-    const std::size_t count = cells.size() / 3;
+    // The cells up to the first one beyond "Z" or blank; the last of them is where the
+    // train ends.
+    std::size_t count = 0;
+    while (3 * count < cells.size() && cells[3 * count] != ' ' &&
+           static_cast<unsigned char>(cells[3 * count]) <= 'Z') {
+        ++count;
+    }
     std::string out;
     char previous = 0;
-    // The last cell is where the train ends; a cell beyond "Z" or blank ends the list.
     for (std::size_t i = 0; i + 1 < count; ++i) {
         const char letter = cells[3 * i];
-        if (letter == ' ' || static_cast<unsigned char>(letter) > 'Z') break;
         // The second cell of a long stop is the same stop.
         const bool longStopHalf = letter == previous && letter != 'Z';
         previous = letter;
