@@ -302,7 +302,10 @@ TEST(InfoTexts, TimesSpeedsAndLocomotives) {
     EXPECT_EQ(LocomotiveDesignation(area.sim, "*=55101"), "*55101");
     EXPECT_EQ(LocomotiveDesignation(area.sim, "*=    D"), "*D DUB");
     EXPECT_EQ(LocomotiveRoute(area.sim, " 3902"), "KLH-KLH");
+    // Reading the whole timetable for it leaves the note of the line read last.
+    area.sim.timetable.lineNote = "note";
     EXPECT_EQ(LocomotiveRoute(area.sim, "99999"), "");
+    EXPECT_EQ(area.sim.timetable.lineNote, "note");
     const LocomotiveLeaving leaving = LocomotiveDeparture(area.sim, " 3902");
     EXPECT_EQ(leaving.time, "5.05");
     EXPECT_EQ(leaving.flag, 'A');
@@ -507,18 +510,18 @@ TEST(NeighbourOffer, TheWaitingTrainsLine) {
     t.entry = 'H';
     t.end = 'F';
     t.check = 'F';
-    t.top = "28";
     t.itinerary = "E0401D0901B1002A1001F0500";
     n.SetText(NeighbourStation::Field::Entries, t.Text().substr(0, 170));
+    // 22 m/s is 79.2 km/h: shown as 80, as in the line of the train itself.
     EXPECT_EQ(NeighbourOfferText(area.sim, 1), "") << "no offer shown";
     n.Set(NeighbourStation::Field::Flags, n.Get(NeighbourStation::Field::Flags) | kOfferShown);
     EXPECT_EQ(Utf8FromCp1250(NeighbourOfferText(area.sim, 1)),
-              "Os 3601 : 100 km/h, 120 m, LIP PŘES KLH");
+              "Os 3601 : 80 km/h, 120 m, LIP PŘES KLH");
     t.time = "9999";
     t.length = "05";
     n.SetText(NeighbourStation::Field::Entries, t.Text().substr(0, 170));
     EXPECT_EQ(Utf8FromCp1250(NeighbourOfferText(area.sim, 1)),
-              "Mim.Os 3601 : 100 km/h, 50 m, LIP PŘES KLH");
+              "Mim.Os 3601 : 80 km/h, 50 m, LIP PŘES KLH");
 }
 
 TEST(InfoKeys, ThePointerFindsTrainTrackBlockAndSiding) {
