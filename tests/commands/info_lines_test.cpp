@@ -15,6 +15,7 @@
 #include "display/display_state.h"
 #include "display/messages.h"
 #include "display/steps.h"
+#include "interlocking/interlocking_state.h"
 #include "layout/track_model.h"
 #include "sim/headless_platform.h"
 #include "sim/run_sim.h"
@@ -435,6 +436,12 @@ TEST(TrainTimetableBox, AppearsAndClearsAfterThreeHundredUnits) {
     EXPECT_EQ(box[0], "Os 1234/3606");
     area.sim.run.SimClock = 10300;
     ExpireInfoBox(area.sim);
+    EXPECT_EQ(box[0], "");
+    EXPECT_EQ(area.sim.display.infoBoxClearTime, kNever);
+
+    // Not over an open command list of a station.
+    area.sim.interlocking.commandList.station = 'A';
+    TrainTimetableBox(area.sim, 1);
     EXPECT_EQ(box[0], "");
     EXPECT_EQ(area.sim.display.infoBoxClearTime, kNever);
 }
