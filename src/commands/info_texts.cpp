@@ -112,13 +112,17 @@ std::string StopList(const Sim& sim, std::string_view trainText) {
     if (TextAt(trainText, 15) == 'z' && kind.find("Os") != std::string::npos)
         return std::string("VŠUDE"_w);
     const std::string_view cells = Cells(trainText);
-    const std::size_t count = cells.size() / 3;
+    // The cells up to the first one beyond "Z" or blank; the last of them is where the
+    // train ends.
+    std::size_t count = 0;
+    while (3 * count < cells.size() && cells[3 * count] != ' ' &&
+           static_cast<unsigned char>(cells[3 * count]) <= 'Z') {
+        ++count;
+    }
     std::string out;
     char previous = 0;
-    // The last cell is where the train ends; a cell beyond "Z" or blank ends the list.
     for (std::size_t i = 0; i + 1 < count; ++i) {
         const char letter = cells[3 * i];
-        if (letter == ' ' || static_cast<unsigned char>(letter) > 'Z') break;
         // The second cell of a long stop is the same stop.
         const bool longStopHalf = letter == previous && letter != 'Z';
         previous = letter;
@@ -130,28 +134,41 @@ std::string StopList(const Sim& sim, std::string_view trainText) {
     return out.empty() ? "0" : out;
 }
 
-std::string LocomotiveRoute(Sim& sim, std::string_view number) {
-    if (Trim(number).empty()) return {};
+namespace {
+
+// The first train line of the timetable for which `take` returns true, read as every reader
+// reads it. Asking for information leaves the note of the line read last as it was.
+template <typename Take>
+void FirstTrainLine(Sim& sim, Take take) {
+    const std::string note = sim.timetable.lineNote;
     const std::size_t lines = sim.timetable.file.LineCount();
     for (std::size_t n = 0; n < lines; ++n) {
         const std::string text = ReadTimetableLine(sim.timetable, n);
-        if (!IsTrainLine(text)) continue;
-        if (TextPart(text, 1, 5) != number && TextPart(text, 39, 43) != number) continue;
-        const char from = TextAt(text, 17) != ' ' ? TextAt(text, 17) : TextAt(text, 44);
-        std::string route = StationName(sim, from) + "-" + StationName(sim, TextAt(text, 18));
-        if (route.size() > 20) route.resize(20);
-        return route;
+        if (IsTrainLine(text) && take(text)) break;
     }
-    return {};
+    sim.timetable.lineNote = note;
+}
+
+}  // namespace
+
+std::string LocomotiveRoute(Sim& sim, std::string_view number) {
+    if (Trim(number).empty()) return {};
+    std::string route;
+    FirstTrainLine(sim, [&](const std::string& text) {
+        if (TextPart(text, 1, 5) != number && TextPart(text, 39, 43) != number) return false;
+        const char from = TextAt(text, 17) != ' ' ? TextAt(text, 17) : TextAt(text, 44);
+        route = StationName(sim, from) + "-" + StationName(sim, TextAt(text, 18));
+        if (route.size() > 20) route.resize(20);
+        return true;
+    });
+    return route;
 }
 
 LocomotiveLeaving LocomotiveDeparture(Sim& sim, std::string_view number) {
     LocomotiveLeaving out;
     if (number.size() < 5 || !std::isdigit(static_cast<unsigned char>(number[4]))) return out;
-    const std::size_t lines = sim.timetable.file.LineCount();
-    for (std::size_t n = 0; n < lines; ++n) {
-        const std::string text = ReadTimetableLine(sim.timetable, n);
-        if (!IsTrainLine(text) || TextAt(text, 7) == '9') continue;
+    FirstTrainLine(sim, [&](const std::string& text) {
+        if (TextAt(text, 7) == '9') return false;
         std::string continuation = TextPart(text, 39, 43);
         // A trip that continues as the train whose locomotive it is has no continuation.
         if (info::BeginsWith7(TextPart(text, 1, 5)) && continuation == TextPart(text, 31, 35))
@@ -159,15 +176,15 @@ LocomotiveLeaving LocomotiveDeparture(Sim& sim, std::string_view number) {
         const bool entry = TextAt(text, 16) != ' ';
         const bool matches =
             (entry && continuation == number) || (!entry && TextPart(text, 1, 5) == number);
-        if (!matches) continue;
+        if (!matches) return false;
         const std::string compressed = CompressItinerary(text);
         const std::string_view cells = Cells(compressed);
         const char at = entry ? TextAt(text, 17) : TextAt(text, 44);
         out.time =
             DottedTime(TimeAtStation(TextPart(text, 7, 10), cells, at, StationTime::Departure));
         out.flag = TextAt(text, 18);
-        return out;
-    }
+        return true;
+    });
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include "display/display_state.h"
 #include "display/messages.h"
 #include "display/train_fields.h"
+#include "interlocking/interlocking_state.h"
 #include "layout/topology_reader.h"
 #include "layout/track_model.h"
 #include "traffic/locomotives.h"
@@ -290,6 +291,8 @@ std::string NeighbourOfferText(const Sim& sim, int neighbour) {
 void TrainTimetableBox(Sim& sim, int train) {
     const TrainRecord* r = FindTrain(sim, train);
     if (r == nullptr || SlotFree(*r)) return;
+    // An open command list of a station covers the box's place.
+    if (sim.interlocking.commandList.station != 0) return;
     const std::string text = r->Text(TR::Text);
     ClearInfoBox(sim);
     sim.display.infoBoxClearTime = sim.run.SimClock + 300;
