@@ -1,6 +1,6 @@
 // The runner on the delivered area: the dispatcher points at a standing train and, by the
-// keys, detaches its locomotive, couples it again, turns the train round and releases it
-// from the direction check; the dump, the diary and the screen show each step.
+// keys, turns the train round, releases it from the direction check, detaches its
+// locomotive and has it coupled again; the dump, the diary and the screen show each step.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,7 +41,7 @@ const nlohmann::json* TrainAt(const nlohmann::json& dump, int slot) {
     return nullptr;
 }
 
-TEST_F(TrainCommandScript, ALocomotiveIsDetachedAndCoupledAgainAndTheTrainTurnedRound) {
+TEST_F(TrainCommandScript, ATrainIsTurnedRoundAndItsLocomotiveDetachedAndCoupledAgain) {
     // The trains the start of traffic placed: the first one on a station track that is no
     // light engine trip.
     Run("until 08:02:00\ndump " + Path("a.json") + "\n");
@@ -67,30 +67,33 @@ TEST_F(TrainCommandScript, ALocomotiveIsDetachedAndCoupledAgainAndTheTrainTurned
     const std::string direction = (*TrainAt(a, slot))["direction"];
 
     Run("until 08:02:00\nmove " + std::to_string(x + 5) + " " + std::to_string(y + 1) +
-        "\nkey F8 ctrl\ndump " + Path("b.json") + "\nkey F9 ctrl\ndump " + Path("c.json") +
-        "\nkey F5 alt\nkey F5 ctrl\nshot " + Path("d.png") + "\ndump " + Path("d.json") + "\n");
-
-    // Detached under the train's own number, at the head of the train.
-    const auto b = Dump("b.json");
-    const auto& kb = b["track"]["StationTrack"][static_cast<std::size_t>(track - 1)];
-    EXPECT_EQ(kb["marks"], direction == "S" ? "@*=" + number : "*=" + number + "@");
-    EXPECT_EQ((*TrainAt(b, slot))["record"]["tractionUnits"], 0);
-    EXPECT_EQ(std::string((*TrainAt(b, slot))["record"]["text"]).substr(27, 2), "FO");
-
-    // Marked to take it again.
-    const auto c = Dump("c.json");
-    EXPECT_NE(static_cast<int>((*TrainAt(c, slot))["record"]["flags"]) & 0x08, 0);
+        "\nkey F5 alt\nkey F5 ctrl\ndump " + Path("b.json") + "\nkey F8 ctrl\ndump " +
+        Path("c.json") + "\nkey F9 ctrl\nshot " + Path("d.png") + "\ndump " + Path("d.json") +
+        "\n");
 
     // Turned round, released from the direction check; the diary has both penalties.
-    const auto d = Dump("d.json");
-    const auto& train = *TrainAt(d, slot);
-    EXPECT_NE(train["direction"], direction);
-    EXPECT_EQ(std::string(train["record"]["text"]).substr(10, 1), "!");
+    const auto b = Dump("b.json");
+    const auto& turned = *TrainAt(b, slot);
+    const std::string now = turned["direction"];
+    EXPECT_NE(now, direction);
+    EXPECT_EQ(std::string(turned["record"]["text"]).substr(10, 1), "!");
     const std::string label = number.substr(number.find_first_not_of(' '));
     const std::string diary = test::ReadFile(dir / "denik.txt");
-    EXPECT_NE(diary.find(">ZMENA SMERU U VL." + label + ". (-25 b.)"), std::string::npos) << diary;
+    EXPECT_NE(diary.find(">ZMENA SMERU U VL." + label + ". (-25 b.)"), std::string::npos);
     EXPECT_NE(diary.find(">ZRUSENA KONTROLA SMERU U VL." + label + ". (-20 b.)"),
               std::string::npos);
+
+    // The locomotive detached under the train's own number, at the head of the train as
+    // it now runs.
+    const auto c = Dump("c.json");
+    const auto& kc = c["track"]["StationTrack"][static_cast<std::size_t>(track - 1)];
+    EXPECT_EQ(kc["marks"], now == "S" ? "@*=" + number : "*=" + number + "@");
+    EXPECT_EQ((*TrainAt(c, slot))["record"]["tractionUnits"], 0);
+    EXPECT_EQ(std::string((*TrainAt(c, slot))["record"]["text"]).substr(27, 2), "FO");
+
+    // Marked to take it again.
+    const auto d = Dump("d.json");
+    EXPECT_NE(static_cast<int>((*TrainAt(d, slot))["record"]["flags"]) & 0x08, 0);
     EXPECT_TRUE(std::filesystem::exists(dir / "d.png"));
 }
 
