@@ -498,6 +498,12 @@ TEST_F(TrainCommands, ALightEngineAtTheEndOfItsTripStandsAsALocomotiveAgain) {
     EXPECT_EQ(Track().Get(ST::Train), 0);
     EXPECT_TRUE(SlotFree(Record(t)));
     EXPECT_EQ(Score(), points);
+
+    // A trip with a second engine leaves that one standing beside it first.
+    const int twice = Stand(text, "@", 2);
+    Key(vk::F8, 0);
+    EXPECT_EQ(Track().Text(ST::Marks), "*=OPER.*=54321");
+    EXPECT_TRUE(SlotFree(Record(twice)));
 }
 
 TEST_F(TrainCommands, ALightEngineElsewhereEndsItsTripOnFiveDrawsInEleven) {
