@@ -36,6 +36,7 @@ UpwardQuestions ConnectedAnswers() {
     q.ReleaseBoundTrain = &ReleaseBoundTrain;
     // Train commands.
     q.ReverseTrain = &ReverseTrain;
+    q.DetachBanker = &DetachBanker;
     q.HoverTrainInfo = &HoverTrainInfo;
     return q;
 }

@@ -18,6 +18,7 @@
 #include "shell/key_commands.h"
 #include "shell/keys.h"
 #include "traffic/start_of_traffic.h"
+#include "traffic/station_stops.h"
 #include "trains/score.h"
 #include "trains/score_fixture.h"
 #include "trains/shunting.h"
@@ -553,6 +554,19 @@ TEST_F(TrainCommands, UncouplingTheBankerShortensTheTrainAndLeavesTheEngineAtThe
         EXPECT_EQ(Track().Text(ST::Marks), c.marks);
         EXPECT_EQ(Track().Text(ST::DepartureText), "1002");
     }
+}
+
+TEST_F(TrainCommands, ATrainEndingWithItsBankerLeavesItBehindAtItsEndStation) {
+    const char here = Track().Text(ST::Name).front();
+    std::string text = Text("1234", "Os", 'L', "22", "20", '1');
+    text[16] = here;  // its end station
+    text[17] = here;  // and the station that checks its length
+    const int t = Stand(text);
+    Track().SetText(ST::ArrivalText, "    ");
+    TerminusArrival(sim, kTrack, 'A');
+    EXPECT_EQ(At(t, train_text::kBanking), ' ');
+    EXPECT_EQ(TextPart(TextOf(t), 25, 26), "18");
+    EXPECT_EQ(Track().Text(ST::Marks), "@*=?????");
 }
 
 TEST_F(TrainCommands, TheBankerStaysWhileTheExitRouteIsSet) {
