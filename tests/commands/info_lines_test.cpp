@@ -579,9 +579,10 @@ TEST(InfoKeys, TheRestingPointerShowsTheTrainUnderIt) {
                             "--start", "08:00", "--script", script}),
               kExitOk);
     const auto a = nlohmann::json::parse(test::ReadFile(dir / "a.json"));
-    EXPECT_EQ(a["messages"]["status"][0], "← Os 3907:120 m,100 km/h,ZAV-KLH/3908 KLH, ZAST.:VŠUDE");
-    EXPECT_EQ(a["messages"]["infoBox"][0], "Os 3907/3908");
-    EXPECT_EQ(a["messages"]["infoBox"][1], "KLH  7.50  8.05");
+    // 3907 placed at its end station KLH has gone on as 3908 towards ZAV, leaving at 8.05.
+    EXPECT_EQ(a["messages"]["status"][0], "→ Os 3908:120 m,100 km/h,KLH-ZAV/ ZAV, ZAST.:VŠUDE,");
+    EXPECT_EQ(a["messages"]["infoBox"][0], "Os 3908");
+    EXPECT_EQ(a["messages"]["infoBox"][2], "KLH        8.05");
     const auto b = nlohmann::json::parse(test::ReadFile(dir / "b.json"));
     EXPECT_EQ(b["messages"]["status"][0], "← Lv 71003:20 m,100 km/h,OST-DUB/ DUB, ZASTAVEN ");
 }
