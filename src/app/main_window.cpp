@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -190,7 +191,10 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     if (waiting_ != nullptr && !event->isAutoRepeat()) waiting_->quit();
     const int code = VirtualKey(*event);
     if (sim_ == nullptr || code == 0) return;
-    CtiKlavesnici(*sim_, code, Modifiers(event->modifiers()));
+    int modifiers = Modifiers(event->modifiers());
+    // A key pressed while a mouse button is held is no command.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) modifiers |= kMouseButtonHeld;
+    CtiKlavesnici(*sim_, code, modifiers);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
