@@ -566,8 +566,9 @@ TEST(InfoKeys, ThePointerFindsTrainTrackBlockAndSiding) {
 }
 
 // The resting pointer over the delivered day at 08:05: the number box of track A1 shows
-// 3907 with its timetable box, the label of 71003 on the line Dubnice - Hradečná shows the
-// light engine held at the home signal of Dubnice.
+// 3908 (3907 from Zálesná Ves, turned at Kamenná Lhota) with its timetable box, the line
+// split into the two rows after its stops; the label of 71003 on the line Dubnice -
+// Hradečná shows the light engine held at the home signal of Dubnice.
 TEST(InfoKeys, TheRestingPointerShowsTheTrainUnderIt) {
     test::TempDir dir;
     test::CopyDataFiles(std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04", dir.path());
@@ -579,10 +580,13 @@ TEST(InfoKeys, TheRestingPointerShowsTheTrainUnderIt) {
                             "--start", "08:00", "--script", script}),
               kExitOk);
     const auto a = nlohmann::json::parse(test::ReadFile(dir / "a.json"));
-    // 3907 placed at its end station KLH has gone on as 3908 towards ZAV, leaving at 8.05.
     EXPECT_EQ(a["messages"]["status"][0], "→ Os 3908:120 m,100 km/h,KLH-ZAV/ ZAV, ZAST.:VŠUDE,");
+    EXPECT_EQ(a["messages"]["status"][1], "DIF.:0");
     EXPECT_EQ(a["messages"]["infoBox"][0], "Os 3908");
+    EXPECT_EQ(a["messages"]["infoBox"][1], "0");
+    // It starts here: no arrival; Zálesná Ves is not drawn on the diagram.
     EXPECT_EQ(a["messages"]["infoBox"][2], "KLH        8.05");
+    EXPECT_EQ(a["messages"]["infoBox"][3], "");
     const auto b = nlohmann::json::parse(test::ReadFile(dir / "b.json"));
     EXPECT_EQ(b["messages"]["status"][0], "← Lv 71003:20 m,100 km/h,OST-DUB/ DUB, ZASTAVEN ");
 }
