@@ -58,7 +58,7 @@ bool ShowTrainAt(Sim& sim, int mode, int px, int py) {
         if (mode == 1) {
             TrainInfoLine(sim, train, section, 0, false);
         } else if (!ElementMenuOpen(sim)) {
-            OpenElementMenuAt(sim, px - 1, py + 1, false);
+            OpenElementMenu(sim, MenuKind::TrainSpeed, train, px - 1, py + 1);
         }
         return true;
     }
