@@ -7,6 +7,7 @@
 #include "base/sim.h"
 #include "base/sound.h"
 #include "base/text.h"
+#include "display/daylight.h"
 #include "display/diagram.h"
 #include "display/display_state.h"
 #include "display/messages.h"
@@ -299,12 +300,15 @@ void ReadPanel(Sim& sim, bool firstStart) {
         sim.run.startHour = Value(p, "SpinEdit4") % 24;
         sim.run.startMinute = Value(p, "SpinEdit5") % 60;
         SetStartTime(sim.run, sim.run.startHour, sim.run.startMinute);
+        DrawWeather(sim);
         s[Setting::HiddenOption] = Byte(Checked(p, "CheckBox11"));
     }
     s[Setting::Speed] = Byte(Value(p, "SpinEdit2"));
     // At speed 2 the clock keeps even values.
     if (s[Setting::Speed] == 2 && (sim.run.SimClock & 1) != 0) sim.run.SimClock += 1;
     s[Setting::ExtraTrainFrequency] = Byte(Value(p, "SpinEdit3"));
+    // The extra trains follow the frequency chosen in the panel.
+    sim.run.ExtraTrainInterval = ComputeExtraTrainInterval(s[Setting::ExtraTrainFrequency]);
     s[Setting::Sound] = Byte(Checked(p, "CheckBox1"));
     s[Setting::SignalDisplay] = Byte(Checked(p, "CheckBox2"));
     s[Setting::StartFlag] = 1;

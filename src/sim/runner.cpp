@@ -471,7 +471,10 @@ Options:
                        per-user directory prepared from the installed data set)
   --area NAME          area name (default 04)
   --seed N             seed of the random generator (default: from the clock)
-  --day 1..7           day of the week in the settings panel (1 = Monday)
+  --day 1..7           day of the week in the settings panel (1 = Monday; default:
+                       that of the date)
+  --date YYYY-MM-DD    the computer's date during the run: the season of the sky
+                       colour and the date in screenshot names (default 2026-01-05)
   --start HH:MM        start time in the settings panel
   --set NAME=VALUE     a settings panel control by its name, within the control's
                        range, e.g. SpinEdit2=3, CheckBox3=1, ComboBox2=1 (repeatable)
@@ -522,12 +525,35 @@ Script commands, one a line, '#' starts a comment:
                                       the desk
 
 At the end of a run the day report is printed: trains placed, released, gone
-and waiting (with the reason), delay gained, penalties by cause, the score, the
-ticks and the wall time.
+and waiting (with the reason), timetable and extra trains handed over and
+entered, delay gained, penalties by cause, the score, the ticks and the wall
+time.
 
 Exit status: 0 success, 2 bad arguments or script, 3 the data could not be
 loaded, 4 a rule of the state was broken (--check).
 )";
+}
+
+bool ParseRunnerDate(const std::string& text, RunnerDate& date) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+    long long y = 0, m = 0, d = 0;
+    if (!ToNumber(text.substr(0, 4), y) || !ToNumber(text.substr(5, 2), m) ||
+        !ToNumber(text.substr(8, 2), d)) {
+        return false;
+    }
+    const std::chrono::year_month_day ymd{std::chrono::year(static_cast<int>(y)),
+                                          std::chrono::month(static_cast<unsigned>(m)),
+                                          std::chrono::day(static_cast<unsigned>(d))};
+    if (y < 1 || !ymd.ok()) return false;
+    date = {static_cast<int>(y), static_cast<int>(m), static_cast<int>(d)};
+    return true;
+}
+
+int DayOfWeekOf(const RunnerDate& date) {
+    const std::chrono::year_month_day ymd{std::chrono::year(date.year),
+                                          std::chrono::month(static_cast<unsigned>(date.month)),
+                                          std::chrono::day(static_cast<unsigned>(date.day))};
+    return static_cast<int>(std::chrono::weekday(std::chrono::sys_days(ymd)).iso_encoding());
 }
 
 bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions& options,
@@ -589,6 +615,14 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions& o
                 return false;
             }
             options.day = static_cast<int>(n);
+        } else if (a == "--date") {
+            if (!value(v)) return false;
+            RunnerDate date;
+            if (!ParseRunnerDate(v, date)) {
+                error = "--date takes a day of the calendar as YYYY-MM-DD";
+                return false;
+            }
+            options.date = date;
         } else if (a == "--start") {
             if (!value(v)) return false;
             const int s = v.size() == 5 ? ParseTimeOfDay(v + ":00") : -1;
@@ -657,8 +691,9 @@ int RunSimulator(const RunnerOptions& options) {
     }
 
     HeadlessPlatform platform;
-    // A fixed Monday morning, so that a run repeats whatever the real clock says.
-    platform.SetClock(2026, 1, 5, 1, 8LL * 3600 * 1000);
+    // A fixed morning, so that a run repeats whatever the real clock says.
+    const RunnerDate date = options.date.value_or(RunnerDate{});
+    platform.SetClock(date.year, date.month, date.day, DayOfWeekOf(date), 8LL * 3600 * 1000);
     Sim sim(platform, where.dir, options.area);
     if (options.seed) {
         sim.driver.fixedSeed = true;
