@@ -5,6 +5,7 @@
 #include "display/diagram.h"
 #include "display/element_menus.h"
 #include "display/messages.h"
+#include "interlocking/menu_targets.h"
 #include "layout/topology_reader.h"
 #include "layout/track_model.h"
 
@@ -12,7 +13,7 @@ namespace kelvor {
 
 namespace {
 
-// A number box of a station track (or a siding's label) at (x, y) holds the point.
+// A siding's label at (x, y), as large as a station track's number box, holds the point.
 template <typename R>
 bool InBox(const R& r, int px, int py) {
     const int x = static_cast<int>(r.Get(R::Field::X));
@@ -58,7 +59,8 @@ bool ShowTrainAt(Sim& sim, int mode, int px, int py) {
         if (mode == 1) {
             TrainInfoLine(sim, train, section, 0, false);
         } else if (!ElementMenuOpen(sim)) {
-            OpenElementMenu(sim, MenuKind::TrainSpeed, train, px - 1, py + 1);
+            // As a right click beside the pointer would open it.
+            OpenElementMenu(sim, MenuKind::TrainSpeed, 7000 + train, px - 1, py + 1);
         }
         return true;
     }
@@ -68,15 +70,12 @@ bool ShowTrainAt(Sim& sim, int mode, int px, int py) {
 }  // namespace
 
 int StationTrackAt(const Sim& sim, int x, int y) {
-    const auto& tracks = sim.track.stationTracks;
-    for (std::size_t i = 1; i <= tracks.Count(); ++i) {
-        if (InBox(tracks[static_cast<std::int64_t>(i)], x, y)) return static_cast<int>(i);
-    }
-    return 0;
+    return StationTrackBoxAt(sim, x, y);
 }
 
+// The labels' hit area is the one the right click of the train speed menu uses.
 int LineTrainAt(const Sim& sim, int x, int y) {
-    return LineTrainLabelAt(sim, x, y);
+    return LineTrackTrainAt(sim, x, y);
 }
 
 int LineBlockAt(const Sim& sim, int px, int py) {

@@ -9,11 +9,9 @@ namespace kelvor {
 
 struct Sim;
 
-// Whether the number box of the station track (index) holds the point: the box of a track
-// at (x, y) takes x - 1 < px < x + 25 and y - 3 < py < y + 6.
-bool NumberBoxHolds(const Sim& sim, int stationTrack, int px, int py);
 // The station track a key command acts on: the first (index order) whose number box holds
-// the pointer; 0 when there is none.
+// the pointer (StationTrackAt: a box at (x, y) takes x - 1 < px < x + 25 and
+// y - 3 < py < y + 6); 0 when there is none.
 int PointedStationTrack(const Sim& sim);
 
 // The train on the track may leave in either direction without the check of its running

@@ -109,9 +109,6 @@ void DrawLineTrackTrains(Sim& sim, int lineTrack, bool erase);
 // The first train's label in the colour (teal when a signal onto the line clears, red or
 // yellow when the train approaches a signal at stop), and its partner's.
 void DrawLineTrackLeader(Sim& sim, int lineTrack, int colour);
-// The train whose label in a line track's column holds the point (a label is five
-// characters wide and 8 pixels high), 0 when none; the tracks are searched in index order.
-int LineTrainLabelAt(const Sim& sim, int x, int y);
 // The train whose label beside a line track holds the point (the label's row, 31 pixels
 // wide), 0 when none.
 int LineTrackTrainAt(const Sim& sim, int x, int y);

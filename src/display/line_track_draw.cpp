@@ -191,24 +191,6 @@ void DrawLineTrackLeader(Sim& sim, int lineTrack, int colour) {
     if (const int p = PartnerOf(sim, lineTrack)) drawOne(p);
 }
 
-int LineTrainLabelAt(const Sim& sim, int x, int y) {
-    const auto& tracks = sim.track.lineTracks;
-    for (std::size_t i = 1; i <= tracks.Count(); ++i) {
-        const LineTrack& t = tracks[static_cast<std::int64_t>(i)];
-        if (Num(t, LT::Y) == 0) continue;
-        const LabelColumn c = ColumnOf(sim, t);
-        if (x < c.x || x >= c.x + 30) continue;
-        for (int row = 1; row <= c.rows; ++row) {
-            // The label is written from four rows above its row's line.
-            const int top = c.RowY(row) - 4;
-            if (y < top || y >= top + 8) continue;
-            if (const int train = Num(t, LT::TrainList, static_cast<std::size_t>(row - 1)))
-                return train;
-        }
-    }
-    return 0;
-}
-
 int LineTrackTrainAt(const Sim& sim, int x, int y) {
     const auto count = static_cast<int>(sim.track.lineTracks.Count());
     for (int i = 1; i <= count; ++i) {

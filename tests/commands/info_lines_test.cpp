@@ -575,7 +575,8 @@ TEST(InfoKeys, TheRestingPointerShowsTheTrainUnderIt) {
     const std::string script = (dir / "s.txt").string();
     test::WriteFile(script, "until 08:05:00\nmove 210 159\nwait 20\ndump " +
                                 (dir / "a.json").string() + "\nmove 556 404\nwait 20\ndump " +
-                                (dir / "b.json").string() + "\n");
+                                (dir / "b.json").string() + "\nkey F9\nwait 2\ndump " +
+                                (dir / "c.json").string() + "\n");
     ASSERT_EQ(test::RunSim({"--dir", dir.path().string(), "--no-data-check", "--seed", "1",
                             "--start", "08:00", "--script", script}),
               kExitOk);
@@ -589,6 +590,9 @@ TEST(InfoKeys, TheRestingPointerShowsTheTrainUnderIt) {
     EXPECT_EQ(a["messages"]["infoBox"][3], "");
     const auto b = nlohmann::json::parse(test::ReadFile(dir / "b.json"));
     EXPECT_EQ(b["messages"]["status"][0], "← Lv 71003:20 m,100 km/h,OST-DUB/ DUB, ZASTAVEN ");
+    // F9 over the label opens the train's speed menu.
+    const auto c = nlohmann::json::parse(test::ReadFile(dir / "c.json"));
+    EXPECT_EQ(c["infoPanel"]["menuKind"], "trainSpeed");
 }
 
 }  // namespace
