@@ -22,6 +22,7 @@
 #include "traffic/time_arithmetic.h"
 #include "trains/score.h"
 #include "trains/shunting.h"
+#include "trains/train_events.h"
 #include "trains/train_state.h"
 #include "trains/train_table.h"
 
@@ -562,6 +563,7 @@ void ChangeTrain(Sim& sim, int stationTrack, bool showRefusals) {
     for (const int s : signals) {
         if (AspectOf(sim, s) == ColourOf(StateColour::ShuntProceed)) AnnounceShuntRoute(sim, s);
     }
+    DropTrainEvent(sim, c->train);
     ClearTrainSlot(sim, c->train);
 }
 
