@@ -38,7 +38,7 @@ void InfoPanelToJson(const Sim& sim, nlohmann::json& out) {
     }
     out["trainEvents"] = events;
     nlohmann::json entering = nlohmann::json::array();
-    for (const std::string& item : EnteringTrainItems(sim, 5 * sim.driver.InfoPanelColumns))
+    for (const std::string& item : EnteringTrainItems(sim, EnteringTrainCapacity(sim)))
         entering.push_back(Utf8FromCp1250(item));
     out["enteringTrains"] = entering;
 }
