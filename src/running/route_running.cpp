@@ -19,6 +19,7 @@
 #include "running/steps.h"
 #include "traffic/route_announcements.h"
 #include "trains/shunting.h"
+#include "trains/train_events.h"
 #include "trains/train_movement.h"
 #include "trains/train_state.h"
 #include "trains/train_table.h"
@@ -273,6 +274,7 @@ void StartMovement(Sim& sim, char table, int slotNumber, RouteSlot& slot, const 
             st->Set(ST::OccupiedLength,
                     std::max<std::int64_t>(0, st->Get(ST::OccupiedLength) - slot.trainLength));
             record->SetChar(TF::LastStation, StationOf(st->Text(ST::Name)));
+            RecordTrainEvent(sim, train, TrainEventKind::Departure, StationOf(st->Text(ST::Name)));
         }
     }
     TrainLeavesSignal(sim, 1000 + signal, train);
@@ -328,6 +330,7 @@ void RunIntoStationTrack(Sim& sim, RouteSlot& slot, const RouteElements& r, int 
         record->Set(TF::Flags, record->Get(TF::Flags) & ~kTrainStopOver);
     }
     BoardingCheck(sim, IndexOf(code), direction);
+    RecordTrainEvent(sim, train, TrainEventKind::Arrival, station);
 }
 
 // The head runs into the block that leads onto the line track: the line movement takes

@@ -11,6 +11,7 @@
 #include "layout/track_model.h"
 #include "shell/run_variables.h"
 #include "traffic/timetable.h"
+#include "trains/train_events.h"
 #include "trains/train_table.h"
 
 namespace kelvor {
@@ -29,6 +30,7 @@ nlohmann::json DumpState(const Sim& sim) {
     InterlockingToJson(sim, out["interlocking"]);
     TimetableToJson(sim, out["timetable"]);
     TrainsToJson(sim, out["trains"]);
+    TrainEventsToJson(sim, out["trainEvents"]);
     DumpTrackModel(sim.track, out["track"]);
     return out;
 }

@@ -22,6 +22,7 @@
 #include "traffic/timetable_file.h"
 #include "traffic/timetable_text.h"
 #include "trains/score.h"
+#include "trains/train_events.h"
 #include "trains/train_state.h"
 #include "trains/train_table.h"
 
@@ -416,6 +417,7 @@ bool NeighbourDeparture(Sim& sim, int station, int mode, std::string_view minute
     if (train == 0) return false;
     ReverseAtEntry(sim, train, *b, *k);
     TrainRecord& r = sim.trains.table[train];
+    RecordTrainEvent(sim, train, TrainEventKind::Entry, TextAt(text, train_text::kEntry));
 
     SetState(*k, static_cast<std::uint8_t>(State(*k) & ~kLineChangeAllowed));
     DrawLineTrack(sim, LineIndex(*b));

@@ -37,6 +37,8 @@ struct DayReport {
     std::string delayGainedLargestTrain;
     std::uint64_t ticks = 0;
     double wallSeconds = 0;
+    // The chart of the day written for this run (--graph), empty when none.
+    std::string graphFile;
 };
 
 // Compares the train table with what the report saw last: new trains are counted as
