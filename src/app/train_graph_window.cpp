@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QScrollBar>
 #include <cmath>
 #include <utility>
@@ -28,6 +29,14 @@ void TrainGraphView::SetScene(ChartScene scene) {
     update();
 }
 
+void TrainGraphView::SetVisibleLeft(int x) {
+    if (x == visibleLeft_) return;
+    // The names leave their old place and take the new one.
+    update(QRect(visibleLeft_, 0, labelWidth_ + 8, height()));
+    visibleLeft_ = x;
+    update(QRect(visibleLeft_, 0, labelWidth_ + 8, height()));
+}
+
 void TrainGraphView::paintEvent(QPaintEvent* event) {
     ++paints_;
     QPainter painter(this);
@@ -50,11 +59,24 @@ void TrainGraphView::paintEvent(QPaintEvent* event) {
     QFont font = painter.font();
     font.setPixelSize(11);
     painter.setFont(font);
+    const QFontMetrics metrics(font);
     for (const ChartText& t : scene_.texts) {
+        if (t.pinned) continue;
         const QPointF at(t.x, t.y + 10);
         if (!exposed.adjusted(-200, -20, 20, 20).contains(at)) continue;
         painter.setPen(ColourOf(t.rgb));
         painter.drawText(at, QtText(t.text));
+    }
+    // The station names stay at the left edge over whatever part of the day is shown.
+    for (const ChartText& t : scene_.texts) {
+        if (!t.pinned) continue;
+        const QString name = QtText(t.text);
+        const QRectF box(visibleLeft_ + t.x - 3, t.y - 1, metrics.horizontalAdvance(name) + 6,
+                         metrics.height() + 2);
+        labelWidth_ = std::max(labelWidth_, static_cast<int>(box.right()) - visibleLeft_);
+        painter.fillRect(box, QColor(255, 255, 255, 225));
+        painter.setPen(ColourOf(t.rgb));
+        painter.drawText(QPointF(visibleLeft_ + t.x, t.y + 10), name);
     }
 }
 
@@ -76,6 +98,28 @@ TrainGraphWindow::TrainGraphWindow(QWidget* parent) : QScrollArea(parent) {
     resize(900, 420);
     timer_.setInterval(200);
     connect(&timer_, &QTimer::timeout, this, &TrainGraphWindow::Follow);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, view_,
+            &TrainGraphView::SetVisibleLeft);
+}
+
+void TrainGraphWindow::PlaceBesideMainWindow() {
+    const QWidget* main = parentWidget();
+    const QScreen* screen = main != nullptr ? main->screen() : nullptr;
+    if (main == nullptr || screen == nullptr) return;
+    const QRect free = screen->availableGeometry();
+    const QRect beside = main->frameGeometry();
+    // To the right of the main window when there is room, else below it, else over the
+    // lower part of the screen.
+    if (free.right() - beside.right() >= 400) {
+        setGeometry(beside.right() + 1, beside.top(), free.right() - beside.right(),
+                    std::min(beside.height(), free.height()));
+    } else if (free.bottom() - beside.bottom() >= 250) {
+        setGeometry(free.left(), beside.bottom() + 1, free.width(),
+                    free.bottom() - beside.bottom());
+    } else {
+        setGeometry(free.left(), free.bottom() - free.height() * 2 / 5, free.width(),
+                    free.height() * 2 / 5);
+    }
 }
 
 void TrainGraphWindow::Toggle() {
@@ -85,6 +129,10 @@ void TrainGraphWindow::Toggle() {
         return;
     }
     scrolledToNow_ = false;
+    if (!placed_) {
+        placed_ = true;
+        PlaceBesideMainWindow();
+    }
     show();
     timer_.start();
     Follow();

@@ -22,6 +22,8 @@ class TrainGraphView : public QWidget {
   public:
     explicit TrainGraphView(QWidget* parent) : QWidget(parent) {}
     void SetScene(ChartScene scene);
+    // The left edge of the visible part: the station names are drawn there.
+    void SetVisibleLeft(int x);
     const ChartScene& scene() const { return scene_; }
     int paints() const { return paints_; }
 
@@ -30,6 +32,8 @@ class TrainGraphView : public QWidget {
 
   private:
     ChartScene scene_;
+    int visibleLeft_ = 0;
+    int labelWidth_ = 0;
     int paints_ = 0;
 };
 
@@ -54,6 +58,7 @@ class TrainGraphWindow : public QScrollArea {
 
   private:
     void Relayout();
+    void PlaceBesideMainWindow();
     bool NeedsRebuild() const;
 
     Sim* sim_ = nullptr;
@@ -67,6 +72,7 @@ class TrainGraphWindow : public QScrollArea {
     std::size_t drawnEvents_ = 0;
     int drawnNowColumn_ = -1;
     bool scrolledToNow_ = false;
+    bool placed_ = false;
 };
 
 }  // namespace kelvor

@@ -112,7 +112,7 @@ ChartScene DrawTrainGraph(const TrainGraph& graph, const ChartLayout& layout) {
         if (st.name.empty()) continue;
         const float y = ChartY(layout, st.metres);
         scene.lines.push_back({{{left, y}, {right, y}}, kStationLine, 1});
-        scene.texts.push_back({6, y - 6, st.name, kLabel});
+        scene.texts.push_back({6, y - 6, st.name, kLabel, true});
     }
     for (const TrainPath& path : graph.trains) {
         if (path.planned.size() >= 2)

@@ -49,6 +49,8 @@ struct ChartText {
     float y = 0;       // the top of the text
     std::string text;  // Windows-1250
     std::uint32_t rgb = 0;
+    // A station name: a front end that scrolls the chart keeps it at the left edge.
+    bool pinned = false;
 };
 struct ChartScene {
     int width = 0;
