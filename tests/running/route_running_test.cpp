@@ -242,7 +242,12 @@ TEST_F(RouteRun, AnAutomaticSignalKeepsItsRouteAfterTheTrain) {
     }
     EXPECT_TRUE(waited) << "the finished route waited for its signal";
     EXPECT_EQ(area.RouteRef(1004), 1000 + g) << "and was set again";
-    EXPECT_EQ(slot.text, text);
+    // The route's elements are kept; the speed byte before the end mark is the one the
+    // signal's aspect allows for the route now, which the aspect rewrites when it clears.
+    ASSERT_EQ(slot.text.size(), text.size());
+    EXPECT_EQ(slot.text.substr(0, text.size() - 2), text.substr(0, text.size() - 2));
+    EXPECT_EQ(slot.text.back(), text.back());
+    EXPECT_EQ(static_cast<std::uint8_t>(slot.text[slot.text.size() - 2]), slot.speed);
     EXPECT_EQ(slot.head, 0);
     EXPECT_EQ(slot.trainState, 0);
     EXPECT_EQ(area.SectionColour(4052), ColourOf(StateColour::TrainRoute));
@@ -367,8 +372,10 @@ TEST(RouteRunItinerary, TheDirectionCheckComesBackWithTheItinerary) {
         own[train_text::kDirectionCheck - 1] = '!';
         r.SetText(TrainRecord::Field::Text, own);
         r.Set(TrainRecord::Field::PositionCode, c.previousPlace);
-        for (int i = 0; i < 20000 && run.Track(5001).Get(ST::Train) != t; ++i)
+        // The announcement names the train on its track ahead of it: wait for the arrival.
+        for (int i = 0; i < 20000 && run.Track(5001).Get(ST::EntryTime) == 0; ++i)
             run.area.Tick();
+        ASSERT_GT(run.Track(5001).Get(ST::EntryTime), 0);
         ASSERT_EQ(run.Track(5001).Get(ST::Train), t);
         EXPECT_EQ(TextAt(r.Text(TrainRecord::Field::Text), train_text::kDirectionCheck), c.mark)
             << "from " << c.previousPlace;
