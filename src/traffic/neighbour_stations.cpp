@@ -417,7 +417,6 @@ bool NeighbourDeparture(Sim& sim, int station, int mode, std::string_view minute
     if (train == 0) return false;
     ReverseAtEntry(sim, train, *b, *k);
     TrainRecord& r = sim.trains.table[train];
-    RecordTrainEvent(sim, train, TrainEventKind::Entry, TextAt(text, train_text::kEntry));
 
     SetState(*k, static_cast<std::uint8_t>(State(*k) & ~kLineChangeAllowed));
     DrawLineTrack(sim, LineIndex(*b));
@@ -466,6 +465,8 @@ bool NeighbourDeparture(Sim& sim, int station, int mode, std::string_view minute
     r.Set(TF::PositionCode, 6000 + LineIndex(*b));
     DrawLineBlock(sim, e, StateColour::Occupied);
     E.Set(LB::BlockTrain, train);
+    RecordTrainEvent(sim, train, TrainEventKind::Entry, TextAt(text, train_text::kEntry),
+                     static_cast<std::int32_t>(E.Get(LB::EntryTime)));
     if (mode == 1) {
         const int v = std::max(1, TrainSpeedOnBlock(sim, train, e));
         r.Set(TF::LineSpeed, v);

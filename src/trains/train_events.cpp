@@ -12,13 +12,21 @@
 namespace kelvor {
 
 void RecordTrainEvent(Sim& sim, int train, TrainEventKind kind, char station) {
+    RecordTrainEvent(sim, train, kind, station, sim.run.SimClock);
+}
+
+void RecordTrainEvent(Sim& sim, int train, TrainEventKind kind, char station,
+                      std::int32_t atClock) {
     if (station == ' ' || station == '\0') return;
     const TrainRecord* r = FindTrain(sim, train);
     if (r == nullptr || SlotFree(*r)) return;
     const std::string text = r->Text(TrainRecord::Field::Text);
     TrainEvent e;
-    e.clock = sim.run.SimClock;
-    e.secondOfDay = sim.run.Hours * 3600 + sim.run.Minutes * 60 + sim.run.Seconds;
+    constexpr std::int64_t kDay = 86400;
+    const std::int64_t now = sim.run.Hours * 3600 + sim.run.Minutes * 60 + sim.run.Seconds;
+    const std::int64_t ahead = (std::int64_t{atClock} - sim.run.SimClock) / 10;
+    e.clock = atClock;
+    e.secondOfDay = static_cast<std::int32_t>(((now + ahead) % kDay + kDay) % kDay);
     e.number = std::atoi(TextPart(text, train_text::kNumber, train_text::kNumber + 4).c_str());
     const int category = sim.ask.TrainCategoryOf != nullptr ? sim.ask.TrainCategoryOf(text) : 8;
     e.category = static_cast<std::uint8_t>(category >= 1 && category <= 8 ? category : 8);

@@ -30,9 +30,11 @@ struct TrainEventLog {
     std::vector<TrainEvent> events;
 };
 
-// Tells the chart what train `train` (a slot of the train table) did at `station` now.
-// A free slot or a blank station is ignored.
+// Tells the chart what train `train` (a slot of the train table) did at `station` now, or
+// at the clock value `atClock` (a train handed over by a neighbour station enters a while
+// after the consent). A free slot or a blank station is ignored.
 void RecordTrainEvent(Sim& sim, int train, TrainEventKind kind, char station);
+void RecordTrainEvent(Sim& sim, int train, TrainEventKind kind, char station, std::int32_t atClock);
 
 std::string_view TrainEventName(TrainEventKind kind);
 
