@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -195,14 +196,19 @@ void MainWindow::mouseMoveEvent(QMouseEvent* event) {
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
     if (waiting_ != nullptr && !event->isAutoRepeat()) waiting_->quit();
-    // The chart of the day is the front end's own window: its key never reaches the core.
+    // The chart of the day is the front end's own window: its key never reaches the core,
+    // and like every key it is no command while a mouse button is held.
     if (event->key() == TrainGraphWindow::kToggleKey && event->modifiers() == Qt::NoModifier) {
-        if (!event->isAutoRepeat()) trainGraph_->Toggle();
+        if (!event->isAutoRepeat() && QGuiApplication::mouseButtons() == Qt::NoButton)
+            trainGraph_->Toggle();
         return;
     }
     const int code = VirtualKey(*event);
     if (sim_ == nullptr || code == 0) return;
-    CtiKlavesnici(*sim_, code, Modifiers(event->modifiers()));
+    int modifiers = Modifiers(event->modifiers());
+    // A key pressed while a mouse button is held is no command.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) modifiers |= kMouseButtonHeld;
+    CtiKlavesnici(*sim_, code, modifiers);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -6,5 +6,7 @@ namespace kelvor {
 inline constexpr int kShift = 1;
 inline constexpr int kAlt = 2;
 inline constexpr int kCtrl = 4;
+// A mouse button held while a key is pressed: no key command answers such a key.
+inline constexpr int kMouseButtonHeld = 8;
 
 }  // namespace kelvor

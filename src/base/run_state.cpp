@@ -70,6 +70,7 @@ constexpr auto kRunStateVars = std::to_array<StateVar<RunState>>({
     Var<&RunState::MainActive>("MainActive", kSurvives),
     // Computed after every load of the topology.
     Var<&RunState::ExtraTrainInterval>("ExtraTrainInterval", kSurvives),
+    Text<&RunState::KeyPrefix>("KeyPrefix", 60),
 });
 
 }  // namespace

@@ -101,6 +101,9 @@ struct RunState {
     bool MainActive = false;
 
     std::int32_t ExtraTrainInterval = 11000;
+
+    // What the command of a key puts in front of its diary lines ("F1-"), while it runs.
+    std::string KeyPrefix;
 };
 
 // The run variables of these structs (run_state.cpp), for the reset at the start of a run,

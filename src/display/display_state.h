@@ -30,7 +30,8 @@ struct Score {
 struct ShownTexts {
     std::array<std::string, 3> lines;
     std::array<std::string, 3> status;
-    std::array<std::string, 8> infoBox;
+    // Room for the longest content: seven rows of the entry list, each with its delay.
+    std::array<std::string, 14> infoBox;
     std::array<std::string, 6> notices;
     std::uint8_t noticeCount = 0;
     bool noticesUnread = false;

@@ -45,7 +45,7 @@ void ClearInfoBox(Sim& sim);
 // The box dark blue with its grey frame, ready to be written into.
 void FrameInfoBox(Sim& sim);
 // A text written into the box in "spec8" at (x, y); the dump lists the box's texts in the
-// order they were written (the first eight since the box was cleared or framed).
+// order they were written (the first fourteen since the box was cleared or framed).
 void InfoBoxText(Sim& sim, int x, int y, int colour, std::string_view text);
 
 }  // namespace kelvor

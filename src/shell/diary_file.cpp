@@ -43,6 +43,9 @@ std::filesystem::path SettingsFilePath(const Sim& sim) {
     return sim.File("Nast" + sim.area + ".txt");
 }
 
+// The frequency of extra trains when the file's value is damaged.
+constexpr std::uint8_t kDefaultFrequency = 3;
+
 // One character as the topology's number rule reads it: a digit is its value, anything
 // else is not a number (0).
 int CharacterValue(char c) {
@@ -84,14 +87,17 @@ void ApplySettingsLines(SettingsVector& settings, std::istream& lines) {
         for (const SettingsKey& key : kSettingsKeys) {
             if (std::string_view(line).substr(0, 3) == key.key) {
                 settings[key.byte] = static_cast<std::uint8_t>(CharacterValue(line[3]));
+                // A frequency that is no digit is damaged, not a choice of 0.
+                if (key.byte == Setting::ExtraTrainFrequency && (line[3] < '0' || line[3] > '9'))
+                    settings[key.byte] = kDefaultFrequency;
             }
         }
     }
     auto& s = settings;
     if (s[Setting::Speed] < 1 || s[Setting::Speed] > 3) s[Setting::Speed] = 1;
-    if (s[Setting::ExtraTrainFrequency] < 1 || s[Setting::ExtraTrainFrequency] > 8) {
-        s[Setting::ExtraTrainFrequency] = 3;
-    }
+    // 0 is a frequency the dispatcher can choose (the panel and the keypad keys give it):
+    // it comes back from the file as it was written.
+    if (s[Setting::ExtraTrainFrequency] > 8) s[Setting::ExtraTrainFrequency] = kDefaultFrequency;
     for (const Setting flag :
          {Setting::Sound, Setting::SignalDisplay, Setting::PointFailures, Setting::WarningMessages,
           Setting::LevelCrossings, Setting::LocomotiveFailures}) {

@@ -23,6 +23,8 @@ struct KeyCommandRow {
     std::string_view name;
     void (*run)(Sim& sim, int key);  // the key, for rows that share a command
     KeyGate gate;
+    // Put in front of the diary lines of the command while it runs ("F1-"); empty for none.
+    std::string_view prefix = {};
 };
 
 // The keyboard commands in their order.
@@ -31,10 +33,21 @@ std::span<const KeyCommandRow> KeyCommandRows();
 bool KeyGateOpen(const Sim& sim, KeyGate gate);
 
 // Runs the first row for the key with exactly these modifiers whose gate is open; a key
-// with any other modifier state (two modifiers held, say) does nothing. True when a row ran.
+// with any other modifier state (two modifiers held, say) does nothing. KeyPrefix holds
+// the row's prefix while its command runs and is empty before and after. True when a row
+// ran.
 bool RunKeyCommand(Sim& sim, std::span<const KeyCommandRow> rows, int virtualKey, int modifiers);
 
 // The keyboard commands by key and exact modifier state.
 void KeyCommand(Sim& sim, int virtualKey, int modifiers);
+
+// The speed keys: speed 1..3 one up or down, round; at speed 2 the clock goes on from an
+// even value, as its steps of two need.
+void SpeedUp(Sim& sim, int key);
+void SpeedDown(Sim& sim, int key);
+// The frequency keys: extra trains 0..8, up round to 0, down not below 0; the mean
+// interval between extra trains follows at once.
+void FrequencyUp(Sim& sim, int key);
+void FrequencyDown(Sim& sim, int key);
 
 }  // namespace kelvor

@@ -26,8 +26,17 @@ inline constexpr int Numpad0 = 96;    // 96..105
 inline constexpr int Add = 107;       // keypad +
 inline constexpr int Subtract = 109;  // keypad -
 inline constexpr int F1 = 112;        // F1..F12 are 112..123
+inline constexpr int F2 = F1 + 1;
+inline constexpr int F3 = F1 + 2;
 inline constexpr int F4 = F1 + 3;
+inline constexpr int F5 = F1 + 4;
+inline constexpr int F6 = F1 + 5;
+inline constexpr int F7 = F1 + 6;
+inline constexpr int F8 = F1 + 7;
+inline constexpr int F9 = F1 + 8;
 inline constexpr int F10 = F1 + 9;
+inline constexpr int F11 = F1 + 10;
+inline constexpr int F12 = F1 + 11;
 }  // namespace vk
 
 // A key name of the runner's scripts ("F1".."F12", "Escape", "Space", "Up", "0".."9",

@@ -517,8 +517,10 @@ Script commands, one a line, '#' starts a comment:
   until HH:MM:SS                      simulated time of day
   click left|right|middle X Y [shift|ctrl|alt]
   move X Y
-  key NAME [shift|ctrl|alt]           F1..F12, Escape, Space, Up, Down, Left, Right,
-                                      0..9, KP0..KP9, KP+, KP-, A..Z
+  key NAME [shift] [ctrl] [alt] [button]
+                                      F1..F12, Escape, Space, Up, Down, Left, Right,
+                                      0..9, KP0..KP9, KP+, KP-, A..Z, with the
+                                      modifiers held (button: a mouse button)
   press CAPTION                       a panel button by its caption
   release CODE                        cancel the route of signal CODE (1xxx, 2xxx)
                                       with its release delay

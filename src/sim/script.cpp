@@ -102,12 +102,21 @@ bool ParseScript(const std::string& fileName, const std::string& contents, Scrip
                 return fail("move takes X Y");
         } else if (op == "key") {
             cmd.op = ScriptOp::Key;
-            if (w.size() < 2 || w.size() > 3) return fail("key takes NAME [shift|ctrl|alt]");
+            if (w.size() < 2 || w.size() > 5)
+                return fail("key takes NAME [shift] [ctrl] [alt] [button]");
             const auto code = VirtualKeyByName(w[1]);
             if (!code) return fail("unknown key '" + w[1] + "'");
             cmd.a = *code;
-            if (w.size() == 3 && !ParseModifier(w[2], cmd.modifiers))
-                return fail("unknown modifier '" + w[2] + "'");
+            // Several modifiers may be held together (they make no command, as on the desk).
+            for (std::size_t i = 2; i < w.size(); ++i) {
+                const int before = cmd.modifiers;
+                if (w[i] == "button") {
+                    cmd.modifiers |= kMouseButtonHeld;
+                } else if (!ParseModifier(w[i], cmd.modifiers)) {
+                    return fail("unknown modifier '" + w[i] + "'");
+                }
+                if (cmd.modifiers == before) return fail("modifier '" + w[i] + "' given twice");
+            }
         } else if (op == "press") {
             cmd.op = ScriptOp::Press;
             const auto start = raw.find("press") + 5;

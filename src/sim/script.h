@@ -4,7 +4,9 @@
 //   until HH:MM:SS                  simulated time of day
 //   click left|right|middle X Y [shift|ctrl|alt]
 //   move X Y
-//   key NAME [shift|ctrl|alt]       F1..F12, Escape, Space, Up, Down, 0..9, KP0..KP9, KP+, KP-
+//   key NAME [shift] [ctrl] [alt] [button]
+//                                   F1..F12, Escape, Space, Up, Down, 0..9, KP0..KP9, KP+,
+//                                   KP-; with the modifiers held (button: a mouse button)
 //   press CAPTION                   a button of the settings or renumbering panel
 //   release CODE                    cancels the route of a signal (object code 1xxx/2xxx)
 //                                   with its release delay, as its menu will

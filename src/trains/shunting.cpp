@@ -34,4 +34,8 @@ void BoardingCheck(Sim& sim, int stationTrack, char direction) {
     (void)sim, (void)stationTrack, (void)direction;
 }
 
+void EmergencyShortening(Sim& sim, int stationTrack, bool fromKey) {
+    (void)sim, (void)stationTrack, (void)fromKey;
+}
+
 }  // namespace kelvor

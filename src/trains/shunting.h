@@ -15,5 +15,8 @@ void ShuntStart(Sim& sim, int signalCode);
 // A train or a shunting group has run onto the station track in the direction ('L' or
 // 'S'): passengers boarding a train between it and the station building are endangered.
 void BoardingCheck(Sim& sim, int stationTrack, char direction);
+// The train on the station track is too long for it and is shortened on the spot; asked by
+// the dispatcher's key (`fromKey`) or by the arrival.
+void EmergencyShortening(Sim& sim, int stationTrack, bool fromKey);
 
 }  // namespace kelvor

@@ -90,6 +90,42 @@ TEST(MainWindow, HandsKeysWithTheirModifiersAndClicksToTheCore) {
     EXPECT_EQ(sim.display.statusClearTime, kNever);
 }
 
+TEST(MainWindow, TheKeysOfTheTableComeFromTheirQtKeys) {
+    QtPlatform platform;
+    Sim sim(platform, "/nonexistent", "99");
+    platform.Attach(&sim);
+    MainWindow& window = platform.window();
+    window.SetSurfaceSize(800, 600);
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int speed;
+        int frequency;
+    };
+    // From speed 1 and frequency 3, one key at a time.
+    const Case cases[] = {
+        {"Up", Qt::Key_Up, Qt::NoModifier, 2, 3},
+        {"Down", Qt::Key_Down, Qt::NoModifier, 3, 3},
+        {"keypad +", Qt::Key_Plus, Qt::KeypadModifier, 1, 4},
+        {"keypad -", Qt::Key_Minus, Qt::KeypadModifier, 1, 2},
+        {"+ of the main keys", Qt::Key_Plus, Qt::NoModifier, 1, 3},
+        {"Up with Ctrl", Qt::Key_Up, Qt::ControlModifier, 1, 3},
+        {"keypad + with Shift", Qt::Key_Plus, Qt::KeypadModifier | Qt::ShiftModifier, 1, 3},
+    };
+    for (const Case& c : cases) {
+        sim.settings[Setting::Speed] = 1;
+        sim.settings[Setting::ExtraTrainFrequency] = 3;
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+        QApplication::sendEvent(&window, &press);
+        EXPECT_EQ(sim.settings[Setting::Speed], c.speed) << c.name;
+        EXPECT_EQ(sim.settings[Setting::ExtraTrainFrequency], c.frequency) << c.name;
+    }
+    QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
+    QApplication::sendEvent(&window, &f10);
+    EXPECT_TRUE(sim.run.Paused);
+}
+
 }  // namespace
 }  // namespace kelvor
 

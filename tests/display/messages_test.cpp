@@ -111,9 +111,9 @@ TEST_F(MessagesTest, TheShownTextsFollowTheScreen) {
     EXPECT_EQ(shown.infoBox[0], "Os  3602  8.15");
     EXPECT_EQ(shown.infoBox[1], " +5");
     EXPECT_GT(CountColour(190, 4, 316, 12, 3), 0);
-    for (int i = 0; i < 10; ++i)
-        InfoBoxText(sim, 192, 14, 3, "X");
-    EXPECT_EQ(shown.infoBox.back(), "X") << "the first eight are kept";
+    for (int i = 0; i < 20; ++i)
+        InfoBoxText(sim, 192, 14, 3, i < 12 ? "X" : "Y");
+    EXPECT_EQ(shown.infoBox.back(), "X") << "the first fourteen are kept";
     ClearInfoBox(sim);
     EXPECT_EQ(shown.infoBox[0], "");
 }

@@ -93,8 +93,9 @@ TEST(SettingsFile, LinesAreReadAndValidated) {
     };
     const Case cases[] = {
         {"fr=12\n", Setting::ExtraTrainFrequency, 1},  // only the first digit counts
-        {"fr=0\n", Setting::ExtraTrainFrequency, 3},
+        {"fr=0\n", Setting::ExtraTrainFrequency, 0},   // chosen by key or panel: kept
         {"fr=9\n", Setting::ExtraTrainFrequency, 3},
+        {"fr=x\n", Setting::ExtraTrainFrequency, 3},  // damaged
         {"ry=0\n", Setting::Speed, 1},
         {"ry=3\n", Setting::Speed, 3},
         {"ry=4\n", Setting::Speed, 1},

@@ -273,8 +273,8 @@ TEST_F(RunVariables, ImageWidthsAreFixedByTheTypes) {
         {ImageWidth(kTrainStateTable), 2 + 2 + 5 * 4},
         {ImageWidth(kRouteTablesTable), 160 * ImageWidth(kRouteSlotTable)},
         // Clock values 4 bytes, the time of day 1 byte each, TimeHHMM str[4], TimeText
-        // str[8], MinuteCount 2 bytes, flags and letters 1 byte.
-        {ImageWidth(kRunStateTable), 90},
+        // str[8], MinuteCount 2 bytes, flags and letters 1 byte, KeyPrefix str[60].
+        {ImageWidth(kRunStateTable), 90 + 61},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.width, c.expected);

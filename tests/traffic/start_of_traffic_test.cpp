@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -274,9 +273,9 @@ TEST(StartOfTraffic, AFullTrainTablePlacesWhatFitsAndNoTrainZero) {
 }
 
 // A start at any minute of the day finishes placing its trains: a sample of every 7th
-// minute on every day (1440 / 7 starts a day), loaded in-process, in well under a minute.
+// minute on every day (1440 / 7 starts a day), loaded in-process. How long a start takes is
+// measured in the start-of-traffic benchmark, not here.
 TEST(StartOfTraffic, AStartAtAnyMinuteFinishes) {
-    const auto begin = std::chrono::steady_clock::now();
     int starts = 0;
     int trains = 0;
     for (int day = 1; day <= 7; ++day) {
@@ -296,10 +295,7 @@ TEST(StartOfTraffic, AStartAtAnyMinuteFinishes) {
             ++starts;
         }
     }
-    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin);
-    std::printf("%d starts, %d trains placed, %.1f s\n", starts, trains, seconds.count());
     EXPECT_GT(trains, starts);
-    EXPECT_LT(seconds.count(), 50.0);
 }
 
 }  // namespace

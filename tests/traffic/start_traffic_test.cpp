@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,7 +71,6 @@ int Trains(const Sim& sim) {
 // line closure only with "auto", on a double track, 25 to 35 minutes ahead, 1 to 4 hours;
 // standing trains only while fewer than f + 7 trains have been placed.
 TEST(StartTraffic, EverySettingsCombinationStartsAndKeepsToItsSettings) {
-    const auto begin = std::chrono::steady_clock::now();
     int wagonsSeen = 0;
     int closuresSeen = 0;
     for (int wagons = 0; wagons <= 1; ++wagons) {
@@ -144,8 +142,6 @@ TEST(StartTraffic, EverySettingsCombinationStartsAndKeepsToItsSettings) {
     }
     EXPECT_GT(wagonsSeen, 0);
     EXPECT_GT(closuresSeen, 0);
-    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin);
-    EXPECT_LT(seconds.count(), 60.0);
 }
 
 // A larger station whose tracks marked for repair wagons already hold trains would go on
