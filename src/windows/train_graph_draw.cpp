@@ -120,9 +120,14 @@ ChartScene DrawTrainGraph(const TrainGraph& graph, const ChartLayout& layout) {
                 {PointsOf(layout, path.planned), PlannedColour(path.category), 1});
     }
     for (const TrainPath& path : graph.trains) {
-        if (path.actual.size() >= 2)
+        if (path.actual.size() >= 2) {
             scene.lines.push_back(
                 {PointsOf(layout, path.actual), CategoryColour(path.category), 2});
+        } else if (path.actual.size() == 1) {
+            // What is known of the train so far is one moment at one place: a dot there.
+            const ChartPoint p = PointsOf(layout, path.actual).front();
+            scene.lines.push_back({{p, p}, CategoryColour(path.category), 5});
+        }
     }
     for (const TrainPath& path : graph.trains) {
         const auto& from = path.planned.size() >= 2 ? path.planned : path.actual;
@@ -218,7 +223,7 @@ struct Raster {
                      static_cast<std::size_t>(x)] = 0xFF000000u | rgb;
     }
 
-    // Bresenham's line; a thick line is drawn again one pixel across its main direction.
+    // Bresenham's line; a thick line is drawn again pixel by pixel across its main direction.
     void Line(ChartPoint a, ChartPoint b, std::uint32_t rgb, int width) {
         int x0 = static_cast<int>(std::lround(a.x));
         int y0 = static_cast<int>(std::lround(a.y));
@@ -229,10 +234,19 @@ struct Raster {
         const int sx = x0 < x1 ? 1 : -1;
         const int sy = y0 < y1 ? 1 : -1;
         const bool steep = -dy > dx;
+        // A thick line is widened on both sides; a line of no length is a dot as wide.
+        const int from = -(width - 1) / 2;
+        const int to = width / 2;
+        if (dx == 0 && dy == 0) {
+            for (int u = from; u <= to; ++u) {
+                for (int w = from; w <= to; ++w)
+                    Plot(x0 + u, y0 + w, rgb);
+            }
+            return;
+        }
         int err = dx + dy;
         for (;;) {
-            Plot(x0, y0, rgb);
-            for (int w = 1; w < width; ++w) {
+            for (int w = from; w <= to; ++w) {
                 if (steep)
                     Plot(x0 + w, y0, rgb);
                 else

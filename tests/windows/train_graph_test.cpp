@@ -304,12 +304,35 @@ TEST_F(TrainGraphFixtureDay, TheSvgOfTheDayIsTheGoldenOne) {
     EXPECT_EQ(expected.str(), svg) << "differs from " << file;
 }
 
+TEST(TrainGraphActual, ATrainSeenOnceIsADot) {
+    TrainGraph graph = BuildTrainGraph(Line(), std::vector<std::string>{});
+    TrainEvent e;
+    e.number = 3607;
+    e.category = 3;
+    e.station = 'A';
+    e.kind = TrainEventKind::Leave;
+    e.secondOfDay = At(0, 30);
+    ASSERT_TRUE(AddTrainEvent(graph, e));
+    const ChartLayout layout = WholeDayLayout(graph, 120, 300);
+    const ChartScene scene = DrawTrainGraph(graph, layout);
+    const ChartPoint at{ChartX(layout, At(0, 30)), ChartY(layout, 0)};
+    int dots = 0;
+    for (const ChartPolyline& line : scene.lines) {
+        if (line.rgb == CategoryColour(3) && line.points.size() == 2 && line.points[0].x == at.x &&
+            line.points[0].y == at.y && line.points[1].x == at.x && line.points[1].y == at.y) {
+            ++dots;
+        }
+    }
+    EXPECT_EQ(dots, 1);
+}
+
 TEST(TrainGraphRaster, TheRasterDrawsTheLinesOfTheScene) {
     ChartScene scene;
     scene.width = 20;
     scene.height = 10;
     scene.lines.push_back({{{2, 2}, {17, 2}}, 0x112233, 1});
     scene.lines.push_back({{{5, 4}, {5, 8}}, 0x445566, 2});
+    scene.lines.push_back({{{14, 6}, {14, 6}}, 0x778899, 3});  // a dot
     const RgbImage image = RasteriseChart(scene, nullptr);
     const auto at = [&](int x, int y) { return image.pixels[y * 20 + x] & 0xFFFFFF; };
     EXPECT_EQ(at(2, 2), 0x112233u);
@@ -318,6 +341,12 @@ TEST(TrainGraphRaster, TheRasterDrawsTheLinesOfTheScene) {
     EXPECT_EQ(at(5, 6), 0x445566u);
     EXPECT_EQ(at(6, 6), 0x445566u) << "a line two pixels wide";
     EXPECT_EQ(at(7, 6), 0xFFFFFFu);
+    for (int y = 5; y <= 7; ++y) {
+        for (int x = 13; x <= 15; ++x)
+            EXPECT_EQ(at(x, y), 0x778899u) << x << "," << y;
+    }
+    EXPECT_EQ(at(16, 6), 0xFFFFFFu);
+    EXPECT_EQ(at(14, 8), 0xFFFFFFu);
 }
 
 TEST(TrainGraphRunner, TheRunnerWritesTheChartAndTheDayReportNamesIt) {
