@@ -53,7 +53,11 @@ void TrainGraphView::paintEvent(QPaintEvent* event) {
             const QPointF a(line.points[i - 1].x, line.points[i - 1].y);
             const QPointF b(line.points[i].x, line.points[i].y);
             if (!exposed.intersects(QRectF(a, b).normalized().adjusted(-1, -1, 1, 1))) continue;
-            painter.drawLine(a, b);
+            // A line of no length is a dot: a round pen draws it as a point.
+            if (a == b)
+                painter.drawPoint(a);
+            else
+                painter.drawLine(a, b);
         }
     }
     QFont font = painter.font();
