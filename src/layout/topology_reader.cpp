@@ -305,6 +305,11 @@ const Station* TrackModel::FindStation(char letter) const {
     return letter >= 'A' && letter <= 'Z' ? stations.Find(letter - 'A' + 1) : nullptr;
 }
 
+std::string_view TrackModel::PlatformGroups(char letter) const {
+    if (letter < 'A' || letter > 'Z') return {};
+    return platformGroups[static_cast<std::size_t>(letter - 'A' + 1)];
+}
+
 // ---------------------------------------------------------------------------------------
 // The reader
 
@@ -585,6 +590,7 @@ class TopologyParser {
                 break;
             case '9':
                 ParseStation(Target(m_.stations, code % 1000, kind, l.number), p);
+                ParsePlatformGroups(code % 1000, p);
                 break;
             case 'A':
                 ParsePoint(Target(m_.tickMarks, letterIndex % 1000, kind, l.number), p);
@@ -833,6 +839,15 @@ class TopologyParser {
             if (m_.VisibleStationCount == 255) p.Fail("více než 255 viditelných stanic"_w);
             ++m_.VisibleStationCount;
         }
+    }
+
+    // F8 of a station's line, after its long name.
+    void ParsePlatformGroups(std::int64_t index, LineParser& p) {
+        constexpr std::size_t kPlatformGroupLength = 20;
+        if (index < 1 || index >= static_cast<std::int64_t>(m_.platformGroups.size())) return;
+        const std::string_view f8 = p.Field();
+        m_.platformGroups[static_cast<std::size_t>(index)] =
+            std::string(f8.substr(0, std::min(f8.size(), kPlatformGroupLength)));
     }
 
     template <typename R>

@@ -60,6 +60,12 @@ void DumpTrackModel(const TrackModel& m, nlohmann::json& out) {
     out["counts"] = std::move(counts);
     out["SignalHashCount"] = m.SignalHashCount;
     out["VisibleStationCount"] = m.VisibleStationCount;
+    nlohmann::json groups = nlohmann::json::object();
+    for (std::size_t i = 1; i < m.platformGroups.size(); ++i) {
+        if (!m.platformGroups[i].empty())
+            groups[std::string(1, static_cast<char>('A' + i - 1))] = m.platformGroups[i];
+    }
+    out["platformGroups"] = std::move(groups);
     out["trainSlotCount"] = m.trainSlotCount;
     out["loaded"] = m.loaded;
     out["loadError"] = Utf8FromCp1250(m.loadError);

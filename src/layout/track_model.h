@@ -69,6 +69,11 @@ struct TrackModel {
     std::array<std::uint16_t, 128> counts{};
     std::uint16_t SignalHashCount = 0;
     std::uint8_t VisibleStationCount = 0;
+    // The platform group text of each station (F8 of its line, at most 20 characters), by
+    // station index 1..26: a type letter "A" to "D", then groups of two-digit station
+    // track indices separated by "@", each in the order the tracks lie seen from the
+    // station building. Static data of the area, so it is no part of the Station record.
+    std::array<std::string, 27> platformGroups;
     // The slots of the train table (trains/): one per StationTrack plus one per LineBlock,
     // at most kMaxTrainSlots.
     std::uint16_t trainSlotCount = 0;
@@ -94,6 +99,8 @@ struct TrackModel {
     // The station of a letter "A".."Z"; nullptr when there is no such record.
     Station* FindStation(char letter);
     const Station* FindStation(char letter) const;
+    // The platform group text of the station of a letter; empty when it has none.
+    std::string_view PlatformGroups(char letter) const;
 };
 
 // Reads "topo" + area + ".dat" from the program directory into sim.track, then completes

@@ -18,6 +18,7 @@
 #include "running/route_elements.h"
 #include "running/steps.h"
 #include "traffic/route_announcements.h"
+#include "traffic/station_stops.h"
 #include "trains/shunting.h"
 #include "trains/train_events.h"
 #include "trains/train_movement.h"
@@ -271,11 +272,20 @@ void StartMovement(Sim& sim, char table, int slotNumber, RouteSlot& slot, const 
             st->SetText(ST::ArrivalText, "    ");
             st->SetText(ST::DepartureText, "    ");
             st->Set(ST::ReadyTime, kNever);
+            if ((st->Get(ST::Flags) & kTrackStopping) != 0)
+                DepartureDelayUpdate(sim, train, StationOf(st->Text(ST::Name)));
             st->Set(ST::OccupiedLength,
                     std::max<std::int64_t>(0, st->Get(ST::OccupiedLength) - slot.trainLength));
             record->SetChar(TF::LastStation, StationOf(st->Text(ST::Name)));
             RecordTrainEvent(sim, train, TrainEventKind::Departure, StationOf(st->Text(ST::Name)));
         }
+    }
+    // A train that runs through a station of the area from line to line departs from it as
+    // it passes its home signal.
+    if (KindOf(front) == CodeKind::kLineTrack && !r.codes.empty() &&
+        KindOf(r.codes.back()) == CodeKind::kLineTrack) {
+        const char station = StationOf(s.Text(SG::Name));
+        if (sim.track.FindStation(station) != nullptr) DepartureDelayUpdate(sim, train, station);
     }
     TrainLeavesSignal(sim, 1000 + signal, train);
 }
@@ -503,6 +513,9 @@ void RunTrainSlot(Sim& sim, int slotNumber) {
         return;
     }
     FinishRoute(sim, slotNumber, slot, signal);
+    // The train has come to a stand: what the stand means for it (a stop, its end) is
+    // decided now.
+    if (toStation) ArrivalDispatch(sim, IndexOf(endCode), false);
 }
 
 }  // namespace

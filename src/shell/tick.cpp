@@ -10,6 +10,7 @@
 #include "running/steps.h"
 #include "traffic/line_direction.h"
 #include "traffic/neighbour_stations.h"
+#include "traffic/station_stops.h"
 #include "traffic/steps.h"
 #include "trains/steps.h"
 

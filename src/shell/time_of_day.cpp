@@ -6,6 +6,7 @@
 #include "display/daylight.h"
 #include "display/status.h"
 #include "shell/tick.h"
+#include "traffic/station_stops.h"
 #include "traffic/timetable.h"
 #include "traffic/timetable_file.h"
 
@@ -62,6 +63,9 @@ void TimeOfDayStep(Sim& sim) {
             run.TimetableLine = TimetableLineAt(sim.timetable, run.TimeText);
         }
     }
+    // With the new minute's TimeHHMM: the trains standing past their departure are late by
+    // one more minute.
+    if (minuteCompleted) StandingDelayStep(sim);
 }
 
 }  // namespace kelvor

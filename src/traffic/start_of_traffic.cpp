@@ -13,6 +13,7 @@
 #include "display/diagram.h"
 #include "layout/topology_reader.h"
 #include "layout/track_model.h"
+#include "traffic/station_stops.h"
 #include "traffic/time_arithmetic.h"
 #include "traffic/timetable.h"
 #include "traffic/timetable_file.h"
@@ -97,6 +98,14 @@ int PutTrainOnLine(Sim& sim, std::string_view number, int blockCode, std::string
     return train;
 }
 
+std::string LengthText(int length) {
+    const int v = std::clamp(length, 0, 359);
+    const int tens = v / 10;
+    const char first =
+        tens < 10 ? static_cast<char>('0' + tens) : static_cast<char>('A' + tens - 10);
+    return std::string{first, static_cast<char>('0' + v % 10)};
+}
+
 namespace {
 
 using ST = StationTrack::Field;
@@ -108,15 +117,6 @@ void CountPlaced(Sim& sim) {
     // wrap round to few.
     std::uint8_t& n = sim.traffic.placedAtStart;
     if (n < 255) ++n;
-}
-
-// A length in the two characters of a train text: "A5" for 105, as the readers take it.
-std::string LengthText(int length) {
-    const int v = std::clamp(length, 0, 359);
-    const int tens = v / 10;
-    const char first =
-        tens < 10 ? static_cast<char>('0' + tens) : static_cast<char>('A' + tens - 10);
-    return std::string{first, static_cast<char>('0' + v % 10)};
 }
 
 // A train longer than the usable length of the section is lowered to it less 2 units, so
@@ -160,6 +160,7 @@ bool PlaceAtStation(Sim& sim, std::string text, char station) {
     r.SetChar(TrainRecord::Field::LastStation, station);
     r.Set(TrainRecord::Field::PositionCode, 5000 + track);
     DrawTrackSection(sim, IndexOf(t.Link(2)), StateColour::Occupied);
+    PlacedTrainStand(sim, track);
     return true;
 }
 

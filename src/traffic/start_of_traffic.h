@@ -8,6 +8,9 @@ namespace kelvor {
 
 struct Sim;
 
+// A length in the two characters of a train text: "A5" for 105, as the readers take it.
+std::string LengthText(int length);
+
 // Turns a timetable text into a train of the train table, in the lowest free slot: its
 // itinerary in cell form, the points of its category, a sequence character. The train
 // index, or 0 when the table is full.

@@ -10,6 +10,7 @@ constexpr auto kTrafficStateVars = std::to_array<StateVar<TrafficState>>({
     Var<&TrafficState::nextCapital>("nextCapital", kSurvives),
     Var<&TrafficState::nextSmall>("nextSmall", kSurvives),
     Var<&TrafficState::placedAtStart>("placedAtStart"),
+    Var<&TrafficState::placingSituation>("placingSituation"),
 });
 
 }  // namespace

@@ -15,6 +15,9 @@ struct TrafficState {
     // The trains placed by the start of traffic in this run; every run counts afresh, so
     // that a new start gets its standing trains too.
     std::uint8_t placedAtStart = 0;
+    // Set while the start of traffic puts the trains of the timetable on their tracks: the
+    // stops they begin there change no delay and book no score.
+    bool placingSituation = false;
 };
 
 // The run variables above (traffic/traffic_state.cpp); a member's initializer is its start

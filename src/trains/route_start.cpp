@@ -15,6 +15,7 @@
 #include "layout/track_model.h"
 #include "trains/score.h"
 #include "trains/shunting.h"
+#include "trains/station_stops.h"
 #include "trains/steps.h"
 #include "trains/train_movement.h"
 #include "trains/train_table.h"
@@ -32,15 +33,6 @@ using TF = TrainRecord::Field;
 // The letter of the station a signal or track stands in: the first of its name.
 char StationOf(std::string_view name) {
     return name.empty() ? ' ' : name.front();
-}
-
-// The dwell minutes of the itinerary at a station, 0 when it does not call there.
-int DwellAt(std::string_view text, char station) {
-    if (text.size() < train_text::kItinerary) return 0;
-    const std::string_view cells = text.substr(train_text::kItinerary - 1);
-    const int p = FindItineraryStation(station, cells);
-    if (p == 0 || static_cast<std::size_t>(p) + 1 >= cells.size()) return 0;
-    return static_cast<unsigned char>(cells[static_cast<std::size_t>(p + 1)]);
 }
 
 }  // namespace
@@ -207,7 +199,7 @@ void StartOverRoute(Sim& sim, int signal) {
     }
     if (track != nullptr) {
         const char station = StationOf(track->Text(ST::Name));
-        bool stopped = DwellAt(text, station) > 0 &&
+        bool stopped = DwellOfText(text, station) > 0 &&
                        (track->Get(ST::Flags) & kTrackStopping) != 0 && number < "40000" &&
                        r->Char(TF::LastStation) == station &&
                        (r->Get(TF::Flags) & kTrainStopOver) != 0;

@@ -24,6 +24,21 @@ bool WrongDirection(const Sim& sim, int train, int routeEnd) {
     return false;
 }
 
+// The shortening, the locomotive change and the banking engines on station tracks come
+// with the shunting; until then a train keeps its length and its engines.
+void EmergencyShortening(Sim& sim, int track, bool fromKey) {
+    (void)sim, (void)track, (void)fromKey;
+}
+
+int LocomotiveChange(Sim& sim, int track) {
+    (void)sim, (void)track;
+    return 0;
+}
+
+void BankerStepAt(Sim& sim, int track) {
+    (void)sim, (void)track;
+}
+
 // Shunting movements come with the shunting; until then a shunting route starts nothing.
 void ShuntStart(Sim& sim, int signalCode) {
     (void)sim, (void)signalCode;
@@ -32,10 +47,6 @@ void ShuntStart(Sim& sim, int signalCode) {
 // The platforms' boarding comes with the shunting; until then no boarding is endangered.
 void BoardingCheck(Sim& sim, int stationTrack, char direction) {
     (void)sim, (void)stationTrack, (void)direction;
-}
-
-void EmergencyShortening(Sim& sim, int stationTrack, bool fromKey) {
-    (void)sim, (void)stationTrack, (void)fromKey;
 }
 
 }  // namespace kelvor

@@ -15,8 +15,13 @@ void ShuntStart(Sim& sim, int signalCode);
 // A train or a shunting group has run onto the station track in the direction ('L' or
 // 'S'): passengers boarding a train between it and the station building are endangered.
 void BoardingCheck(Sim& sim, int stationTrack, char direction);
-// The train on the station track is too long for it and is shortened on the spot; asked by
-// the dispatcher's key (`fromKey`) or by the arrival.
-void EmergencyShortening(Sim& sim, int stationTrack, bool fromKey);
+// A train that does not fit its station track is shortened to the track (`fromKey`: asked
+// by the dispatcher's key rather than by the arrival).
+void EmergencyShortening(Sim& sim, int track, bool fromKey);
+// A train that ends on the station track and will leave the other way gets the route for
+// its locomotive to run round prepared; the second track of that route (0 when none).
+int LocomotiveChange(Sim& sim, int track);
+// The banking engine of the train on the station track may be uncoupled there.
+void BankerStepAt(Sim& sim, int track);
 
 }  // namespace kelvor

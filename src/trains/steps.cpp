@@ -11,18 +11,6 @@ void CouplingSteps(Sim& sim) {
     (void)sim;
 }
 
-void DepartureCountdown(Sim& sim) {
-    (void)sim;
-}
-
-void NoRouteCheck(Sim& sim) {
-    (void)sim;
-}
-
-void ArrivalStep(Sim& sim) {
-    (void)sim;
-}
-
 void ClosureStep(Sim& sim) {
     (void)sim;
 }

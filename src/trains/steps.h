@@ -14,12 +14,6 @@ void ApproachStep(Sim& sim);
 void RouteStartStep(Sim& sim);
 // CouplingStep and LocomotiveCouplingStep: run-round and locomotive marks on station tracks.
 void CouplingSteps(Sim& sim);
-// The stay of the trains on station tracks.
-void DepartureCountdown(Sim& sim);
-// Trains standing without a route, not before SimClock 3650.
-void NoRouteCheck(Sim& sim);
-// Trains arriving at station tracks.
-void ArrivalStep(Sim& sim);
 // Planned closures of station and line tracks.
 void ClosureStep(Sim& sim);
 // OccupancyHousekeeping of the station tracks.

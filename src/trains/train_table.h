@@ -34,6 +34,13 @@ inline constexpr int kState = 28;
 inline constexpr int kState2 = 29;
 inline constexpr int kContinuation = 39;  // 39-43
 inline constexpr int kItinerary = 44;     // cells of three characters
+
+// What the stops at stations read besides.
+inline constexpr int kCheckStation = 18;   // where the length is checked
+inline constexpr int kNeedsPlatform = 30;  // "T" = a passenger train
+inline constexpr int kLocoSource = 31;     // 31-35, the train whose locomotive it takes
+inline constexpr int kTurn = 37;           // the direction after a change of direction
+inline constexpr int kCrewMark = 38;       // "o" = the crew changes at the end station
 }  // namespace train_text
 
 // The character at a position of a text; a text too short for it reads as blank.

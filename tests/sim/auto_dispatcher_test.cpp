@@ -48,13 +48,14 @@ struct DeskSim : test::AreaSim {
         EXPECT_TRUE(PlaceTrainInBlock(sim, t, kBlockAtDL));
         return t;
     }
-    // A train standing on the station track, given its departure when `ready`.
-    int Standing(const std::string& text, int track, bool ready) {
+    // A train standing on the station track; `stand` is positions 28-29 of its text ("T "
+    // given its departure, "F2" two minutes before it).
+    int Standing(const std::string& text, int track, std::string_view stand) {
         const int t = AllocateTrain(sim, text);
         EXPECT_NE(t, 0);
         TrainRecord& r = sim.trains.table[t];
         std::string s = r.Text(TF::Text);
-        s[27] = ready ? 'T' : ' ';
+        s.replace(27, 2, stand);
         r.SetText(TF::Text, s);
         r.Set(TF::PositionCode, 5000 + track);
         Occupy(track, t);
@@ -202,22 +203,28 @@ struct DepartureCase {
     const char* what;
     std::string text;
     int signal;
-    bool ready;
-    int line;  // LineTrack chosen, 0 for no route wanted
+    const char* stand;  // positions 28-29
+    int line;           // LineTrack chosen, 0 for no route wanted
 };
 
 TEST(AutoDispatcher, SendsAReadyTrainOntoTheLineTowardsItsNextStation) {
     const std::vector<DepartureCase> cases = {
-        {"an L train goes on to B", Text("3901", "Os", 'L', "10", "02"), kExitDL1, true, 6},
-        {"an S train goes on to E", Text("3902", "Os", 'S', "10", "02"), kExitDS1, true, 7},
+        {"an L train goes on to B", Text("3901", "Os", 'L', "10", "02"), kExitDL1, "T ", 6},
+        {"an S train goes on to E", Text("3902", "Os", 'S', "10", "02"), kExitDS1, "T ", 7},
+        {"two minutes before its departure", Text("3901", "Os", 'L', "10", "02"), kExitDL1, "F2",
+         6},
+        {"one minute before its departure", Text("3902", "Os", 'S', "10", "02"), kExitDS1, "F1", 7},
         {"a train not yet given its departure stays", Text("3901", "Os", 'L', "10", "02"), kExitDL1,
-         false, 0},
-        {"a train that ends here stays", Text("3903", "Os", 'L', "10", "02", 'D'), kExitDL1, true,
+         "  ", 0},
+        {"three minutes before its departure it stays", Text("3901", "Os", 'L', "10", "02"),
+         kExitDL1, "F3", 0},
+        {"its stop just handled it stays", Text("3901", "Os", 'L', "10", "02"), kExitDL1, "FZ", 0},
+        {"a train that ends here stays", Text("3903", "Os", 'L', "10", "02", 'D'), kExitDL1, "T ",
          0},
     };
     for (const DepartureCase& c : cases) {
         DeskSim area;
-        const int train = area.Standing(c.text, kD1, c.ready);
+        const int train = area.Standing(c.text, kD1, c.stand);
         const int wanted = TrainNeedingRoute(area.sim, c.signal);
         if (c.line == 0) {
             EXPECT_EQ(wanted, 0) << c.what;

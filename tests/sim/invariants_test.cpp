@@ -96,6 +96,19 @@ TEST(Invariants, EachBrokenRuleIsFoundAndNamed) {
     }
 }
 
+// The line clears a line-entry signal for a train ready to leave towards it; that signal
+// has no route of the dispatcher's to hold.
+TEST(Invariants, ALineEntrySignalShowsProceedWithoutARoute) {
+    CheckedArea area;
+    const auto& entries = area.sim.track.lineSignals;
+    ASSERT_GT(entries.Count(), 0u);
+    const auto signal = static_cast<int>(entries[1].Get(LineSignal::Field::SignalIndex));
+    ASSERT_GT(signal, 0);
+    area.sim.track.signals[signal].Set(Signal::Field::Aspect, 10);
+    const auto v = CheckInvariants(area.sim);
+    EXPECT_FALSE(v) << v->rule << ": " << v->detail;
+}
+
 TEST(Invariants, ASignalClearedOverASectionThatIsNotLockedIsBroken) {
     test::AreaSim area;
     const std::vector<int> chain = area.Select("train", "DL", "D1");

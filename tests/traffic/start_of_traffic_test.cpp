@@ -44,6 +44,20 @@ std::map<std::string, std::string> DeliveredLines() {
     return out;
 }
 
+// The timetable line a train was placed by: its own, or, when it has taken on its
+// continuation's number (its own line being a continuation without an entry point or
+// without a time), the line of the train it continues. End of `lines` when none.
+std::map<std::string, std::string>::const_iterator PlacedLine(
+    const std::map<std::string, std::string>& lines, const std::string& number) {
+    auto line = lines.find(number);
+    if (line == lines.end() || !IsClockTime(line->second.substr(6, 4)) || line->second[15] == ' ') {
+        for (auto other = lines.begin(); other != lines.end(); ++other) {
+            if (other->second.substr(38, 5) == PadLeft(number, ' ', 5)) line = other;
+        }
+    }
+    return line;
+}
+
 nlohmann::json StartRun(const std::filesystem::path& dir, int day, const std::string& start,
                         const std::vector<std::string>& extra = {}) {
     const auto dump = (dir / "start.json").string();
@@ -92,13 +106,9 @@ TEST(StartOfTraffic, TheDueTrainsStandAtTheirStationsOrRunOnTheLine) {
                     tracks[static_cast<std::size_t>(at % 1000 - 1)]["runInTime"] == 100) {
                     continue;
                 }
-                // Its own line, or the line of the train it continues.
-                auto line = lines.find(number);
-                if (line == lines.end() || !IsClockTime(line->second.substr(6, 4))) {
-                    for (const auto& [n, text] : lines) {
-                        if (text.substr(38, 5) == PadLeft(number, ' ', 5)) line = lines.find(n);
-                    }
-                }
+                // Its own line, or the line of the train it continues (a train that ends
+                // where it was placed continues at once).
+                const auto line = PlacedLine(lines, number);
                 ASSERT_NE(line, lines.end());
                 const int before = MinutesBetween(clock, line->second.substr(6, 4));
                 EXPECT_GE(before, -199);
@@ -169,6 +179,7 @@ TEST(StartOfTraffic, TheFirstTrainOfADirectionTakesItsFirstTrack) {
     test::TempDir dir;
     test::CopyDataFiles(DeliveredArea(), dir.path());
     int checked = 0;
+    const auto lines = DeliveredLines();
     for (const std::string start : {"06:00", "08:00", "12:00", "16:00"}) {
         const auto state = StartRun(dir.path(), 3, start);
         const auto& tracks = state["track"]["StationTrack"];
@@ -177,7 +188,11 @@ TEST(StartOfTraffic, TheFirstTrainOfADirectionTakesItsFirstTrack) {
             const int position = t["record"]["positionCode"];
             if (position / 1000 != 5) continue;
             const std::string name = tracks[static_cast<std::size_t>(position % 1000 - 1)]["name"];
-            const std::string direction = t["direction"];
+            // The direction it was placed in: a train that ended there may have continued
+            // the other way since.
+            const auto line = PlacedLine(lines, t["number"]);
+            ASSERT_NE(line, lines.end()) << t["number"];
+            const std::string direction = line->second.substr(22, 1);
             const std::string key = name.substr(0, 1) + direction;
             if (seen[key]++ != 0) continue;
             const char digit = name.back();

@@ -276,9 +276,13 @@ int TrainNeedingRoute(Sim& sim, int signal) {
     if (train == 0 || RouteOnStack(sim, signal)) return 0;
     if (KindOf(FirstLinkInDirection(*s)) == CodeKind::kStationTrack) {
         const std::string text = FindTrain(sim, train)->Text(TF::Text);
-        // A train that ends here stays; one that stands here leaves when it is ready.
+        // A train that ends here stays; one that stands here gets its route in the last two
+        // minutes of its countdown, so that the signal is clear when it is ready (a ready
+        // train without a route costs points), and it leaves when it is ready.
         if (NextStationOf(text, StationLetterOf(*s)) == ' ') return 0;
-        if (TextAt(text, train_text::kState) != 'T') return 0;
+        const char countdown = TextAt(text, train_text::kState2);
+        if (TextAt(text, train_text::kState) != 'T' && countdown != '1' && countdown != '2')
+            return 0;
     }
     return train;
 }

@@ -245,6 +245,15 @@ std::optional<Violation> TurnoutsUnderTrains(const Sim& sim) {
     return std::nullopt;
 }
 
+// Whether the signal is a line-entry signal: the line clears it for a train that is ready
+// to leave towards it, without a route of the dispatcher's.
+bool LineEntrySignal(const Sim& sim, std::size_t signal) {
+    for (const LineSignal& e : sim.track.lineSignals) {
+        if (static_cast<std::size_t>(e.Get(LineSignal::Field::SignalIndex)) == signal) return true;
+    }
+    return false;
+}
+
 // A signal that shows proceed has its route registered, and every section of it that
 // the train has not yet left is locked or carries that train.
 std::optional<Violation> ClearedSignals(const Sim& sim) {
@@ -253,6 +262,7 @@ std::optional<Violation> ClearedSignals(const Sim& sim) {
         const auto aspect = s.Get(SG::Aspect);
         const bool train = StateColour::TrainRoute == aspect;
         if (!train && !(StateColour::ShuntRoute == aspect)) continue;
+        if (train && LineEntrySignal(sim, n)) continue;
         const std::string name = Utf8FromCp1250(TrimRight(s.Text(SG::Name)));
         const int slotNumber = static_cast<int>(std::abs(s.Get(SG::RouteRef)) % 1000);
         const char table = train ? 'V' : 'H';
