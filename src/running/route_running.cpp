@@ -285,7 +285,10 @@ void StartMovement(Sim& sim, char table, int slotNumber, RouteSlot& slot, const 
     if (KindOf(front) == CodeKind::kLineTrack && !r.codes.empty() &&
         KindOf(r.codes.back()) == CodeKind::kLineTrack) {
         const char station = StationOf(s.Text(SG::Name));
-        if (sim.track.FindStation(station) != nullptr) DepartureDelayUpdate(sim, train, station);
+        if (sim.track.FindStation(station) != nullptr) {
+            DepartureDelayUpdate(sim, train, station);
+            RecordTrainEvent(sim, train, TrainEventKind::Pass, station);
+        }
     }
     TrainLeavesSignal(sim, 1000 + signal, train);
 }
