@@ -45,6 +45,15 @@ struct UpwardQuestions {
     int (*TrainCategoryOf)(std::string_view text) = nullptr;
     // Start of traffic (traffic/start_of_traffic.h).
     void (*ReleaseBoundTrain)(Sim& sim, int post) = nullptr;
+    // The element views that an opening element menu shows (interlocking/signal_view.h,
+    // interlocking/level_crossings.h), and a train's speed step for its speed menu
+    // (trains/train_table.h).
+    void (*ShowSignalView)(Sim& sim, int signal) = nullptr;
+    void (*ShowShuntSignalView)(Sim& sim, int shuntSignal) = nullptr;
+    void (*ShowCrossingView)(Sim& sim, int crossing) = nullptr;
+    int (*TrainSpeedPercent)(const Sim& sim, int train) = nullptr;
+    // The entering trains of the info panel's third tab (traffic/entering_trains.h).
+    void (*DrawEnteringTrains)(Sim& sim) = nullptr;
     // Train commands (commands/train_commands.h): a train turned round, quietly or with
     // its penalty.
     void (*ReverseTrain)(Sim& sim, int train, bool keepDirection, bool quiet) = nullptr;

@@ -1,6 +1,7 @@
 #include "commands/info_keys.h"
 
 #include "base/sim.h"
+#include "display/diagram.h"
 
 namespace kelvor {
 
@@ -13,9 +14,9 @@ void ElementInfoKey(Sim& sim) {
     (void)sim;
 }
 
+// The labels' hit area is the one the right click of the train speed menu uses.
 int TrainAtLineTrackLabel(const Sim& sim) {
-    (void)sim;
-    return 0;
+    return LineTrackTrainAt(sim, sim.mouse.x, sim.mouse.y);
 }
 
 void TrainTimetableBox(Sim& sim, int train) {

@@ -109,6 +109,11 @@ void DrawLineTrackTrains(Sim& sim, int lineTrack, bool erase);
 // The first train's label in the colour (teal when a signal onto the line clears, red or
 // yellow when the train approaches a signal at stop), and its partner's.
 void DrawLineTrackLeader(Sim& sim, int lineTrack, int colour);
+// The train whose label beside a line track holds the point (the label's row, 31 pixels
+// wide), 0 when none.
+int LineTrackTrainAt(const Sim& sim, int x, int y);
+// The line track whose arrow lies within 6 pixels of the point (7 across), 0 when none.
+int LineTrackArrowAt(const Sim& sim, int x, int y);
 // The block's line, its further piece and its DiagramLine chain; stores the colour.
 void DrawLineBlock(Sim& sim, int block, int colour);
 inline void DrawLineBlock(Sim& sim, int block, StateColour colour) {
@@ -140,7 +145,7 @@ void DrawDiagramSymbols(Sim& sim);
 
 // ---- Pieces of the other subsystems that the full redraw shows ---------------------------
 
-// The frame and tab bar of the info panel (the contents of the tabs come with the tabs).
+// The info panel (display/info_panel.h).
 void DrawInfoPanel(Sim& sim);
 
 // A level crossing in the colour; stores it.

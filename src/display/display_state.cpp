@@ -23,6 +23,19 @@ constexpr auto kShownTextsVars = std::to_array<StateVar<ShownTexts>>({
     Var<&ShownTexts::noticesUnread>("noticesUnread"),
 });
 
+// Item texts of 7 characters; a title is cut to what the menu's box holds.
+constexpr auto kElementMenuVars = std::to_array<StateVar<ElementMenu>>({
+    Var<&ElementMenu::kind>("kind"),
+    Var<&ElementMenu::code>("code"),
+    Var<&ElementMenu::table>("table"),
+    Var<&ElementMenu::highlighted>("highlighted"),
+    Var<&ElementMenu::whiteItem>("whiteItem"),
+    Var<&ElementMenu::openedAtX>("openedAtX"),
+    Var<&ElementMenu::openedAtY>("openedAtY"),
+    Text<&ElementMenu::title>("title", 16),
+    Text<&ElementMenu::items>("items", 7),
+});
+
 // A run starts on a cleared surface: no message lines, nothing waiting to be cleared, no
 // route points shown.
 constexpr auto kDisplayStateVars = std::to_array<StateVar<DisplayState>>({
@@ -36,6 +49,8 @@ constexpr auto kDisplayStateVars = std::to_array<StateVar<DisplayState>>({
     Var<&DisplayState::routePointsHideTime>("routePointsHideTime"),
     Var<&DisplayState::selectedTab>("selectedTab"),
     Var<&DisplayState::infoPanelElement>("infoPanelElement"),
+    Group<&DisplayState::menu>("menu", kElementMenuTable),
+    Text<&DisplayState::trainEvents>("trainEvents", 132),
     Var<&DisplayState::serviceSlotFull>("serviceSlotFull"),
     // Computed from the real clock after every full redraw.
     Var<&DisplayState::dayOfYear>("dayOfYear", kSurvives),
@@ -48,6 +63,7 @@ constexpr auto kDisplayStateVars = std::to_array<StateVar<DisplayState>>({
 
 constinit const StateTable<Score> kScoreTable = kScoreVars;
 constinit const StateTable<ShownTexts> kShownTextsTable = kShownTextsVars;
+constinit const StateTable<ElementMenu> kElementMenuTable = kElementMenuVars;
 constinit const StateTable<DisplayState> kDisplayStateTable = kDisplayStateVars;
 
 }  // namespace kelvor

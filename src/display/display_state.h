@@ -37,6 +37,28 @@ struct ShownTexts {
     bool noticesUnread = false;
 };
 
+// The element menu drawn at the top left of the diagram. The kind (MenuKind) says which
+// element the code names, so that codes of different kinds never stand for each other.
+struct ElementMenu {
+    std::uint8_t kind = 0;         // MenuKind, 0 = closed
+    std::int32_t code = 0;         // the element: object code, or 7000 + train, 8000 + crossing,
+                                   // 9000 + station track, 10000 + local post, 4000 + letter,
+                                   // 3000 + turnout
+    std::uint8_t table = 0;        // item table 1..9 in use
+    std::uint8_t highlighted = 0;  // 1..10
+    std::uint8_t whiteItem = 0;    // the present speed step of a train speed menu, else 0
+    std::int32_t openedAtX = 0;    // the right click that opened it: the pointer returns there
+    std::int32_t openedAtY = 0;
+    std::string title;
+    std::array<std::string, 10> items;  // the texts shown, after the replacements
+};
+
+// The train event list of the info panel's first tab: four columns of up to six 22-character
+// items each.
+inline constexpr std::size_t kTrainEventColumns = 4;
+inline constexpr std::size_t kTrainEventsPerColumn = 6;
+inline constexpr std::size_t kTrainEventLength = 22;
+
 struct DisplayState {
     FontTable fonts;
 
@@ -75,6 +97,9 @@ struct DisplayState {
     int selectedTab = 1;
     int infoPanelElement = 0;
 
+    ElementMenu menu;
+    std::array<std::string, kTrainEventColumns> trainEvents;
+
     // The full value of each of the three service slots' progress bars.
     std::array<std::uint16_t, 3> serviceSlotFull{};
 
@@ -92,5 +117,6 @@ struct DisplayState {
 extern const StateTable<Score> kScoreTable;
 extern const StateTable<ShownTexts> kShownTextsTable;
 extern const StateTable<DisplayState> kDisplayStateTable;
+extern const StateTable<ElementMenu> kElementMenuTable;
 
 }  // namespace kelvor

@@ -9,7 +9,6 @@
 #include "display/diagram.h"
 #include "display/display_state.h"
 #include "display/fonts.h"
-#include "display/notices.h"
 #include "display/surface.h"
 #include "layout/track_model.h"
 
@@ -21,7 +20,6 @@ using LC = LevelCrossing::Field;
 using LP = LocalPost::Field;
 using SS = ServiceSlot::Field;
 using STN = Station::Field;
-using PT = PanelTab::Field;
 
 constexpr int kCrossingSegment = 12;
 
@@ -168,39 +166,6 @@ void DrawStackField(Sim& sim, char letter, const StackFieldView& view) {
 
 void DrawStackField(Sim& sim, char letter) {
     DrawStackField(sim, letter, StackFieldOf(sim, letter));
-}
-
-void DrawInfoPanel(Sim& sim) {
-    Surface& s = sim.surface;
-    const int p = sim.driver.InfoPanelLeft;
-    const int w = sim.surface.width;
-    BoxFilled(s, p, 0, w - 1, 80, 1);
-    LineAt(s, p, 65, p, 0, 8);
-    LineAt(s, p, 0, w - 1, 0, 8);
-    LineAt(s, w - 1, 0, w - 1, 65, 8);
-
-    // The tabs hang below the panel: a closed tab is a trapezoid cut off from the panel by
-    // the panel's lower edge, the selected one opens into the panel above it.
-    const auto& tabs = sim.track.panelTabs;
-    int tabIndex = 0;
-    for (const PanelTab& t : tabs) {
-        ++tabIndex;
-        const int width = static_cast<int>(t.Get(PT::Width));
-        const std::string caption = t.Text(PT::Caption);
-        if (width <= 0 && caption.empty()) continue;
-        const int left = p + static_cast<int>(t.Get(PT::XOffset)) - 400;
-        const int right = left + width;
-        const bool selected = tabIndex == sim.display.selectedTab;
-        if (!selected) LineAt(s, left, 65, right, 65, 8);
-        LineAt(s, left, 65, left + 3, 79, 8);
-        LineAt(s, right, 65, right - 3, 79, 8);
-        LineAt(s, left + 3, 79, right - 3, 79, 8);
-        const bool unread = tabIndex == kNoticesTab && sim.display.messages.noticesUnread;
-        const int captionColour = selected ? 3 : unread ? kUnreadCaptionColour : 8;
-        TextAt(sim, static_cast<int>(t.Get(PT::XOffset)) + p - 395, 68, captionColour, false,
-               kFaceSpec8, caption);
-    }
-    if (sim.display.selectedTab == kNoticesTab) DrawTextPage(sim);
 }
 
 }  // namespace kelvor

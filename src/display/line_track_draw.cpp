@@ -191,6 +191,35 @@ void DrawLineTrackLeader(Sim& sim, int lineTrack, int colour) {
     if (const int p = PartnerOf(sim, lineTrack)) drawOne(p);
 }
 
+int LineTrackTrainAt(const Sim& sim, int x, int y) {
+    const auto count = static_cast<int>(sim.track.lineTracks.Count());
+    for (int i = 1; i <= count; ++i) {
+        const LineTrack& t = sim.track.lineTracks[i];
+        if (Num(t, LT::Y) == 0) continue;
+        const LabelColumn c = ColumnOf(sim, t);
+        for (int row = 1; row <= c.rows; ++row) {
+            const int yi = c.RowY(row);
+            if (c.x - 1 < x && x < c.x + 31 && yi - 4 < y && y < yi + 4) {
+                const int train = Num(t, LT::TrainList, static_cast<std::size_t>(row - 1));
+                if (train != 0) return train;
+            }
+        }
+    }
+    return 0;
+}
+
+int LineTrackArrowAt(const Sim& sim, int x, int y) {
+    const auto count = static_cast<int>(sim.track.lineTracks.Count());
+    for (int i = 1; i <= count; ++i) {
+        const LineTrack& t = sim.track.lineTracks[i];
+        const int tx = Num(t, LT::X);
+        const int ty = Num(t, LT::Y);
+        if (ty == 0) continue;
+        if (tx - 7 < x && x < tx + 7 && ty - 6 < y && y < ty + 6) return i;
+    }
+    return 0;
+}
+
 void DrawLineBlock(Sim& sim, int block, int colour) {
     if (!IsPaletteColour(colour)) return;
     auto& blocks = sim.track.lineBlocks;

@@ -4,6 +4,7 @@
 
 #include "base/sim.h"
 #include "display/display_state.h"
+#include "display/info_panel.h"
 #include "display/messages.h"
 #include "display/offers.h"
 #include "layout/track_model.h"
@@ -44,9 +45,8 @@ void DrawNeighbourOffersStep(Sim& sim) {
     }
 }
 
-// The train event list of the info panel is not built yet.
 void PurgeTrainEvents(Sim& sim) {
-    (void)sim;
+    PurgeTrainEvents(sim, "");
 }
 
 }  // namespace kelvor

@@ -12,7 +12,8 @@ void ExpireStatusLine(Sim& sim);
 void ExpireInfoBox(Sim& sim);
 // DrawNeighbourOffers, with sound 4 when an offer asks for attention.
 void DrawNeighbourOffersStep(Sim& sim);
-// The train event list of the info panel.
+// The train event list of the info panel loses the items of trains no longer in the area
+// (display/info_panel.h).
 void PurgeTrainEvents(Sim& sim);
 
 }  // namespace kelvor

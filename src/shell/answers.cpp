@@ -1,6 +1,9 @@
 #include "shell/answers.h"
 
 #include "commands/train_commands.h"
+#include "interlocking/level_crossings.h"
+#include "interlocking/signal_view.h"
+#include "traffic/entering_trains.h"
 #include "traffic/route_announcements.h"
 #include "traffic/start_of_traffic.h"
 #include "traffic/timetable_text.h"
@@ -33,6 +36,12 @@ UpwardQuestions ConnectedAnswers() {
     q.RevokeShuntSignalRoute = &RevokeShuntSignalRoute;
     q.TrainCategoryOf = &TrainCategoryOf;
     q.ReleaseBoundTrain = &ReleaseBoundTrain;
+    // The views and the speed step of the element menus.
+    q.ShowSignalView = &ShowSignalView;
+    q.ShowShuntSignalView = &ShowShuntSignalView;
+    q.ShowCrossingView = &ShowCrossingView;
+    q.TrainSpeedPercent = &TrainSpeedPercent;
+    q.DrawEnteringTrains = &DrawEnteringTrains;
     // Train commands.
     q.ReverseTrain = &ReverseTrain;
     return q;

@@ -8,11 +8,14 @@
 #include "display/messages.h"
 #include "interlocking/command_stack.h"
 #include "interlocking/interlocking_state.h"
+#include "interlocking/menu_targets.h"
 #include "interlocking/selection.h"
 #include "interlocking/signal_view.h"
 #include "layout/track_model.h"
+#include "shell/info_panel_tabs.h"
 #include "shell/main_window.h"
 #include "traffic/neighbour_stations.h"
+#include "windows/menu_actions.h"
 
 namespace kelvor {
 
@@ -94,7 +97,13 @@ Next CloseCommandList(Sim& sim, const Click&) {
     return Next::Stop;
 }
 
-Next MenuItem(Sim& sim, const Click&) {
+// Only a click on an item runs it: the item under the click becomes the highlighted one
+// first (the hover may not have seen the pointer there yet), and a click beside the items
+// runs nothing.
+Next MenuItem(Sim& sim, const Click& c) {
+    const int item = MenuItemAt(c.x, c.y);
+    if (item == 0) return Next::GoOn;
+    HighlightMenuItem(sim, item);
     RunMenuItem(sim);
     return Next::GoOn;
 }
@@ -121,7 +130,7 @@ Next OpenCommandList(Sim& sim, const Click& c) {
 }
 
 Next ElementMenus(Sim& sim, const Click& c) {
-    OpenElementMenuAt(sim, c.x, c.y, Alt(c));
+    OpenElementMenuAt(sim, c.x, c.y, c.modifiers);
     return Next::Stop;
 }
 

@@ -90,7 +90,9 @@ void MainLoop(Sim& sim) {
         PumpMessages(sim);
         TakeRealTimeSnapshot(sim);
         ClockStep(sim.run, sim.settings);
-        if (sim.run.TickDue) {
+        // Nothing moves while the clock stands still: a pause, or the settings panel open,
+        // keeps the tick from running, whatever the pulse flags were when the clock stopped.
+        if (sim.run.TickDue && !sim.run.Paused && !sim.run.PanelOpen) {
             SimulationTick(sim);
             ++sim.driver.ticksRun;
         }

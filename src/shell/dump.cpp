@@ -3,6 +3,7 @@
 #include "base/sim.h"
 #include "base/text.h"
 #include "display/display_state.h"
+#include "display/element_menus.h"
 #include "display/status.h"
 #include "interlocking/command_stack.h"
 #include "interlocking/route_tables.h"
@@ -10,11 +11,36 @@
 #include "layout/track_dump.h"
 #include "layout/track_model.h"
 #include "shell/run_variables.h"
+#include "traffic/entering_trains.h"
 #include "traffic/timetable.h"
 #include "trains/train_events.h"
 #include "trains/train_table.h"
 
 namespace kelvor {
+
+namespace {
+
+// What the info panel and the element menu show, besides their run variables (display.menu,
+// display.selectedTab, display.trainEvents, messages.notices): the menu's kind by name, the
+// items of the train event list one by one and the entering trains of tab 3.
+void InfoPanelToJson(const Sim& sim, nlohmann::json& out) {
+    out["menuKind"] = std::string(MenuKindName(OpenMenuKind(sim)));
+    out["selectedTab"] = sim.display.selectedTab;
+    nlohmann::json events = nlohmann::json::array();
+    for (const std::string& column : sim.display.trainEvents) {
+        nlohmann::json items = nlohmann::json::array();
+        for (std::size_t at = 0; at + kTrainEventLength <= column.size(); at += kTrainEventLength)
+            items.push_back(Utf8FromCp1250(column.substr(at, kTrainEventLength)));
+        events.push_back(items);
+    }
+    out["trainEvents"] = events;
+    nlohmann::json entering = nlohmann::json::array();
+    for (const std::string& item : EnteringTrainItems(sim, 5 * sim.driver.InfoPanelColumns))
+        entering.push_back(Utf8FromCp1250(item));
+    out["enteringTrains"] = entering;
+}
+
+}  // namespace
 
 nlohmann::json DumpState(const Sim& sim) {
     nlohmann::json out;
@@ -31,6 +57,7 @@ nlohmann::json DumpState(const Sim& sim) {
     TimetableToJson(sim, out["timetable"]);
     TrainsToJson(sim, out["trains"]);
     TrainEventsToJson(sim, out["trainEvents"]);
+    InfoPanelToJson(sim, out["infoPanel"]);
     DumpTrackModel(sim.track, out["track"]);
     return out;
 }

@@ -42,6 +42,11 @@ void HeadlessPlatform::Advance(long long milliseconds) {
     }
 }
 
+void HeadlessPlatform::MovePointer(int x, int y) {
+    pointer = {x, y};
+    if (onPointerMoved) onPointerMoved(x, y);
+}
+
 void HeadlessPlatform::PumpEvents() {
     // A handler that pumps again does not re-enter the script.
     if (!onPump || inPump_) return;

@@ -22,6 +22,9 @@ class HeadlessPlatform : public Platform {
     // Called inside every PumpEvents, as the window system would run a handler. The runner
     // executes its script here.
     std::function<void()> onPump;
+    // Called when the program moves the pointer, as the window system would report the
+    // move to the main window: the runner moves the simulation's pointer with it.
+    std::function<void(int x, int y)> onPointerMoved;
 
     // What the program showed.
     struct Box {
@@ -53,7 +56,7 @@ class HeadlessPlatform : public Platform {
     void SetWindowTitle(std::string_view title) override;
     bool MousePresent() override { return mousePresent; }
     PointerPosition Pointer() override { return pointer; }
-    void MovePointer(int x, int y) override { pointer = {x, y}; }
+    void MovePointer(int x, int y) override;
     ScreenSize DesktopSize() override { return desktop; }
     DisplayModeResult SwitchDisplayMode(int width, int height) override;
     void RestoreDisplayMode(int width, int height) override { screen = {width, height}; }

@@ -286,6 +286,11 @@ class RunnerSession {
                 return;  // one press per pump: its handler changes what comes next
             }
             if (!Running()) return;
+            // The clock stands still in a pause: a wait for it would never end.
+            if ((cmd.op == ScriptOp::Wait || cmd.op == ScriptOp::Until) && sim_.run.Paused) {
+                Fail(cmd, "the run is paused: the clock stands still");
+                return;
+            }
             switch (cmd.op) {
                 case ScriptOp::Wait:
                     if (!waiting_) {
@@ -690,6 +695,7 @@ int RunSimulator(const RunnerOptions& options) {
 
     RunnerSession session(options, std::move(script), sim);
     platform.onPump = [&session] { session.OnPump(); };
+    platform.onPointerMoved = [&sim](int x, int y) { PaintBox1MouseMove(sim, x, y); };
     MainDriver(sim);
     session.AfterEnd();
 

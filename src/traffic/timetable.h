@@ -36,12 +36,13 @@ class TimetableFile {
     std::size_t LineCount() const { return lines_; }
     // The 145 characters of line n (without the line end); nullopt outside the file or when
     // it cannot be read.
-    std::optional<std::string> Read(std::size_t n);
+    std::optional<std::string> Read(std::size_t n) const;
     // The whole file once, for the checks of the load.
     std::optional<std::string> ReadAll();
 
   private:
-    std::ifstream in_;
+    // Every read seeks to its line first: the stream's position is no state of the file.
+    mutable std::ifstream in_;
     std::size_t lines_ = 0;
 };
 

@@ -42,7 +42,7 @@ void TimetableFile::Close() {
     lines_ = 0;
 }
 
-std::optional<std::string> TimetableFile::Read(std::size_t n) {
+std::optional<std::string> TimetableFile::Read(std::size_t n) const {
     if (!in_.is_open() || n >= lines_) return std::nullopt;
     in_.clear();
     in_.seekg(static_cast<std::streamoff>(n * kTimetableRecord));

@@ -146,6 +146,11 @@ int TrainSpeedOnBlock(const Sim& sim, int train, int block) {
     return std::clamp(static_cast<int>(std::floor(s + 1e-9)), 1, 65535);
 }
 
+int TrainSpeedPercent(const Sim& sim, int train) {
+    const TrainRecord* r = FindTrain(sim, train);
+    return r == nullptr ? 100 : static_cast<int>(r->Get(TF::SpeedPercent));
+}
+
 int ScaledSpeed(const Sim& sim, int speed, int train) {
     const TrainRecord* r = FindTrain(sim, train);
     const int percent = r == nullptr ? 100 : static_cast<int>(r->Get(TF::SpeedPercent));

@@ -61,6 +61,8 @@ void PrepareTrainTable(Sim& sim);
 std::string TrainTextOf(const Sim& sim, int train);
 int TrainNumberPrefixOf(const Sim& sim, int train);
 std::uint32_t TrainFlagsOf(const Sim& sim, int train);
+// The train's speed percentage (100 for a free or unknown slot).
+int TrainSpeedPercent(const Sim& sim, int train);
 
 // Every field of the slot back to its value when no train holds it.
 void ClearTrainSlot(Sim& sim, int train);
