@@ -68,6 +68,11 @@ std::uint32_t DaylightColour(int row) {
            (std::uint32_t{c.b} * 4);
 }
 
+void DrawWeather(Sim& sim) {
+    sim.display.weather = static_cast<std::uint8_t>(1 + sim.random.Draw(2));
+    UpdateDaylight(sim);
+}
+
 void UpdateDaylight(Sim& sim) {
     DisplayState& d = sim.display;
     const LocalTime now = sim.platform.Now();

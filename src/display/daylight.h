@@ -24,6 +24,10 @@ int DaylightPhase(const Sim& sim, std::string_view timeHHMM, bool summerTime);
 // The sky colour, row t (1..20) of the table, as 0xRRGGBB.
 std::uint32_t DaylightColour(int row);
 
+// The weather of the run, 1 (clear) or 2 (dull), drawn at random when the start time is
+// taken from the panel; the sky follows it at once.
+void DrawWeather(Sim& sim);
+
 // Reads the local date, works out the phase for the simulated time and sets palette
 // entry 11; nothing is redrawn.
 void UpdateDaylight(Sim& sim);

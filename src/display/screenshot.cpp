@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "base/sim.h"
@@ -87,11 +88,34 @@ std::string ScreenshotFileName(std::string_view area, const LocalTime& t) {
            ZeroPadNumber(t.minute, 2) + ZeroPadNumber(t.second, 2) + ".bmp";
 }
 
-void SaveScreenshot(Sim& sim) {
+std::string NumberedScreenshotName(std::string_view name, int number) {
+    const std::size_t dot = name.rfind('.');
+    return std::string(name.substr(0, dot)) + "_" + std::to_string(number) +
+           std::string(name.substr(dot));
+}
+
+std::string FreeScreenshotName(Sim& sim) {
     if (!sim.display.realClock) sim.display.realClock = sim.platform.Now();
-    const std::string name = ScreenshotFileName(sim.area, *sim.display.realClock);
-    // Telling a file name that was not written would send the dispatcher looking for it.
-    if (!WriteSurfaceBmp(sim.surface, sim.File(name))) return;
+    std::string name = ScreenshotFileName(sim.area, *sim.display.realClock);
+    if (!sim.platform.FileExists(sim.File(name))) return name;
+    // The clock is read for the name only once a simulated minute, so a second picture
+    // within that minute would replace the first: the clock is read afresh, and a picture
+    // within the same second gets the next free number.
+    sim.display.realClock = sim.platform.Now();
+    const std::string base = ScreenshotFileName(sim.area, *sim.display.realClock);
+    name = base;
+    for (int number = 2; sim.platform.FileExists(sim.File(name)); ++number)
+        name = NumberedScreenshotName(base, number);
+    return name;
+}
+
+void SaveScreenshot(Sim& sim) {
+    const std::string name = FreeScreenshotName(sim);
+    if (!WriteSurfaceBmp(sim.surface, sim.File(name))) {
+        // Telling a name that was not written would send the dispatcher looking for it.
+        ShowStatusText(sim, "SOUBOR " + name + std::string(" NELZE ULOŽIT"_w), 3);
+        return;
+    }
     ShowStatusText(sim, "SOUBOR " + name + std::string(" BYL ULOŽEN"_w), 3);
 }
 

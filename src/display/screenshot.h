@@ -19,8 +19,15 @@ struct Surface;
 // "Obl_" + the area name, cut to 6 characters together, "_", ddmmyy, "-", hhmmss, ".bmp".
 std::string ScreenshotFileName(std::string_view area, const LocalTime& time);
 
-// Saves the surface under ScreenshotFileName in the program directory and tells the file
-// name in the status line. A file that cannot be written is not reported.
+// The name with "_" and the number before its ending: "Obl_04_..._2.bmp".
+std::string NumberedScreenshotName(std::string_view name, int number);
+// ScreenshotFileName for the real clock as last read; when a picture of that name exists
+// already, for the clock read afresh, numbered when that name is taken too. Never the name
+// of an existing file.
+std::string FreeScreenshotName(Sim& sim);
+
+// Saves the surface under FreeScreenshotName in the program directory and tells the file
+// name in the status line, or that it could not be written.
 void SaveScreenshot(Sim& sim);
 
 // Writes the bytes under a temporary name and renames it into place.

@@ -45,6 +45,17 @@ void InfoPanelToJson(const Sim& sim, nlohmann::json& out) {
 nlohmann::json DumpState(const Sim& sim) {
     nlohmann::json out;
     out["area"] = sim.area;
+    // The computer's date and time as the program last read them: the season of the sky
+    // colour and the name of the next screenshot come from it.
+    if (const auto& t = sim.display.realClock) {
+        out["date"] = ZeroPadNumber(t->year, 4) + "-" + ZeroPadNumber(t->month, 2) + "-" +
+                      ZeroPadNumber(t->day, 2);
+        out["realTime"] = ZeroPadNumber(t->hour, 2) + ":" + ZeroPadNumber(t->minute, 2) + ":" +
+                          ZeroPadNumber(t->second, 2);
+    } else {
+        out["date"] = nullptr;
+        out["realTime"] = nullptr;
+    }
     // Every run variable by its name; the sections below show the selection, the stacks
     // and the interlocking's records as the dispatcher sees them.
     RunVariablesToJson(sim, out);

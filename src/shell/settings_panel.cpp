@@ -7,6 +7,7 @@
 #include "base/sim.h"
 #include "base/sound.h"
 #include "base/text.h"
+#include "display/daylight.h"
 #include "display/diagram.h"
 #include "display/display_state.h"
 #include "display/messages.h"
@@ -299,6 +300,7 @@ void ReadPanel(Sim& sim, bool firstStart) {
         sim.run.startHour = Value(p, "SpinEdit4") % 24;
         sim.run.startMinute = Value(p, "SpinEdit5") % 60;
         SetStartTime(sim.run, sim.run.startHour, sim.run.startMinute);
+        DrawWeather(sim);
         s[Setting::HiddenOption] = Byte(Checked(p, "CheckBox11"));
     }
     s[Setting::Speed] = Byte(Value(p, "SpinEdit2"));

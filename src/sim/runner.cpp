@@ -486,7 +486,10 @@ Options:
                        per-user directory prepared from the installed data set)
   --area NAME          area name (default 04)
   --seed N             seed of the random generator (default: from the clock)
-  --day 1..7           day of the week in the settings panel (1 = Monday)
+  --day 1..7           day of the week in the settings panel (1 = Monday; default:
+                       that of the date)
+  --date YYYY-MM-DD    the computer's date during the run: the season of the sky
+                       colour and the date in screenshot names (default 2026-01-05)
   --start HH:MM        start time in the settings panel
   --set NAME=VALUE     a settings panel control by its name, within the control's
                        range, e.g. SpinEdit2=3, CheckBox3=1, ComboBox2=1 (repeatable)
@@ -548,6 +551,28 @@ loaded, 4 a rule of the state was broken (--check).
 )";
 }
 
+bool ParseRunnerDate(const std::string& text, RunnerDate& date) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+    long long y = 0, m = 0, d = 0;
+    if (!ToNumber(text.substr(0, 4), y) || !ToNumber(text.substr(5, 2), m) ||
+        !ToNumber(text.substr(8, 2), d)) {
+        return false;
+    }
+    const std::chrono::year_month_day ymd{std::chrono::year(static_cast<int>(y)),
+                                          std::chrono::month(static_cast<unsigned>(m)),
+                                          std::chrono::day(static_cast<unsigned>(d))};
+    if (y < 1 || !ymd.ok()) return false;
+    date = {static_cast<int>(y), static_cast<int>(m), static_cast<int>(d)};
+    return true;
+}
+
+int DayOfWeekOf(const RunnerDate& date) {
+    const std::chrono::year_month_day ymd{std::chrono::year(date.year),
+                                          std::chrono::month(static_cast<unsigned>(date.month)),
+                                          std::chrono::day(static_cast<unsigned>(date.day))};
+    return static_cast<int>(std::chrono::weekday(std::chrono::sys_days(ymd)).iso_encoding());
+}
+
 bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions& options,
                           std::string& error) {
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -607,6 +632,14 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions& o
                 return false;
             }
             options.day = static_cast<int>(n);
+        } else if (a == "--date") {
+            if (!value(v)) return false;
+            RunnerDate date;
+            if (!ParseRunnerDate(v, date)) {
+                error = "--date takes a day of the calendar as YYYY-MM-DD";
+                return false;
+            }
+            options.date = date;
         } else if (a == "--start") {
             if (!value(v)) return false;
             const int s = v.size() == 5 ? ParseTimeOfDay(v + ":00") : -1;
@@ -682,8 +715,9 @@ int RunSimulator(const RunnerOptions& options) {
     }
 
     HeadlessPlatform platform;
-    // A fixed Monday morning, so that a run repeats whatever the real clock says.
-    platform.SetClock(2026, 1, 5, 1, 8LL * 3600 * 1000);
+    // A fixed morning, so that a run repeats whatever the real clock says.
+    const RunnerDate date = options.date.value_or(RunnerDate{});
+    platform.SetClock(date.year, date.month, date.day, DayOfWeekOf(date), 8LL * 3600 * 1000);
     Sim sim(platform, where.dir, options.area);
     if (options.seed) {
         sim.driver.fixedSeed = true;

@@ -19,11 +19,25 @@ inline constexpr int kExitBadArguments = 2;
 inline constexpr int kExitDataNotLoaded = 3;
 inline constexpr int kExitInvariantBroken = 4;
 
+struct RunnerDate {
+    int year = 2026;
+    int month = 1;
+    int day = 5;
+};
+
+// "YYYY-MM-DD" of a real calendar day; false for anything else.
+bool ParseRunnerDate(const std::string& text, RunnerDate& date);
+// 1 = Monday .. 7 = Sunday.
+int DayOfWeekOf(const RunnerDate& date);
+
 struct RunnerOptions {
     std::optional<std::filesystem::path> dir;
     std::string area = "04";
     std::optional<std::uint32_t> seed;
     std::optional<int> day;
+    // The computer's date the run sees (the season of the daylight, the screenshots'
+    // names); without it a fixed winter Monday.
+    std::optional<RunnerDate> date;
     std::optional<std::pair<int, int>> start;
     std::vector<std::pair<std::string, int>> sets;
     std::optional<std::filesystem::path> script;

@@ -59,5 +59,56 @@ TEST(DiagramDaylight, UpdateSetsTheSkyEntryOfThePalette) {
     EXPECT_EQ(DaylightColour(16), 0x303028u);
 }
 
+// The sky at dawn, noon, dusk and night of a winter and a summer day. 10 January:
+// sunrise 08:03 and sunset 16:01 with weather 1, no summer time. 21 June: sunrise 03:49
+// and sunset 20:08 winter time, the clock an hour ahead.
+TEST(DiagramDaylight, TheSkyFollowsTheTimeOfDayAndTheSeason) {
+    struct Case {
+        int month, day, weather, hours, minutes;
+        int phase;
+        std::uint32_t sky;
+    };
+    const Case cases[] = {
+        {1, 10, 1, 7, 30, 2, Rgb(60, 60, 80)},     // winter dawn: 39 minutes into the 72
+        {1, 10, 1, 12, 0, 4, Rgb(96, 96, 136)},    // winter noon
+        {1, 10, 1, 16, 50, 1, Rgb(44, 44, 64)},    // winter dusk: 23 minutes of light left
+        {1, 10, 1, 22, 0, 0, Rgb(32, 32, 56)},     // winter night
+        {1, 10, 2, 22, 0, 0, Rgb(48, 48, 40)},     // winter night, dull
+        {1, 10, 1, 6, 51, 0, Rgb(32, 32, 56)},     // 72 minutes before sunrise: still night
+        {6, 21, 1, 4, 30, 2, Rgb(56, 56, 88)},     // summer dawn
+        {6, 21, 1, 12, 0, 4, Rgb(104, 104, 152)},  // summer noon
+        {6, 21, 2, 12, 0, 4, Rgb(104, 104, 104)},  // summer noon, dull
+        {6, 21, 1, 22, 0, 1, Rgb(40, 40, 80)},     // summer dusk
+        {6, 21, 1, 23, 30, 0, Rgb(24, 24, 72)},    // summer night
+    };
+    for (const Case& c : cases) {
+        HeadlessPlatform platform;
+        Sim sim(platform, ".", "04");
+        platform.SetClock(2026, c.month, c.day, 1, 9LL * 3600 * 1000);
+        sim.display.weather = static_cast<std::uint8_t>(c.weather);
+        SetStartTime(sim.run, c.hours, c.minutes);
+        UpdateDaylight(sim);
+        EXPECT_EQ(sim.display.daylightPhase, c.phase)
+            << c.day << "." << c.month << " " << c.hours << ":" << c.minutes;
+        EXPECT_EQ(sim.surface.palette[11], c.sky)
+            << c.day << "." << c.month << " " << c.hours << ":" << c.minutes;
+    }
+}
+
+// The weather is drawn once, when the start time is taken from the panel: 1 or 2, and
+// the same for the same seed.
+TEST(DiagramDaylight, TheWeatherIsOneOrTwo) {
+    HeadlessPlatform platform;
+    Sim sim(platform, ".", "04");
+    bool seen[3] = {};
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+        sim.random.Seed(seed);
+        DrawWeather(sim);
+        ASSERT_TRUE(sim.display.weather == 1 || sim.display.weather == 2);
+        seen[sim.display.weather] = true;
+    }
+    EXPECT_TRUE(seen[1] && seen[2]);
+}
+
 }  // namespace
 }  // namespace kelvor

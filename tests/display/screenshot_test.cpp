@@ -73,12 +73,38 @@ TEST_F(ScreenshotTest, SavesTheWholeSurfaceAsABmpAndTellsTheName) {
     EXPECT_EQ(CountColour(0, 566, 399, 587, 0), 400 * 22);
 }
 
-TEST_F(ScreenshotTest, AScreenshotThatCannotBeWrittenLeavesTheStatusLineAlone) {
+// The name follows the real clock as last read; a second picture under a name taken
+// already reads the clock afresh, and within the same second takes the next number.
+TEST_F(ScreenshotTest, EveryPictureGetsANameOfItsOwn) {
+    platform.SetClock(2026, 12, 22, 2, (8LL * 3600 + 7 * 60 + 30) * 1000);
+    sim.display.realClock = LocalTime{2026, 12, 22, 2, 8, 7, 0, 0};
+    const char* expected[] = {
+        "Obl_04_221226-080700.bmp",    // the clock as the daylight last read it
+        "Obl_04_221226-080730.bmp",    // read afresh: the first name is taken
+        "Obl_04_221226-080730_2.bmp",  // the same second
+        "Obl_04_221226-080730_3.bmp",
+    };
+    for (const char* name : expected) {
+        SaveScreenshot(sim);
+        EXPECT_TRUE(std::filesystem::exists(sim.File(name))) << name;
+        EXPECT_EQ(sim.display.messages.status[0],
+                  "SOUBOR " + std::string(name) + std::string(" BYL ULOŽEN"_w));
+    }
+    platform.Advance(1000);
+    SaveScreenshot(sim);
+    EXPECT_TRUE(std::filesystem::exists(sim.File("Obl_04_221226-080731.bmp")));
+    EXPECT_EQ(NumberedScreenshotName("Obl_04_221226-080730.bmp", 12),
+              "Obl_04_221226-080730_12.bmp");
+}
+
+TEST_F(ScreenshotTest, AScreenshotThatCannotBeWrittenSaysSo) {
     HeadlessPlatform otherPlatform;
     Sim other(otherPlatform, dir.path() / "missing" / "directory", "04");
-    other.display.realClock = LocalTime{};
+    other.display.realClock = LocalTime{2026, 12, 22, 2, 8, 0, 5, 0};
     SaveScreenshot(other);
-    EXPECT_EQ(other.display.statusClearTime, kNever);
+    EXPECT_EQ(other.display.messages.status[0], "SOUBOR Obl_04_221226-080005.bmp NELZE ULOŽIT"_w);
+    EXPECT_NE(other.display.statusClearTime, kNever);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
 }
 
 TEST_F(ScreenshotTest, PngHoldsTheSurfacePixels) {

@@ -151,6 +151,7 @@ TEST_F(Driver, AFixedSeedRepeatsTheDraws) {
 
     HeadlessPlatform other;
     test::TempDir otherDir;
+    test::WriteFixtureArea(otherDir.path());
     Sim again(other, otherDir.path(), "04");
     again.driver.skipDataCheck = true;  // the fixture is not the delivered data set
     again.driver.fixedSeed = true;

@@ -75,6 +75,50 @@ TEST(Runner, TheSettingsAndTheDayComeFromTheCommandLine) {
     EXPECT_EQ(state["run"]["TimeText"], "00:00:10");
 }
 
+// The date gives the season: on a June noon the sky is the summer's and the settings
+// panel's day is that date's Sunday; the dump tells the date the program read.
+TEST(Runner, TheDateOfTheRunGivesTheSeason) {
+    test::TempDir dir;
+    test::WriteFixtureArea(dir.path());
+    const auto dump = (dir / "state.json").string();
+    ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--no-data-check", "--date", "2026-06-21",
+                      "--start", "12:00", "--until", "12:01:00", "--dump", dump}),
+              kExitOk);
+    auto state = ReadJson(dump);
+    EXPECT_EQ(state["date"], "2026-06-21");
+    EXPECT_EQ(state["display"]["dayOfYear"], 172);
+    EXPECT_EQ(state["display"]["summerTime"], true);
+    EXPECT_EQ(state["display"]["daylightPhase"], 4);
+    EXPECT_EQ(state["settings"][0], 7);
+
+    // Without it, a winter Monday; at 16:50 of 5 January the dusk has begun.
+    ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--no-data-check", "--start", "16:50",
+                      "--until", "16:51:00", "--dump", dump}),
+              kExitOk);
+    state = ReadJson(dump);
+    EXPECT_EQ(state["date"], "2026-01-05");
+    EXPECT_EQ(state["display"]["summerTime"], false);
+    EXPECT_LT(state["display"]["daylightPhase"].get<int>(), 4);
+    EXPECT_EQ(state["settings"][0], 1);
+}
+
+TEST(Runner, OnlyADayOfTheCalendarIsADate) {
+    RunnerDate date;
+    EXPECT_TRUE(ParseRunnerDate("2024-02-29", date));
+    EXPECT_EQ(date.year, 2024);
+    EXPECT_EQ(date.month, 2);
+    EXPECT_EQ(date.day, 29);
+    EXPECT_EQ(DayOfWeekOf(date), 4) << "a Thursday";
+    for (const char* bad : {"2026-02-29", "2026-13-01", "2026-00-10", "2026-04-31", "26-01-01",
+                            "2026/01/01", "2026-1-01", "0000-01-01", ""}) {
+        EXPECT_FALSE(ParseRunnerDate(bad, date)) << bad;
+    }
+    RunnerOptions options;
+    std::string error;
+    EXPECT_FALSE(ParseRunnerArguments({"--date", "2026-02-30"}, options, error));
+    EXPECT_EQ(error, "--date takes a day of the calendar as YYYY-MM-DD");
+}
+
 TEST(Runner, PlaysAScriptEndToEnd) {
     test::TempDir dir;
     test::WriteFixtureArea(dir.path());

@@ -58,7 +58,9 @@ TEST(StationStopsScript, TrainsStopCountDownAndLeaveOnTime) {
                         "until 06:39:10\n" +
                         dump("f.json") + "until 06:40:30\n" + dump("g.json") + "until 07:10:00\n" +
                         dump("h.json"));
-    ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--no-data-check", "--seed", "1", "--day", "3",
+    // The start places a few standing trains and draws extra trains: with seed 3 A3 stays
+    // free for 902 and the line stays free behind 901 for 3703.
+    ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--no-data-check", "--seed", "3", "--day", "3",
                       "--start", "06:10", "--set", "CheckBox6=0", "--script", script}),
               kExitOk);
     const auto read = [&dir](const std::string& name) {

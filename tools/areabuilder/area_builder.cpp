@@ -294,6 +294,20 @@ int ToInt(const std::string& s, int line) {
     }
 }
 
+// The map picture has the size of the info panel's room, 398 x 64; a point outside it
+// is a fault of the source, never clipped away unseen.
+constexpr int kMapWidth = 398;
+constexpr int kMapHeight = 64;
+
+Point2 MapPoint(int x, int y, int line) {
+    if (x < 0 || x >= kMapWidth || y < 0 || y >= kMapHeight) {
+        Fail(line, "map point " + std::to_string(x) + " " + std::to_string(y) +
+                       " outside the picture of " + std::to_string(kMapWidth) + " x " +
+                       std::to_string(kMapHeight));
+    }
+    return {x, y};
+}
+
 // A text for a record field: Windows-1250, without the field separators.
 std::string RecordText(const std::string& utf8, int line) {
     std::string t = Cp1250FromUtf8(utf8);
@@ -902,10 +916,10 @@ void Area::Statement(const std::vector<std::string>& t, int line) {
     } else if (op == "mapline") {
         std::vector<Point2> pts;
         for (std::size_t i = 1; i + 1 < pos.size(); i += 2)
-            pts.push_back({num(i), num(i + 1)});
+            pts.push_back(MapPoint(num(i), num(i + 1), line));
         map_.lines.push_back(std::move(pts));
     } else if (op == "mapname") {
-        map_.names.push_back({{num(1), num(2)}, str(3)});
+        map_.names.push_back({MapPoint(num(1), num(2), line), str(3)});
     } else {
         Fail(line, "unknown statement " + op);
     }
@@ -1254,13 +1268,14 @@ std::string Area::Layout() const {
 // short names in a small built-in 3 x 5 font.
 
 constexpr std::array<std::uint16_t, 26> kGlyphs = {
-    0x7DF, 0x7D5, 0x5F1, 0x3B1, 0x575, 0x175, 0x771, 0x7C9, 0x47F, 0x7E1, 0x6A7, 0x61F, 0x7C7,
-    0x7C3, 0x7F1, 0x1D7, 0x4F1, 0x6D7, 0x77D, 0x0FC, 0x7E0, 0x3E0, 0x7C5, 0x6AB, 0x0E3, 0x5D7,
+    0x78BE, 0x2ABF, 0x462E, 0x3A3F, 0x46BF, 0x4BF,  0x762E, 0x7C9F, 0x47F1,
+    0x3E08, 0x6C9F, 0x421F, 0x7CDF, 0x783F, 0x3A2E, 0x8BF,  0x5B2E, 0x68BF,
+    0x26B2, 0x7E1,  0x7E1F, 0x3E0F, 0x7D9F, 0x6C9B, 0xF83,  0x4EB9,
 };
 
 std::string Area::MapPicture() const {
-    constexpr int w = 398;
-    constexpr int h = 64;
+    constexpr int w = kMapWidth;
+    constexpr int h = kMapHeight;
     std::vector<std::array<std::uint8_t, 3>> px(w * h, {0x40, 0x18, 0x00});  // B, G, R
     const auto put = [&](int x, int y, std::array<std::uint8_t, 3> c) {
         if (x >= 0 && x < w && y >= 0 && y < h) px[static_cast<std::size_t>(y * w + x)] = c;
