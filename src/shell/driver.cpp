@@ -23,6 +23,7 @@
 #include "shell/run_variables.h"
 #include "shell/settings_panel.h"
 #include "shell/tick.h"
+#include "traffic/delay_announcements.h"
 #include "traffic/locomotives.h"
 #include "traffic/start_of_traffic.h"
 #include "traffic/timetable.h"
@@ -222,6 +223,8 @@ void PerformRun(Sim& sim) {
     if (!run.StopRun && !run.RestoreRequested) StartTraffic(sim, true);
     // The diagram in the colours of its state (a restored situation brings its own).
     if (!run.StopRun) RedrawAll(sim, 1);
+    // The delays of the trains soon due, on the diagram as it stands now.
+    if (!run.StopRun && !run.RestoreRequested) AnnounceDelaysAtStart(sim);
 
     // 13.
     sim.settings[Setting::RestoreRecord] = 0;

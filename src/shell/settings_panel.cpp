@@ -307,6 +307,8 @@ void ReadPanel(Sim& sim, bool firstStart) {
     // At speed 2 the clock keeps even values.
     if (s[Setting::Speed] == 2 && (sim.run.SimClock & 1) != 0) sim.run.SimClock += 1;
     s[Setting::ExtraTrainFrequency] = Byte(Value(p, "SpinEdit3"));
+    // The extra trains follow the frequency chosen in the panel.
+    sim.run.ExtraTrainInterval = ComputeExtraTrainInterval(s[Setting::ExtraTrainFrequency]);
     s[Setting::Sound] = Byte(Checked(p, "CheckBox1"));
     s[Setting::SignalDisplay] = Byte(Checked(p, "CheckBox2"));
     s[Setting::StartFlag] = 1;

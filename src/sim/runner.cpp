@@ -543,8 +543,9 @@ Script commands, one a line, '#' starts a comment:
                                       the desk
 
 At the end of a run the day report is printed: trains placed, released, gone
-and waiting (with the reason), delay gained, penalties by cause, the score, the
-ticks and the wall time.
+and waiting (with the reason), timetable and extra trains handed over and
+entered, delay gained, penalties by cause, the score, the ticks and the wall
+time.
 
 Exit status: 0 success, 2 bad arguments or script, 3 the data could not be
 loaded, 4 a rule of the state was broken (--check).

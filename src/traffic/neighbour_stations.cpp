@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/diary.h"
 #include "base/element_state.h"
 #include "base/object_code.h"
 #include "base/sim.h"
@@ -15,6 +16,7 @@
 #include "layout/topology_reader.h"
 #include "layout/track_model.h"
 #include "traffic/line_direction.h"
+#include "traffic/release.h"
 #include "traffic/route_announcements.h"
 #include "traffic/start_of_traffic.h"
 #include "traffic/time_arithmetic.h"
@@ -73,8 +75,17 @@ void SetSlot(NeighbourStation& b, int slot, std::string_view text) {
 bool Empty(std::string_view text) {
     return Trim(TextPart(text, 1, 5)).empty();
 }
+// Read in place (a length byte, then the text): the station asks this at every tick.
 bool SlotEmpty(const NeighbourStation& b, int slot) {
-    return Empty(Slot(b, slot));
+    const FieldSpec& queue = NeighbourStation::Spec(NS::Entries);
+    const auto at = b.Area(NS::Entries)
+                        .subspan(static_cast<std::size_t>(slot - 1) * queue.ElementWidth(),
+                                 queue.ElementWidth());
+    const std::size_t length = std::min<std::size_t>(at[0], at.size() - 1);
+    for (std::size_t i = 1; i <= std::min<std::size_t>(length, 5); ++i) {
+        if (at[i] != ' ') return false;
+    }
+    return true;
 }
 // A train without a scheduled time: its time begins with "9".
 bool Unscheduled(std::string_view text) {
@@ -181,26 +192,35 @@ char AreaStation(const NeighbourStation& b, const LineTrack& k) {
     return AtLastEnd(b) ? letters[0] : letters[2];
 }
 
-// What is special about a train that leaves the neighbour station, told as notices.
+// What is special about a train that leaves the neighbour station, told as notices and in
+// the diary in plain letters.
 void TellSpecialTrain(Sim& sim, std::string_view text) {
     const std::string n = Trim(TextPart(text, 1, 5));
+    const auto tell = [&](const std::string& notice, const std::string& diary) {
+        PostNotice(sim, notice);
+        WriteDiary(sim, diary);
+    };
     const char mark = TextAt(text, train_text::kBanking);
     if (mark >= 'A' && mark <= '^') {
-        PostNotice(sim,
-                   "VL." + n + std::string(" POTŘEBUJE POSTRK ZE ST."_w) + ShortName(sim, mark));
+        const std::string s = ShortName(sim, mark);
+        tell("VL." + n + std::string(" POTŘEBUJE POSTRK ZE ST."_w) + s,
+             "VL." + n + " POTREBUJE POSTRK ZE ST." + s);
     } else if (mark == '1') {
-        PostNotice(sim, "VL." + n + " JEDE S POSTRKEM");
+        tell("VL." + n + " JEDE S POSTRKEM", "VL." + n + " JEDE S POSTRKEM");
     } else if (mark >= 'a' && mark <= '~') {
-        PostNotice(sim, "VL." + n + std::string(" : NÁCESTNÁ TECHNICKÁ PROHLÍDKA VE ST."_w) +
-                            ShortName(sim, static_cast<char>(mark - 'a' + 'A')));
+        const std::string s = ShortName(sim, static_cast<char>(mark - 'a' + 'A'));
+        tell("VL." + n + std::string(" : NÁCESTNÁ TECHNICKÁ PROHLÍDKA VE ST."_w) + s,
+             "VL." + n + " : NACESTNA TECHNICKA PROHLIDKA VE ST." + s);
     } else if (mark == '!') {
-        PostNotice(sim, "VL." + n + std::string(" VEZE MIM. ZÁSILKU, RYCHLOST N/20 KM/H."_w));
+        tell("VL." + n + std::string(" VEZE MIM. ZÁSILKU, RYCHLOST N/20 KM/H."_w),
+             "VL." + n + " VEZE MIM. ZASILKU, RYCHLOST N/20 KM/H.");
         ++sim.trains.exceptionalTrains;
     }
     const char end = TextAt(text, train_text::kEnd);
     if (TextAt(text, 38) == 'o' && ((end >= 'A' && end <= 'Z') || (end >= 'a' && end <= 'z'))) {
-        PostNotice(sim,
-                   "VL." + n + std::string(": STŘÍDÁNÍ NA OSE VE ST."_w) + ShortName(sim, end));
+        const std::string s = ShortName(sim, end);
+        tell("VL." + n + std::string(": STŘÍDÁNÍ NA OSE VE ST."_w) + s,
+             "VL." + n + ": STRIDANI NA OSE VE ST." + s);
     }
 }
 
@@ -254,10 +274,13 @@ void VaryFreightLength(Sim& sim, std::string& text) {
 
 // "?" marks a train that runs only on some days: it comes as "Q" more often the more extra
 // trains the dispatcher asked for. "!" (an exceptional consignment) comes now and then,
-// and never with two such trains in the area already.
+// and never with two such trains in the area already. An inspection on the way (a small
+// letter) is dropped on five draws of fourteen, once for the train as it is queued.
 void DrawEventCode(Sim& sim, std::string& text) {
     char& mark = text[train_text::kBanking - 1];
-    if (mark == '?') {
+    if (mark >= 'a' && mark <= '~') {
+        if (sim.random.Draw(14) > 8) mark = ' ';
+    } else if (mark == '?') {
         const int f = sim.settings[Setting::ExtraTrainFrequency];
         mark = static_cast<int>(sim.random.Draw(11)) > 10 - f ? 'Q' : ' ';
     } else if (mark == '!') {
@@ -454,6 +477,7 @@ bool NeighbourDeparture(Sim& sim, int station, int mode, std::string_view minute
             r.Set(TF::Delay, delay);
             r.Set(TF::EntryDelay, delay);
         }
+        NoteTrainEntered(sim, train);
     } else {
         r.Set(TF::Delay, 0);
         r.Set(TF::EntryDelay, 0);
@@ -509,7 +533,20 @@ void SetPendingPlace(Sim& sim, int station, int place, int entry) {
     NeighbourStation* b = Find(sim, station);
     if (b == nullptr || place < 1 || place > kPlaces) return;
     b->Set(NS::PendingRest, entry, static_cast<std::size_t>(place - 1));
-    if (place == 1) b->Set(NS::Timer, sim.run.SimClock);
+    // A new train does not cut short the two minutes after a refusal or a departure: the
+    // refused train would be offered again at once.
+    const auto timer = static_cast<std::int32_t>(b->Get(NS::Timer));
+    if (place == 1 && (timer == kNever || timer < sim.run.SimClock))
+        b->Set(NS::Timer, sim.run.SimClock);
+}
+
+bool PendingAtNeighbour(const Sim& sim, int entry) {
+    for (const NeighbourStation& b : sim.track.neighbourStations) {
+        for (int place = 1; place <= kPlaces; ++place) {
+            if (Place(b, place) == entry) return true;
+        }
+    }
+    return false;
 }
 
 void MovePendingUp(Sim& sim, int station) {

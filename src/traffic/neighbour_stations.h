@@ -36,11 +36,14 @@ bool EntryBlocksFree(const Sim& sim, int station);
 bool NeighbourDeparture(Sim& sim, int station, int mode, std::string_view minute);
 
 // The pending list of entries that the traffic assigned to the station: the first free
-// place 1..5 (0 none), setting place i (place 1 also wakes the station), and moving the
-// list up by one (the last place becomes empty).
+// place 1..5 (0 none), setting place i (place 1 also wakes an idle station; one that waits
+// out a refusal or the spacing after a departure keeps its time), and moving the list up by
+// one (the last place becomes empty).
 int FirstFreePendingPlace(const Sim& sim, int station);
 void SetPendingPlace(Sim& sim, int station, int place, int entry);
 void MovePendingUp(Sim& sim, int station);
+// Whether a pending place of any station holds the entry (index entry or line).
+bool PendingAtNeighbour(const Sim& sim, int entry);
 
 // The pending entry (index entry or line) is read from the timetable, its freight length
 // and event code drawn, and put into the first empty slot; a full queue drops it. The

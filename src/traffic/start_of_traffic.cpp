@@ -13,6 +13,7 @@
 #include "display/diagram.h"
 #include "layout/topology_reader.h"
 #include "layout/track_model.h"
+#include "traffic/release.h"
 #include "traffic/station_stops.h"
 #include "traffic/time_arithmetic.h"
 #include "traffic/timetable.h"
@@ -54,8 +55,8 @@ int AllocateTrain(Sim& sim, std::string_view text) {
     const std::string continuation = TextPart(t, train_text::kContinuation, 43);
     r.Set(TrainRecord::Field::LocomotiveRef,
           LocomotiveSuccessor(sim, t[42] == ' ' ? own : continuation));
-    // The board of departures and the list of recent extra trains come with the release
-    // of trains; until then a new train is announced nowhere.
+    // A train without a scheduled time is an extra train: it is not drawn again soon.
+    if (t[train_text::kTime - 1] == '9') NoteRecentExtraTrain(sim, own);
     return train;
 }
 

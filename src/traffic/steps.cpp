@@ -8,14 +8,6 @@
 
 namespace kelvor {
 
-void ReleaseTrains(Sim& sim) {
-    (void)sim;
-}
-
-void AnnounceDelays(Sim& sim) {
-    (void)sim;
-}
-
 // A while after the dispatcher has ended the last automatic closure of a line track the
 // next one is planned.
 void ReplanLineClosure(Sim& sim) {
@@ -26,10 +18,6 @@ void ReplanLineClosure(Sim& sim) {
     if (sim.run.SimClock <= std::int64_t{t.lastClosureEnd} + wait) return;
     PlanLineClosure(sim);
     t.lastClosureEnd = kNever;
-}
-
-void AnnounceLocomotives(Sim& sim) {
-    (void)sim;
 }
 
 }  // namespace kelvor

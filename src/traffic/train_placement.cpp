@@ -31,13 +31,27 @@ std::string Five(std::string_view number) {
     return PadLeft(Trim(number), ' ', 5);
 }
 
+// Whether the five characters from position `from` are `wanted`; a text too short reads as
+// blanks. Compared in place: the release asks this of every train at every tick.
+bool FieldIs(std::string_view text, std::size_t from, std::string_view wanted) {
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const std::size_t p = from - 1 + i;
+        if ((p < text.size() ? text[p] : ' ') != wanted[i]) return false;
+    }
+    return true;
+}
+
 bool Matches(std::string_view text, const std::string& wanted) {
-    return TextPart(text, 1, 5) == wanted || TextPart(text, 39, 43) == wanted;
+    return FieldIs(text, 1, wanted) || FieldIs(text, 39, wanted);
 }
 
 bool TrainTextMatches(const Sim& sim, int train, const std::string& wanted) {
     const TrainRecord* r = FindTrain(sim, train);
-    return r != nullptr && !SlotFree(*r) && Matches(r->Text(TrainRecord::Field::Text), wanted);
+    if (r == nullptr || SlotFree(*r)) return false;
+    const auto area = r->Area(TrainRecord::Field::Text);
+    const std::size_t length = std::min<std::size_t>(area[0], area.size() - 1);
+    return Matches(std::string_view(reinterpret_cast<const char*>(area.data() + 1), length),
+                   wanted);
 }
 
 int TwoDigits(std::string_view text, std::size_t at) {
@@ -72,10 +86,16 @@ bool TrainPresent(Sim& sim, std::string_view number) {
             if (TrainTextMatches(sim, train, wanted)) return true;
         }
     }
+    // The queue slots are read in place, a length byte then the text: this runs for every
+    // train the release looks at, on every tick.
+    const FieldSpec& queue = NeighbourStation::Spec(NeighbourStation::Field::Entries);
     for (const NeighbourStation& n : sim.track.neighbourStations) {
-        const std::size_t slots = NeighbourStation::Spec(NeighbourStation::Field::Entries).count;
-        for (std::size_t slot = 0; slot < slots; ++slot) {
-            if (Matches(n.Text(NeighbourStation::Field::Entries, slot), wanted)) return true;
+        const auto area = n.Area(NeighbourStation::Field::Entries);
+        for (std::size_t slot = 0; slot < queue.count; ++slot) {
+            const auto at = area.subspan(slot * queue.ElementWidth(), queue.ElementWidth());
+            const std::size_t length = std::min<std::size_t>(at[0], at.size() - 1);
+            const std::string_view text(reinterpret_cast<const char*>(at.data() + 1), length);
+            if (Matches(text, wanted)) return true;
         }
     }
     return false;

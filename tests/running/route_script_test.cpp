@@ -19,7 +19,7 @@ using test::RunSim;
 TEST(RouteScript, ATrainArrivesOverItsEntryRouteIntoTrackA1) {
     test::TempDir dir;
     test::CopyDataFiles(std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04", dir.path());
-    // An empty starting situation: only the train of the script runs.
+    // An empty starting situation: the train of the script is the only one at the start.
     test::WriteFile(dir / "situ04.txt", "");
     const std::string script = (dir / "s.txt").string();
     test::WriteFile(script,
@@ -58,8 +58,12 @@ TEST(RouteScript, ATrainArrivesOverItsEntryRouteIntoTrackA1) {
     EXPECT_EQ(a1["name"], "A1");
     EXPECT_GT(a1["train"].get<int>(), 0);
     EXPECT_GT(a1["entryTime"].get<int>(), 0);
-    EXPECT_EQ(b["track"]["LineBlock"][1]["blockTrain"], 0);
-    EXPECT_EQ(b["track"]["LineTrack"][0]["trainCount"], 0);
+    // The timetable's own trains keep coming in behind it: the line no longer holds it.
+    const int train = a1["train"].get<int>();
+    EXPECT_NE(b["track"]["LineBlock"][1]["blockTrain"], train);
+    const auto& line = b["track"]["LineTrack"][0];
+    for (int i = 0; i < line["trainCount"].get<int>(); ++i)
+        EXPECT_NE(line["trainList"][i], train) << i;
 }
 
 TEST(RouteScript, ATrainArrivesStandsAndLeavesOverItsExitRouteOntoTheLine) {
@@ -85,7 +89,8 @@ TEST(RouteScript, ATrainArrivesStandsAndLeavesOverItsExitRouteOntoTheLine) {
                         "# the exit route AS1 -> line track A-B 2\n"
                         "click left 228 166\n"
                         "click left 324 159\n"
-                        "wait 600\n"
+                        "# a train starts after a drawn wait of up to about a minute\n"
+                        "wait 900\n"
                         "dump " +
                         at("leaving.json") +
                         "\n"

@@ -101,6 +101,11 @@ TEST(DayReport, TheAutomaticDispatcherBringsATrainInAndTheReportAddsUp) {
     EXPECT_EQ(trackOf(state, "71003"), "");
     EXPECT_EQ(waitsAt(report, "71003"), "DL");
     EXPECT_EQ(state["autoDispatcher"]["on"], false);
+    // Without consent at the desk the trains handed to the neighbour stations wait there.
+    EXPECT_GE(report["timetableTrainsHandedOver"].get<int>(), 1);
+    EXPECT_EQ(report["timetableTrainsEntered"], 0);
+    EXPECT_TRUE(report["timetableTrainsNotReleased"].empty()) << report;
+    EXPECT_FALSE(report["timetableTrainsNotEntered"].empty()) << report;
 
     run(true, report, state);
     EXPECT_EQ(trackOf(state, "71003"), "DL_");
@@ -110,6 +115,12 @@ TEST(DayReport, TheAutomaticDispatcherBringsATrainInAndTheReportAddsUp) {
               report["trainsPlacedAtStart"].get<int>() + report["trainsReleased"].get<int>() -
                   report["trainsLeftArea"].get<int>() - report["trainsEndedInArea"].get<int>());
     EXPECT_EQ(report["ticks"], state["driver"]["ticksRun"]);
+    EXPECT_TRUE(report["timetableTrainsNotReleased"].empty()) << report;
+    EXPECT_GE(report["timetableTrainsEntered"].get<int>(), 1);
+    EXPECT_EQ(report["timetableTrainsEntered"], state["traffic"]["releasedTrains"]);
+    EXPECT_EQ(report["extraTrainsEntered"], state["traffic"]["releasedExtraTrains"]);
+    EXPECT_EQ(report["timetableTrainsHandedOver"], state["traffic"]["handedOverTrains"]);
+    EXPECT_EQ(report["extraTrainInterval"], state["run"]["ExtraTrainInterval"]);
     EXPECT_EQ(report["score"]["achieved"], state["score"]["achieved"]);
     for (const char* field :
          {"trainsReleased", "delayGainedMinutes", "penaltiesByCause", "wallSeconds", "score"})

@@ -69,8 +69,8 @@ TEST(Runner, TheSettingsAndTheDayComeFromTheCommandLine) {
     const auto state = ReadJson(dump);
     EXPECT_EQ(state["settings"][1], 3);
     EXPECT_EQ(state["settings"][0], 1) << "Sunday is followed by Monday at midnight";
-    EXPECT_EQ(state["run"]["ExtraTrainInterval"], 7396)
-        << "computed at load, from the file's value";
+    EXPECT_EQ(state["run"]["ExtraTrainInterval"], 2742)
+        << "computed from the panel's frequency when Start is pressed";
     // Three simulated seconds per real second at speed 3: 70 s take about 23 real seconds.
     EXPECT_EQ(state["run"]["TimeText"], "00:00:10");
 }

@@ -285,6 +285,23 @@ TEST(NeighbourStations, ARefusedUnscheduledTrainIsDroppedAndTheNextOfferedTwoMin
     EXPECT_EQ(s.SlotNumber(1), "3612");
 }
 
+// A train handed to a station wakes it when it is idle or due, but does not cut short the
+// two minutes after a refusal: the refused train would be offered again at once.
+TEST(NeighbourStations, ANewPendingTrainDoesNotCutAWaitShort) {
+    NeighbourSim s;
+    s.sim.run.SimClock = 5000;
+    s.B().Set(NS::Timer, kNever);
+    SetPendingPlace(s.sim, kLipnik, 1, s.Entry(3610));
+    EXPECT_EQ(s.Timer(), 5000) << "an idle station is woken";
+    MovePendingUp(s.sim, kLipnik);
+    s.B().Set(NS::Timer, 5000 + 1200);
+    SetPendingPlace(s.sim, kLipnik, 1, s.Entry(3612));
+    EXPECT_EQ(s.Timer(), 5000 + 1200) << "the wait after a refusal holds";
+    s.B().Set(NS::Timer, 4000);
+    SetPendingPlace(s.sim, kLipnik, 1, s.Entry(3612));
+    EXPECT_EQ(s.Timer(), 5000);
+}
+
 TEST(NeighbourStations, TheStationQueuesItsPendingTrainsAndDropsThoseOfAFullQueue) {
     NeighbourSim s;
     s.sim.run.SimClock = 5000;

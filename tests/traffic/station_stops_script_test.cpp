@@ -50,17 +50,18 @@ TEST(StationStopsScript, TrainsStopCountDownAndLeaveOnTime) {
                         dump("a.json") + "until 06:12:30\n" + dump("b.json") +
                         // 3703 on B2 after it, route BL2 onto the same line.
                         "until 06:14:00\n" + dump("c.json") +
+                        // It starts after a drawn wait of up to about a minute.
                         "click left 636 135\nclick left 544 140\n"
                         "until 06:15:30\n" +
-                        dump("d.json") + "until 06:19:00\n" + dump("e.json") +
+                        dump("d.json") + "until 06:19:30\n" + dump("e.json") +
                         // 902 from Lipník over its entry route into A3.
                         "until 06:33:00\ntrain 902 AT 3001\nclick left 97 166\nclick left 194 178\n"
                         "until 06:39:10\n" +
                         dump("f.json") + "until 06:40:30\n" + dump("g.json") + "until 07:10:00\n" +
                         dump("h.json"));
-    // The start places a few standing trains and draws extra trains: with seed 3 A3 stays
-    // free for 902 and the line stays free behind 901 for 3703.
-    ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--no-data-check", "--seed", "3", "--day", "3",
+    // The start places a few standing trains and every departure draws its start wait: with
+    // seed 2 A3 stays free for 902 and 3703 leaves within its minute.
+    ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--no-data-check", "--seed", "2", "--day", "3",
                       "--start", "06:10", "--set", "CheckBox6=0", "--script", script}),
               kExitOk);
     const auto read = [&dir](const std::string& name) {

@@ -1,5 +1,6 @@
 #include "sim/auto/day_report.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -14,6 +15,9 @@
 #include "interlocking/command_stack.h"
 #include "layout/track_model.h"
 #include "sim/auto/auto_dispatcher.h"
+#include "traffic/time_arithmetic.h"
+#include "traffic/timetable.h"
+#include "traffic/traffic_state.h"
 #include "trains/train_movement.h"
 #include "trains/train_state.h"
 #include "trains/train_table.h"
@@ -46,12 +50,55 @@ std::string PlaceName(const Sim& sim, std::int64_t code) {
     return std::to_string(code);
 }
 
+// The timetable trains that run today and were due from the start of the run to five
+// minutes before now (a train due later may still be on its way in) whose numbers are not
+// among `seen`. Minutes are counted from the start round the clock.
+nlohmann::json DueTrainsMissing(const Sim& sim, const DayReport& report,
+                                const std::set<std::string>& seen) {
+    nlohmann::json missing = nlohmann::json::array();
+    if (report.startMinute < 0) return missing;
+    constexpr int kDay = 1440;
+    const auto sinceStart = [&](std::string_view hhmm) {
+        return (static_cast<int>(ClockMinutes(hhmm)) - report.startMinute + kDay) % kDay;
+    };
+    const int span = sinceStart(sim.run.TimeHHMM);
+    for (const TimetableIndexEntry& e : sim.timetable.index) {
+        if (e.runs != 1 || sinceStart(e.time) > span - 5) continue;
+        const std::string number = std::to_string(e.number);
+        if (!seen.contains(number)) missing.push_back(number);
+    }
+    return missing;
+}
+
 }  // namespace
 
 void ObserveTrains(const Sim& sim, DayReport& report) {
+    // A timetable train handed to a neighbour station waits in its pending list and then
+    // in its queue (unless the queue was full).
+    for (const NeighbourStation& b : sim.track.neighbourStations) {
+        for (std::size_t place = 0; place < 5; ++place) {
+            const auto entry = b.Get(NeighbourStation::Field::PendingRest, place);
+            if (entry >= 0 && static_cast<std::size_t>(entry) < sim.timetable.index.size()) {
+                report.numbersQueued.insert(
+                    std::to_string(sim.timetable.index[static_cast<std::size_t>(entry)].number));
+            }
+        }
+        // The slots are read in place (a length byte, then the text): this runs after
+        // every tick.
+        const FieldSpec& queue = NeighbourStation::Spec(NeighbourStation::Field::Entries);
+        const auto area = b.Area(NeighbourStation::Field::Entries);
+        for (std::size_t slot = 0; slot < queue.count; ++slot) {
+            const auto at = area.subspan(slot * queue.ElementWidth(), queue.ElementWidth());
+            const std::size_t length = std::min<std::size_t>({at[0], at.size() - 1, 5});
+            std::string number(reinterpret_cast<const char*>(at.data() + 1), length);
+            number = Trim(number);
+            if (!number.empty()) report.numbersQueued.insert(Utf8FromCp1250(number));
+        }
+    }
     const auto& table = sim.trains.table;
     const bool first = !report.started;
     report.started = true;
+    if (first) report.startMinute = static_cast<int>(ClockMinutes(sim.run.TimeHHMM));
     if (report.slots.size() != table.Count() + 1) report.slots.resize(table.Count() + 1);
     for (std::size_t n = 1; n <= table.Count(); ++n) {
         const TrainRecord& r = table[static_cast<std::int64_t>(n)];
@@ -81,6 +128,8 @@ void ObserveTrains(const Sim& sim, DayReport& report) {
             seen.present = true;
             seen.sequence = sequence;
             seen.number = Number(r);
+            report.numbersSeen.insert(seen.number);
+            report.numbersQueued.insert(seen.number);
             if (first) {
                 ++report.placedAtStart;
             } else {
@@ -146,6 +195,13 @@ nlohmann::json DayReportJson(Sim& sim, const DayReport& report, const AutoDispat
         ++inArea;
     }
     out["trainsInArea"] = inArea;
+    out["timetableTrainsEntered"] = sim.traffic.releasedTrains;
+    out["extraTrainsEntered"] = sim.traffic.releasedExtraTrains;
+    out["extraTrainInterval"] = sim.run.ExtraTrainInterval;
+    out["timetableTrainsHandedOver"] = sim.traffic.handedOverTrains;
+    out["extraTrainsHandedOver"] = sim.traffic.handedOverExtraTrains;
+    out["timetableTrainsNotReleased"] = DueTrainsMissing(sim, report, report.numbersQueued);
+    out["timetableTrainsNotEntered"] = DueTrainsMissing(sim, report, report.numbersSeen);
     // The trains that wait at a signal of their way without a route, and why.
     nlohmann::json waiting = nlohmann::json::array();
     for (std::size_t n = 1; n <= sim.track.signals.Count(); ++n) {
@@ -200,6 +256,15 @@ std::string DayReportText(const nlohmann::json& r) {
         << "  vlaky skončené v oblasti:"
         << " " << r["trainsEndedInArea"] << "\n"
         << "  vlaky v oblasti:         " << r["trainsInArea"] << "\n"
+        << "  vstoupilo z tratí:       " << r["timetableTrainsEntered"] << " z GVD, "
+        << r["extraTrainsEntered"] << " mimořádných (interval " << r["extraTrainInterval"] << ")\n"
+        << "  vypuštěno do oblasti:    " << r["timetableTrainsHandedOver"] << " z GVD, "
+        << r["extraTrainsHandedOver"] << " mimořádných\n"
+        << "  nevypuštěné vlaky GVD:   " << r["timetableTrainsNotReleased"].size();
+    for (const auto& n : r["timetableTrainsNotReleased"])
+        out << " " << n.get<std::string>();
+    out << "\n"
+        << "  nevstoupivší vlaky GVD:  " << r["timetableTrainsNotEntered"].size() << "\n"
         << "  čekající vlaky:          " << r["trainsWaiting"].size() << "\n";
     for (const auto& w : r["trainsWaiting"]) {
         out << "    VL. " << w["train"].get<std::string>() << " u návěstidla "

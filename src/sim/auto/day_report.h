@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct DayReport {
     int delayGainedTotal = 0;      // minutes, over the trains that left with known delays
     int delayGainedLargest = 0;
     std::string delayGainedLargestTrain;
+    std::set<std::string> numbersSeen;    // every train number that was in the table
+    std::set<std::string> numbersQueued;  // and those waiting at a neighbour station
+    int startMinute = -1;                 // minute of the day of the first observation
     std::uint64_t ticks = 0;
     double wallSeconds = 0;
     // The chart of the day written for this run (--graph), empty when none.
@@ -42,7 +46,8 @@ struct DayReport {
 };
 
 // Compares the train table with what the report saw last: new trains are counted as
-// released (or as placed at start on the first call), vanished ones as gone.
+// released (or as placed at start on the first call), vanished ones as gone. The trains
+// queued or pending at the neighbour stations are noted by number.
 void ObserveTrains(const Sim& sim, DayReport& report);
 
 // The penalties of the run by cause, from the diary's penalty lines (" (-N b.)") written
@@ -54,8 +59,11 @@ struct PenaltyCause {
 };
 std::vector<PenaltyCause> PenaltiesFromDiary(const std::filesystem::path& diary);
 
-// The whole report as JSON: the counts above, the trains still waiting and where, the
-// penalties by cause, the score and its percentage, the ticks and the wall time.
+// The whole report as JSON: the counts above, the timetable and extra trains handed over
+// by the release and those that entered from the lines, with the extra-train interval; the
+// timetable trains due in the run (from its start to five minutes before its end) that the
+// release never handed over, and those that never entered; the trains still waiting and
+// where, the penalties by cause, the score and its percentage, the ticks and the wall time.
 nlohmann::json DayReportJson(Sim& sim, const DayReport& report, const AutoDispatcher& dispatcher,
                              const std::vector<PenaltyCause>& penalties);
 

@@ -58,6 +58,17 @@ bool ElementExists(const Sim& sim, std::int64_t code) {
     }
 }
 
+// Whether the first five characters of the train text hold more than blanks; read in place,
+// as the check runs after every tick.
+bool HasNumber(const TrainRecord& r) {
+    const auto text = r.Area(TF::Text);
+    const std::size_t length = std::min<std::size_t>({text[0], text.size() - 1, 5});
+    for (std::size_t i = 1; i <= length; ++i) {
+        if (text[i] != ' ') return true;
+    }
+    return false;
+}
+
 // The table has one slot per station track and line block; a free slot is wholly cleared
 // and an occupied one carries a train number.
 std::optional<Violation> TrainTable(const Sim& sim) {
@@ -74,7 +85,7 @@ std::optional<Violation> TrainTable(const Sim& sim) {
             if (r.bytes != cleared.bytes)
                 return Violation{kRuleTrainTable, "free slot " + N(static_cast<std::int64_t>(n)) +
                                                       " is not cleared"};
-        } else if (Trim(TextPart(r.Text(TF::Text), 1, 5)).empty()) {
+        } else if (!HasNumber(r)) {
             return Violation{kRuleTrainTable, "slot " + N(static_cast<std::int64_t>(n)) +
                                                   " holds a train without a number"};
         }

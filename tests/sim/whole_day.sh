@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The delivered area's whole timetable day, from before its first train to midnight, at
+# speed 3 with the automatic dispatcher at the desk (it sets the routes and consents to the
+# neighbour stations' offers) and the check of the state after every tick. The release
+# hands over every timetable train due in the run and extra trains at the panel's
+# frequency; every train that entered is in the diary, and the dump counts the same.
+# Usage: whole_day.sh KELVOR_SIM DATA_DIR
+set -euo pipefail
+sim=$1
+data=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$data"/* "$work"/
+"$sim" --dir "$work" --seed 7 --start 03:30 --set SpinEdit2=3 --set SpinEdit3=3 \
+  --until 23:59:59 --auto --check --report "$work/day.json" --dump "$work/state.json"
+
+fail() {
+  echo "whole_day.sh: $*" >&2
+  exit 1
+}
+# The value of a number field of a JSON file written one field a line.
+field() {
+  grep -o "\"$2\": *-\?[0-9]*" "$1" | head -n 1 | grep -o -- '-\?[0-9]*$'
+}
+
+report=$work/day.json
+state=$work/state.json
+grep -q '"timetableTrainsNotReleased": \[\]' "$report" ||
+  fail "timetable trains due in the run were not handed over: $(tr -d '\n' <"$report" |
+    grep -o '"timetableTrainsNotReleased": \[[^]]*\]')"
+
+# The day has over a hundred timetable trains that run.
+handed=$(field "$report" timetableTrainsHandedOver)
+[ "$handed" -ge 100 ] || fail "only $handed timetable trains handed over"
+
+# Extra trains at the interval of frequency 3 (7396 units) over the 738000 units from
+# 03:30 to midnight: 99 at most, a few fewer when every unscheduled line ran lately.
+interval=$(field "$report" extraTrainInterval)
+[ "$interval" -eq 7396 ] || fail "extra-train interval $interval"
+extras=$(field "$report" extraTrainsHandedOver)
+[ "$extras" -ge 85 ] && [ "$extras" -le 100 ] ||
+  fail "$extras extra trains handed over in 738000 units at an interval of $interval"
+
+# The trains that entered are in the diary and in the dump.
+entered=$(field "$report" timetableTrainsEntered)
+entered_extras=$(field "$report" extraTrainsEntered)
+[ "$entered" -ge 1 ] && [ "$entered_extras" -ge 1 ] || fail "no train entered"
+[ "$(field "$state" releasedTrains)" -eq "$entered" ] || fail "the dump counts otherwise"
+[ "$(field "$state" releasedExtraTrains)" -eq "$entered_extras" ] ||
+  fail "the dump counts other extra trains"
+lines=$(grep -a -c '>VL\.[^ ]* VSTUPUJE ZE ST\.' "$work/denik.txt" || true)
+[ "$lines" -eq $((entered + entered_extras)) ] ||
+  fail "$lines diary lines for $((entered + entered_extras)) trains that entered"
+echo "whole day: $handed timetable and $extras extra trains handed over," \
+  "$entered and $entered_extras entered"

@@ -1,0 +1,47 @@
+// The runner over a quarter of an hour of the delivered day with the automatic dispatcher
+// at the desk: the timetable's trains are offered by the neighbour stations, enter from
+// the lines with consent, and the dump and the diary show it.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "sim/run_sim.h"
+#include "sim/runner.h"
+#include "test_support.h"
+
+namespace kelvor {
+namespace {
+
+TEST(ReleaseRun, AQuarterOfAnHourOfTheDeliveredDayReleasesItsTrainsAtThePanelsFrequency) {
+    test::TempDir dir;
+    test::CopyDataFiles(std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04", dir.path());
+    ASSERT_EQ(test::RunSim({"--dir", dir.path().string(), "--no-data-check", "--seed", "3", "--day",
+                            "3", "--start", "12:00", "--set", "SpinEdit3=8", "--until", "12:16:00",
+                            "--auto", "--dump", (dir / "d.json").string()}),
+              kExitOk);
+    const auto d = nlohmann::json::parse(test::ReadFile(dir / "d.json"));
+    // The frequency chosen in the panel sets the interval before the timetable is loaded.
+    EXPECT_EQ(d["run"]["ExtraTrainInterval"], 2742);
+    const auto& traffic = d["traffic"];
+    EXPECT_GE(traffic["releasedTrains"].get<int>(), 1);
+    // Extra trains from the first tick of the release on, at most one in 2742 units.
+    const int lastExtra = d["timetable"]["results"]["extraTrainClock"].get<int>();
+    EXPECT_GE(lastExtra, 1000);
+    EXPECT_LE(lastExtra, d["run"]["SimClock"].get<int>());
+    EXPECT_GE(traffic["releasedExtraTrains"].get<int>(), 2);
+    EXPECT_LE(traffic["releasedExtraTrains"].get<int>(), 4);
+    EXPECT_TRUE(traffic["releaseStarted"].get<bool>());
+    EXPECT_EQ(traffic["clockDay"], 0);
+    const std::string diary = test::ReadFile(dir / "denik.txt");
+    // Handed to Lipník as the release starts, it enters with the dispatcher's consent.
+    EXPECT_NE(diary.find(">VL.3618 VSTUPUJE ZE ST.LIP ZPOZDENI 0 MIN."), std::string::npos)
+        << diary;
+    // Due at 12:20, handed to Ostrovec five minutes before, it waits in the queue there
+    // while the extra train before it runs in over the line's first blocks.
+    const auto& ostrovec = d["track"]["NeighbourStation"][2];
+    EXPECT_EQ(ostrovec["entries"][0].get<std::string>().substr(0, 10), " 3617 1220");
+}
+
+}  // namespace
+}  // namespace kelvor
