@@ -1,7 +1,7 @@
 #include "commands/train_commands.h"
 
 #include "base/sim.h"
-#include "layout/track_model.h"
+#include "commands/info_lines.h"
 
 namespace kelvor {
 
@@ -11,17 +11,7 @@ void ReverseTrain(Sim& sim, int train, bool keepDirection, bool quiet) {
 }
 
 int PointedStationTrack(const Sim& sim) {
-    using ST = StationTrack::Field;
-    const int px = sim.mouse.x;
-    const int py = sim.mouse.y;
-    const auto& tracks = sim.track.stationTracks;
-    for (std::size_t i = 1; i <= tracks.Count(); ++i) {
-        const StationTrack& t = tracks[static_cast<std::int64_t>(i)];
-        const auto x = static_cast<int>(t.Get(ST::X));
-        const auto y = static_cast<int>(t.Get(ST::Y));
-        if (x - 1 < px && px < x + 25 && y - 3 < py && py < y + 6) return static_cast<int>(i);
-    }
-    return 0;
+    return StationTrackAt(sim, sim.mouse.x, sim.mouse.y);
 }
 
 // Until the train commands are built the trains do not answer them.
