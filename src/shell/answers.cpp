@@ -45,6 +45,7 @@ UpwardQuestions ConnectedAnswers() {
     q.DrawEnteringTrains = &DrawEnteringTrains;
     // Train commands.
     q.ReverseTrain = &ReverseTrain;
+    q.DetachBanker = &DetachBanker;
     q.HoverTrainInfo = &HoverTrainInfo;
     return q;
 }
