@@ -17,6 +17,7 @@
 #include "shell/run_variables.h"
 #include "traffic/entering_trains.h"
 #include "traffic/timetable.h"
+#include "trains/train_events.h"
 #include "trains/train_table.h"
 
 namespace kelvor {
@@ -82,6 +83,7 @@ nlohmann::json DumpState(const Sim& sim) {
     InterlockingToJson(sim, out["interlocking"]);
     TimetableToJson(sim, out["timetable"]);
     TrainsToJson(sim, out["trains"]);
+    TrainEventsToJson(sim, out["trainEvents"]);
     InfoPanelToJson(sim, out["infoPanel"]);
     DumpTrackModel(sim.track, out["track"]);
     return out;
