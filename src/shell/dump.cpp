@@ -83,7 +83,7 @@ nlohmann::json DumpState(const Sim& sim) {
     InterlockingToJson(sim, out["interlocking"]);
     TimetableToJson(sim, out["timetable"]);
     TrainsToJson(sim, out["trains"]);
-    TrainEventsToJson(sim, out["trainEvents"]);
+    TrainEventLogToJson(sim, out["trainEventLog"]);
     InfoPanelToJson(sim, out["infoPanel"]);
     DumpTrackModel(sim.track, out["track"]);
     return out;

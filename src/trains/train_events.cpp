@@ -51,7 +51,7 @@ std::string_view TrainEventName(TrainEventKind kind) {
     return "";
 }
 
-void TrainEventsToJson(const Sim& sim, nlohmann::json& out) {
+void TrainEventLogToJson(const Sim& sim, nlohmann::json& out) {
     out = nlohmann::json::array();
     for (const TrainEvent& e : sim.trains.eventLog.events) {
         out.push_back({{"clock", e.clock},

@@ -39,6 +39,6 @@ void RecordTrainEvent(Sim& sim, int train, TrainEventKind kind, char station, st
 std::string_view TrainEventName(TrainEventKind kind);
 
 // The event log for the runner's dump.
-void TrainEventsToJson(const Sim& sim, nlohmann::json& out);
+void TrainEventLogToJson(const Sim& sim, nlohmann::json& out);
 
 }  // namespace kelvor

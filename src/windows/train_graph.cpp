@@ -202,7 +202,7 @@ std::int32_t GraphSecond(const TrainGraph& graph, std::int32_t secondOfDay) {
     return secondOfDay < graph.dayStart ? secondOfDay + kDay : secondOfDay;
 }
 
-bool AddTrainEvent(TrainGraph& graph, const TrainEvent& event) {
+bool PlotTrainEvent(TrainGraph& graph, const TrainEvent& event) {
     const std::int32_t metres = MetresOf(graph.metresOf, event.station);
     if (metres == kNoPosition) return false;
     TrainPath& path = PathOf(graph, event.number, event.category);
@@ -217,7 +217,7 @@ bool AddTrainEvent(TrainGraph& graph, const TrainEvent& event) {
 bool TakeTrainEvents(TrainGraph& graph, std::span<const TrainEvent> log) {
     bool changed = false;
     for (; graph.eventsTaken < log.size(); ++graph.eventsTaken)
-        changed = AddTrainEvent(graph, log[graph.eventsTaken]) || changed;
+        changed = PlotTrainEvent(graph, log[graph.eventsTaken]) || changed;
     return changed;
 }
 

@@ -84,7 +84,7 @@ TrainGraph BuildTrainGraph(Sim& sim);
 
 // Adds one event to its train's actual path (a train the timetable does not know gets a
 // path of its own); false when the station has no row.
-bool AddTrainEvent(TrainGraph& graph, const TrainEvent& event);
+bool PlotTrainEvent(TrainGraph& graph, const TrainEvent& event);
 // Takes the events the log has gained since the last call; true when a path changed.
 bool TakeTrainEvents(TrainGraph& graph, std::span<const TrainEvent> log);
 // Moves the current time (a second of the day); true when it changed.

@@ -176,14 +176,14 @@ TEST(TrainGraphActual, APassIsOnePointAndStrangeEventsAreKeptApart) {
         return e;
     };
     // A train the timetable does not know gets a path of its own in its category.
-    EXPECT_TRUE(AddTrainEvent(graph, event(55101, 'A', TrainEventKind::Entry, At(9, 0))));
+    EXPECT_TRUE(PlotTrainEvent(graph, event(55101, 'A', TrainEventKind::Entry, At(9, 0))));
     // An arrival and a departure in the same second are a pass: no dwell segment.
-    EXPECT_TRUE(AddTrainEvent(graph, event(55101, 'B', TrainEventKind::Arrival, At(9, 6))));
-    EXPECT_FALSE(AddTrainEvent(graph, event(55101, 'B', TrainEventKind::Departure, At(9, 6))));
-    EXPECT_TRUE(AddTrainEvent(graph, event(55101, 'C', TrainEventKind::Pass, At(9, 14))));
+    EXPECT_TRUE(PlotTrainEvent(graph, event(55101, 'B', TrainEventKind::Arrival, At(9, 6))));
+    EXPECT_FALSE(PlotTrainEvent(graph, event(55101, 'B', TrainEventKind::Departure, At(9, 6))));
+    EXPECT_TRUE(PlotTrainEvent(graph, event(55101, 'C', TrainEventKind::Pass, At(9, 14))));
     // A station the chart has no row for changes nothing.
     const auto version = graph.version;
-    EXPECT_FALSE(AddTrainEvent(graph, event(55101, 'Q', TrainEventKind::Pass, At(9, 20))));
+    EXPECT_FALSE(PlotTrainEvent(graph, event(55101, 'Q', TrainEventKind::Pass, At(9, 20))));
     EXPECT_EQ(graph.version, version);
     const TrainPath* path = FindTrainPath(graph, 55101);
     ASSERT_NE(path, nullptr);
@@ -312,7 +312,7 @@ TEST(TrainGraphActual, ATrainSeenOnceIsADot) {
     e.station = 'A';
     e.kind = TrainEventKind::Leave;
     e.secondOfDay = At(0, 30);
-    ASSERT_TRUE(AddTrainEvent(graph, e));
+    ASSERT_TRUE(PlotTrainEvent(graph, e));
     const ChartLayout layout = WholeDayLayout(graph, 120, 300);
     const ChartScene scene = DrawTrainGraph(graph, layout);
     const ChartPoint at{ChartX(layout, At(0, 30)), ChartY(layout, 0)};
