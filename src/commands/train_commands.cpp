@@ -22,7 +22,7 @@
 #include "traffic/time_arithmetic.h"
 #include "trains/score.h"
 #include "trains/shunting.h"
-#include "trains/train_events.h"
+#include "trains/train_event_items.h"
 #include "trains/train_state.h"
 #include "trains/train_table.h"
 

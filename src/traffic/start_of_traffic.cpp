@@ -21,7 +21,7 @@
 #include "traffic/timetable_text.h"
 #include "traffic/traffic_state.h"
 #include "traffic/train_placement.h"
-#include "trains/train_events.h"
+#include "trains/train_event_items.h"
 #include "trains/train_movement.h"
 #include "trains/train_state.h"
 #include "trains/train_table.h"

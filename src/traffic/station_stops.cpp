@@ -31,7 +31,7 @@
 #include "trains/score.h"
 #include "trains/shunting.h"
 #include "trains/station_stops.h"
-#include "trains/train_events.h"
+#include "trains/train_event_items.h"
 #include "trains/train_state.h"
 #include "trains/train_table.h"
 

@@ -1,24 +1,44 @@
-// A train's item in the train event list of the info panel, and the writers' two calls.
+// What a train does at the stations of the area, as it happens: it enters over the
+// border, arrives at a station, leaves it, runs through without a stop, and leaves the
+// area. The chart of the day (the graphical timetable) draws every train's actual path
+// from these events; the places where trains move tell them through RecordTrainEvent.
 #pragma once
 
-#include <string>
+#include <cstdint>
+#include <nlohmann/json_fwd.hpp>
+#include <string_view>
+#include <vector>
 
 namespace kelvor {
 
 struct Sim;
 
-// The train's 22-character item (Windows-1250): its scheduled time HHMM (blank for a train
-// without one), its number, then the event part: a blank, the delay in two places (minutes
-// late, or "-" and the minutes early; blank while unknown), a blank and the kind; four
-// marker places (the colour of the
-// number: red for 10 minutes late or more, yellow for a train with a special event, white
-// otherwise; the place in red for a banking engine still needed; a "*" for an exceptional
-// consignment); and two characters of the short name of the station the event concerns
-// (the banking or inspection station, or the end station). Empty for no train.
-std::string TrainEventItem(const Sim& sim, int train);
-// The train's item is put in the list, or replaces the one it had.
-void RefreshTrainEvent(Sim& sim, int train);
-// The train's item is taken out of the list.
-void DropTrainEvent(Sim& sim, int train);
+enum class TrainEventKind : std::uint8_t { Entry, Pass, Arrival, Departure, Leave };
+
+struct TrainEvent {
+    std::int32_t clock = 0;        // SimClock
+    std::int32_t secondOfDay = 0;  // the simulated time of day, 0..86399
+    std::int32_t number = 0;       // the train number
+    std::uint8_t category = 8;     // 1..8, the train's category
+    char station = ' ';            // the letter of the station or border point
+    TrainEventKind kind = TrainEventKind::Entry;
+};
+
+// The events of the run in the order they happened; emptied when the train table is
+// prepared for a new run.
+struct TrainEventLog {
+    std::vector<TrainEvent> events;
+};
+
+// Tells the chart what train `train` (a slot of the train table) did at `station` now, or
+// at the clock value `atClock` (a train handed over by a neighbour station enters a while
+// after the consent). A free slot or a blank station is ignored.
+void RecordTrainEvent(Sim& sim, int train, TrainEventKind kind, char station);
+void RecordTrainEvent(Sim& sim, int train, TrainEventKind kind, char station, std::int32_t atClock);
+
+std::string_view TrainEventName(TrainEventKind kind);
+
+// The event log for the runner's dump.
+void TrainEventLogToJson(const Sim& sim, nlohmann::json& out);
 
 }  // namespace kelvor

@@ -1,6 +1,6 @@
 // The item a train shows in the train event list: its time, number, delay, kind, the
 // markers that colour it and the station its event concerns.
-#include "trains/train_events.h"
+#include "trains/train_event_items.h"
 
 #include <gtest/gtest.h>
 
