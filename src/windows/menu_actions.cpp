@@ -16,6 +16,7 @@
 #include "interlocking/route_setting.h"
 #include "interlocking/route_tables.h"
 #include "interlocking/signal_view.h"
+#include "interlocking/turnouts.h"
 #include "layout/track_model.h"
 #include "traffic/route_announcements.h"
 
@@ -333,11 +334,15 @@ void SignalMenu(Sim& sim, int signalCode, int item) {
     }
 }
 
-// The actions below are not built yet: every item changes nothing and the menu stays open.
-
+// The turnout menu stays open, so that the dispatcher sees the new position.
 void TurnoutMenu(Sim& sim, int turnout, int item) {
-    (void)sim, (void)turnout, (void)item;
+    if (sim.track.turnouts.Find(turnout) == nullptr) return;
+    if (item == 1) ThrowTurnout(sim, turnout, '+');
+    if (item == 2) ThrowTurnout(sim, turnout, '-');
+    DrawMenuItems(sim, MenuItemTable(MenuKind::Turnouts), sim.display.menu.highlighted);
 }
+
+// The actions below are not built yet: every item changes nothing and the menu stays open.
 
 void StationMenu(Sim& sim, char letter, int item) {
     (void)sim, (void)letter, (void)item;

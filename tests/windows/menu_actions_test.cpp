@@ -8,11 +8,14 @@
 
 #include "base/object_code.h"
 #include "base/sim.h"
+#include "base/text.h"
+#include "display/display_state.h"
 #include "display/element_menus.h"
 #include "interlocking/interlocking_state.h"
 #include "interlocking/interlocking_test_util.h"
 #include "interlocking/release_timers.h"
 #include "interlocking/route_tables.h"
+#include "interlocking/turnouts.h"
 #include "layout/track_model.h"
 #include "shell/click_regions.h"
 #include "shell/main_window.h"
@@ -155,6 +158,42 @@ TEST(SignalMenuActions, ShuntSignalCancelAndClearAgain) {
     a.RunItem(MenuKind::Signals, 2000 + p, 3);  // DN
     EXPECT_EQ(sig.Get(ShuntSignal::Field::RouteRef), 3001);
     EXPECT_EQ(sig.Get(ShuntSignal::Field::Aspect), 15);
+}
+
+}  // namespace
+}  // namespace kelvor
+
+namespace kelvor {
+namespace {
+
+// POL- throws the turnout and leaves the menu open; once it lies in '-' the menu offers
+// POL+. A turnout locked under a set route does not move.
+TEST(TurnoutMenuActions, ThrowKeepsTheMenuOpenAndALockedTurnoutStays) {
+    {
+        MenuSim a;
+        const int before = a.TurnoutPosition(1);
+        a.RunItem(MenuKind::Turnouts, 3001, 2);
+        EXPECT_TRUE(ElementMenuOpen(a.sim));
+        a.Ticks(400);
+        EXPECT_NE(a.TurnoutPosition(1), before);
+        EXPECT_EQ(a.sim.track.turnouts[1].Get(Turnout::Field::State) & 3, kTurnoutMinus & 3);
+        ASSERT_TRUE(ElementMenuOpen(a.sim));
+        EXPECT_EQ(Utf8FromCp1250(a.sim.display.menu.items[0]), "  POL+ ");
+    }
+    {
+        SetRoute a;  // AS -> A1 locks the turnouts of its way
+        int locked = 0;
+        for (int i = 1; a.sim.track.turnouts.Find(i) != nullptr && locked == 0; ++i)
+            if (TurnoutLocked(a.sim, i)) locked = i;
+        ASSERT_NE(locked, 0);
+        const auto state = a.sim.track.turnouts[locked].Get(Turnout::Field::State);
+        for (const int item : {1, 2}) {
+            a.RunItem(MenuKind::Turnouts, 3000 + locked, item);
+            EXPECT_TRUE(ElementMenuOpen(a.sim));
+        }
+        a.Ticks(400);
+        EXPECT_EQ(a.sim.track.turnouts[locked].Get(Turnout::Field::State), state);
+    }
 }
 
 }  // namespace
