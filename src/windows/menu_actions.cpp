@@ -4,17 +4,20 @@
 #include "display/display_state.h"
 #include "display/element_menus.h"
 
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "base/object_code.h"
 #include "display/diagram.h"
+#include "interlocking/command_stack.h"
 #include "interlocking/element_fields.h"
 #include "interlocking/interlocking_state.h"
 #include "interlocking/release_timers.h"
 #include "interlocking/route_setting.h"
 #include "interlocking/route_tables.h"
+#include "interlocking/selection.h"
 #include "interlocking/signal_view.h"
 #include "interlocking/turnouts.h"
 #include "layout/track_model.h"
@@ -342,6 +345,30 @@ void TurnoutMenu(Sim& sim, int turnout, int item) {
     DrawMenuItems(sim, MenuItemTable(MenuKind::Turnouts), sim.display.menu.highlighted);
 }
 
+// UZ and ZUZ go onto the stack of the crossing's station as a crossing command; the
+// selection line shows the command for a moment. The command names a crossing by one
+// letter, so a crossing past the 26th cannot be commanded and is refused.
+void CrossingMenu(Sim& sim, int crossing, int item) {
+    const LevelCrossing* c = sim.track.levelCrossings.Find(crossing);
+    if (c == nullptr || crossing < 1 || crossing > 26 || (item != 2 && item != 3)) return;
+    const char letter = static_cast<char>('A' + crossing - 1);
+    const std::string display = std::string(item == 2 ? "UZ PZZ " : "ZUZ PZZ ") + letter;
+    std::array<std::string, kStackSlots> slots;
+    slots[0] = std::string(1, item == 2 ? 'U' : 'Z') + letter;
+    const std::string name = c->Text(LevelCrossing::Field::Name);
+    const char station = name.empty() ? '\0' : name[0];
+    RouteSelection& sel = sim.interlocking.selection;
+    sel.firstClickX = static_cast<int>(c->Get(LevelCrossing::Field::X));
+    PushRouteCommand(sim, station, slots, display, true, kCommandCrossing);
+    sel.text = display;
+    sel.routeKind = kSignalShuntRoute;
+    ShowSelectionLine(sim, true);
+    sel.routeKind = kCommandCrossing;
+    sel.text.clear();
+    sel.lineClearTime = sim.run.SimClock + 60;
+    CloseElementMenu(sim);
+}
+
 // The actions below are not built yet: every item changes nothing and the menu stays open.
 
 void StationMenu(Sim& sim, char letter, int item) {
@@ -358,10 +385,6 @@ void StationTrackMenu(Sim& sim, int track, int item) {
 
 void TrainSpeedMenu(Sim& sim, int train, int item) {
     (void)sim, (void)train, (void)item;
-}
-
-void CrossingMenu(Sim& sim, int crossing, int item) {
-    (void)sim, (void)crossing, (void)item;
 }
 
 void StandingTrainMenu(Sim& sim, int track, int item) {

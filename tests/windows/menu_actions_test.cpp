@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "display/display_state.h"
 #include "display/element_menus.h"
+#include "interlocking/command_stack.h"
 #include "interlocking/interlocking_state.h"
 #include "interlocking/interlocking_test_util.h"
 #include "interlocking/release_timers.h"
@@ -194,6 +195,47 @@ TEST(TurnoutMenuActions, ThrowKeepsTheMenuOpenAndALockedTurnoutStays) {
         a.Ticks(400);
         EXPECT_EQ(a.sim.track.turnouts[locked].Get(Turnout::Field::State), state);
     }
+}
+
+}  // namespace
+}  // namespace kelvor
+
+namespace kelvor {
+namespace {
+
+// Crossing A's station: the first character of its name.
+const Station& CrossingStation(MenuSim& a) {
+    const std::string name = a.sim.track.levelCrossings[1].Text(LevelCrossing::Field::Name);
+    return *a.sim.track.FindStation(name[0]);
+}
+
+TEST(CrossingMenuActions, CloseAndOpenGoOntoTheStackOfTheCrossingsStation) {
+    struct Case {
+        int item;
+        const char* command;
+        const char* display;
+    };
+    for (const Case c : {Case{2, "UA", "UZ PZZ A"}, Case{3, "ZA", "ZUZ PZZ A"}}) {
+        MenuSim a;
+        a.RunItem(MenuKind::Crossings, 8001, c.item);
+        EXPECT_FALSE(ElementMenuOpen(a.sim));
+        const Station& st = CrossingStation(a);
+        ASSERT_EQ(StackCount(st), 1) << c.item;
+        const StackEntry e = ReadStackEntry(st, 1);
+        EXPECT_EQ(e.kind & 7, kCommandCrossing);
+        EXPECT_EQ(e.slots[0], c.command);
+        EXPECT_EQ(e.text.substr(0, std::string(c.display).size()), c.display);
+        EXPECT_EQ(a.Pixel(2, 592), 8);  // the selection line in the shunting colour
+        a.Ticks(61);
+        EXPECT_EQ(a.Pixel(2, 592), 0);
+    }
+}
+
+TEST(CrossingMenuActions, OtherItemsLeaveTheMenuOpenAndPushNothing) {
+    MenuSim a;
+    a.RunItem(MenuKind::Crossings, 8001, 1);
+    EXPECT_TRUE(ElementMenuOpen(a.sim));
+    EXPECT_EQ(StackCount(CrossingStation(a)), 0);
 }
 
 }  // namespace
