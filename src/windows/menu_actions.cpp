@@ -11,6 +11,7 @@
 
 #include "base/object_code.h"
 #include "display/diagram.h"
+#include "display/train_fields.h"
 #include "interlocking/command_stack.h"
 #include "interlocking/element_fields.h"
 #include "interlocking/interlocking_state.h"
@@ -22,6 +23,8 @@
 #include "interlocking/turnouts.h"
 #include "layout/track_model.h"
 #include "traffic/route_announcements.h"
+#include "trains/train_record.h"
+#include "trains/train_table.h"
 
 namespace kelvor {
 
@@ -369,6 +372,18 @@ void CrossingMenu(Sim& sim, int crossing, int item) {
     CloseElementMenu(sim);
 }
 
+// The menu names its train by the slot, and a train may leave the area while the menu is
+// open and another take the slot: the speed is set only while the slot still holds the
+// train the menu was opened for (its label is the menu's title).
+void TrainSpeedMenu(Sim& sim, int train, int item) {
+    TrainRecord* r = FindTrain(sim, train);
+    const bool sameTrain = r != nullptr && !TrainText(sim, train).empty() &&
+                           TrainLabel(sim, train) == sim.display.menu.title;
+    if (sameTrain && item >= 1 && item <= 5)
+        r->Set(TrainRecord::Field::SpeedPercent, (6 - item) * 20);
+    CloseElementMenu(sim);
+}
+
 // The actions below are not built yet: every item changes nothing and the menu stays open.
 
 void StationMenu(Sim& sim, char letter, int item) {
@@ -381,10 +396,6 @@ void LineTrackMenu(Sim& sim, int lineTrack, int item) {
 
 void StationTrackMenu(Sim& sim, int track, int item) {
     (void)sim, (void)track, (void)item;
-}
-
-void TrainSpeedMenu(Sim& sim, int train, int item) {
-    (void)sim, (void)train, (void)item;
 }
 
 void StandingTrainMenu(Sim& sim, int track, int item) {

@@ -20,6 +20,8 @@
 #include "layout/track_model.h"
 #include "shell/click_regions.h"
 #include "shell/main_window.h"
+#include "trains/train_record.h"
+#include "trains/train_state.h"
 #include "windows/menu_actions.h"
 
 namespace kelvor {
@@ -236,6 +238,44 @@ TEST(CrossingMenuActions, OtherItemsLeaveTheMenuOpenAndPushNothing) {
     a.RunItem(MenuKind::Crossings, 8001, 1);
     EXPECT_TRUE(ElementMenuOpen(a.sim));
     EXPECT_EQ(StackCount(CrossingStation(a)), 0);
+}
+
+}  // namespace
+}  // namespace kelvor
+
+namespace kelvor {
+namespace {
+
+TEST(TrainSpeedMenuActions, ItemsSetTheSpeedPercentageOfTheTrain) {
+    struct Case {
+        int item;
+        int percent;
+    };
+    for (const Case c : {Case{1, 100}, Case{3, 60}, Case{5, 20}, Case{6, 80}, Case{7, 80}}) {
+        MenuSim a;
+        TrainRecord& r = a.sim.trains.table[3];
+        r.SetText(TrainRecord::Field::Text, "12345");
+        r.Set(TrainRecord::Field::SpeedPercent, 80);
+        a.RunItem(MenuKind::TrainSpeed, 7003, c.item);
+        EXPECT_FALSE(ElementMenuOpen(a.sim));
+        EXPECT_EQ(r.Get(TrainRecord::Field::SpeedPercent), c.percent) << c.item;
+    }
+}
+
+// The train leaves and another takes its slot while the menu is open: the new train keeps
+// its speed.
+TEST(TrainSpeedMenuActions, ATrainThatTookTheSlotMeanwhileIsLeftAlone) {
+    MenuSim a;
+    TrainRecord& r = a.sim.trains.table[3];
+    r.SetText(TrainRecord::Field::Text, "12345");
+    OpenElementMenu(a.sim, MenuKind::TrainSpeed, 7003, 300, 250);
+    ASSERT_TRUE(ElementMenuOpen(a.sim));
+    r.SetText(TrainRecord::Field::Text, "54321");
+    r.Set(TrainRecord::Field::SpeedPercent, 100);
+    const MenuPoint p = MenuItemPoint(4);
+    CvaklaMys(a.sim, kButtonLeft, p.x, p.y, 0);
+    EXPECT_FALSE(ElementMenuOpen(a.sim));
+    EXPECT_EQ(r.Get(TrainRecord::Field::SpeedPercent), 100);
 }
 
 }  // namespace
