@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/object_code.h"
+#include "commands/train_commands.h"
 #include "display/diagram.h"
 #include "display/train_fields.h"
 #include "interlocking/command_stack.h"
@@ -23,6 +24,7 @@
 #include "interlocking/turnouts.h"
 #include "layout/track_model.h"
 #include "traffic/route_announcements.h"
+#include "trains/shunting.h"
 #include "trains/train_record.h"
 #include "trains/train_table.h"
 
@@ -384,6 +386,31 @@ void TrainSpeedMenu(Sim& sim, int train, int item) {
     CloseElementMenu(sim);
 }
 
+// The commands show their own refusals in the message line.
+void StandingTrainMenu(Sim& sim, int track, int item) {
+    if (track == 0 || sim.track.stationTracks.Find(track) == nullptr) return;
+    switch (item) {
+        case 1:
+            EmergencyShortening(sim, track, false);
+            break;
+        case 2:
+            ChangeTrain(sim, track, true);
+            break;
+        case 3:
+            CancelDirectionCheck(sim, track);
+            break;
+        case 4:
+            DetachBanker(sim, track, true);
+            break;
+        case 5:
+            ReverseCommand(sim, track);
+            break;
+        default:
+            break;
+    }
+    CloseElementMenu(sim);
+}
+
 // The actions below are not built yet: every item changes nothing and the menu stays open.
 
 void StationMenu(Sim& sim, char letter, int item) {
@@ -395,10 +422,6 @@ void LineTrackMenu(Sim& sim, int lineTrack, int item) {
 }
 
 void StationTrackMenu(Sim& sim, int track, int item) {
-    (void)sim, (void)track, (void)item;
-}
-
-void StandingTrainMenu(Sim& sim, int track, int item) {
     (void)sim, (void)track, (void)item;
 }
 

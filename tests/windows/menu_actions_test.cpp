@@ -280,3 +280,21 @@ TEST(TrainSpeedMenuActions, ATrainThatTookTheSlotMeanwhileIsLeftAlone) {
 
 }  // namespace
 }  // namespace kelvor
+
+namespace kelvor {
+namespace {
+
+// Without a train on the track every command refuses: the track stays as it was and the
+// menu closes.
+TEST(StandingTrainMenuActions, CommandsOnATrackWithoutATrainChangeNothing) {
+    for (int item = 1; item <= 5; ++item) {
+        MenuSim a;
+        const StationTrack before = a.sim.track.stationTracks[1];
+        a.RunItem(MenuKind::StandingTrain, 9001, item);
+        EXPECT_FALSE(ElementMenuOpen(a.sim)) << item;
+        EXPECT_EQ(a.sim.track.stationTracks[1].bytes, before.bytes) << item;
+    }
+}
+
+}  // namespace
+}  // namespace kelvor
