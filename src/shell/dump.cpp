@@ -17,6 +17,7 @@
 #include "shell/run_variables.h"
 #include "traffic/entering_trains.h"
 #include "traffic/timetable.h"
+#include "trains/train_events.h"
 #include "trains/train_table.h"
 
 namespace kelvor {
@@ -38,7 +39,7 @@ void InfoPanelToJson(const Sim& sim, nlohmann::json& out) {
     }
     out["trainEvents"] = events;
     nlohmann::json entering = nlohmann::json::array();
-    for (const std::string& item : EnteringTrainItems(sim, 5 * sim.driver.InfoPanelColumns))
+    for (const std::string& item : EnteringTrainItems(sim, EnteringTrainCapacity(sim)))
         entering.push_back(Utf8FromCp1250(item));
     out["enteringTrains"] = entering;
 }
@@ -82,6 +83,7 @@ nlohmann::json DumpState(const Sim& sim) {
     InterlockingToJson(sim, out["interlocking"]);
     TimetableToJson(sim, out["timetable"]);
     TrainsToJson(sim, out["trains"]);
+    TrainEventLogToJson(sim, out["trainEventLog"]);
     InfoPanelToJson(sim, out["infoPanel"]);
     DumpTrackModel(sim.track, out["track"]);
     return out;
