@@ -203,9 +203,13 @@ TEST(ElementMenus, OnlyAClickOnAnItemChoosesIt) {
     ASSERT_TRUE(ElementMenuOpen(sim));
     CvaklaMys(sim, kButtonLeft, 150, 8, 0);
     EXPECT_EQ(sim.display.menu.highlighted, 1);
-    const MenuPoint p = MenuItemPoint(3);
+    EXPECT_TRUE(ElementMenuOpen(sim));
+    // An item of the station menu that acts on nothing leaves the menu open, so the
+    // highlighted item can be seen after the click.
+    OpenElementMenu(sim, MenuKind::Stations, 4000 + 'A', 300, 250);
+    const MenuPoint p = MenuItemPoint(7);
     CvaklaMys(sim, kButtonLeft, p.x, p.y, 0);
-    EXPECT_EQ(sim.display.menu.highlighted, 3);
+    EXPECT_EQ(sim.display.menu.highlighted, 7);
 }
 
 // The hit areas that find an element under a right click.
