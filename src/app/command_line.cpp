@@ -14,6 +14,7 @@ const char* CommandLineUsage() {
            "  KÓD                  otevře servisní režim kontroly dat, je-li to přístupový kód\n"
            "  --help, -h           tato nápověda\n"
            "Proměnná prostředí KELVOR_WINDOWED=1 spustí program v okně místo celé obrazovky.\n"
+           "Klávesa G otevře a zavře grafikon dne (plánované a skutečné trasy vlaků).\n"
            "Návratový kód: 0 řádné ukončení, 2 chybný příkazový řádek, 3 data nelze použít.\n";
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/settings_panel_widget.h"
+#include "app/train_graph_window.h"
 #include "base/sim.h"
 #include "shell/keys.h"
 #include "shell/main_window.h"
@@ -81,7 +82,13 @@ MainWindow::MainWindow() {
     frame_.fill(Qt::black);
     settingsPanel_ = new SettingsPanelWidget(this);
     renumberPanel_ = new RenumberPanelWidget(this);
+    trainGraph_ = new TrainGraphWindow(this);
     resize(800, 600);
+}
+
+void MainWindow::Attach(Sim* sim) {
+    sim_ = sim;
+    trainGraph_->Attach(sim);
 }
 
 void MainWindow::SetSurfaceSize(int width, int height) {
@@ -189,6 +196,13 @@ void MainWindow::mouseMoveEvent(QMouseEvent* event) {
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
     if (waiting_ != nullptr && !event->isAutoRepeat()) waiting_->quit();
+    // The chart of the day is the front end's own window: its key never reaches the core,
+    // and like every key it is no command while a mouse button is held.
+    if (event->key() == TrainGraphWindow::kToggleKey && event->modifiers() == Qt::NoModifier) {
+        if (!event->isAutoRepeat() && QGuiApplication::mouseButtons() == Qt::NoButton)
+            trainGraph_->Toggle();
+        return;
+    }
     const int code = VirtualKey(*event);
     if (sim_ == nullptr || code == 0) return;
     int modifiers = Modifiers(event->modifiers());

@@ -12,18 +12,21 @@ namespace kelvor {
 struct Sim;
 class SettingsPanelWidget;
 class RenumberPanelWidget;
+class TrainGraphWindow;
 
 class MainWindow : public QWidget {
     Q_OBJECT
   public:
     MainWindow();
 
-    void Attach(Sim* sim) { sim_ = sim; }
+    void Attach(Sim* sim);
     // A copy of the surface as it is now.
     void ShowFrame(const std::uint32_t* pixels, int width, int height);
     void SetSurfaceSize(int width, int height);
     SettingsPanelWidget& settingsPanel() { return *settingsPanel_; }
     RenumberPanelWidget& renumberPanel() { return *renumberPanel_; }
+    // The chart of the day, opened and closed by its key.
+    TrainGraphWindow& trainGraph() { return *trainGraph_; }
     // The settings panel centred over the surface 8 pixels from its top, the renumbering
     // panel at the surface's 100,0.
     void PlacePanels();
@@ -57,6 +60,7 @@ class MainWindow : public QWidget {
     QSize surfaceSize_{800, 600};
     SettingsPanelWidget* settingsPanel_ = nullptr;
     RenumberPanelWidget* renumberPanel_ = nullptr;
+    TrainGraphWindow* trainGraph_ = nullptr;
     bool activated_ = false;
     QEventLoop* waiting_ = nullptr;  // the loop of WaitForKeyOrClick while it runs
 };

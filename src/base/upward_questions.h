@@ -57,6 +57,12 @@ struct UpwardQuestions {
     // Train commands (commands/train_commands.h): a train turned round, quietly or with
     // its penalty.
     void (*ReverseTrain)(Sim& sim, int train, bool keepDirection, bool quiet) = nullptr;
+    // The banking engine of the train on a station track is uncoupled (its refusals shown
+    // when asked).
+    void (*DetachBanker)(Sim& sim, int stationTrack, bool showRefusals) = nullptr;
+    // Information lines (commands/info_lines.h): the train under a resting pointer shown as
+    // the information key shows it; true when there was one.
+    bool (*HoverTrainInfo)(Sim& sim, int x, int y) = nullptr;
 };
 
 }  // namespace kelvor

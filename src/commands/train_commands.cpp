@@ -1,52 +1,611 @@
 #include "commands/train_commands.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/element_state.h"
+#include "base/object_code.h"
 #include "base/sim.h"
+#include "base/text.h"
+#include "commands/info_lines.h"
+#include "display/diagram.h"
+#include "display/messages.h"
+#include "display/train_fields.h"
+#include "interlocking/route_tables.h"
+#include "layout/topology_reader.h"
 #include "layout/track_model.h"
+#include "traffic/route_announcements.h"
+#include "traffic/time_arithmetic.h"
+#include "trains/score.h"
+#include "trains/shunting.h"
+#include "trains/train_state.h"
+#include "trains/train_table.h"
 
 namespace kelvor {
 
-// Until the train commands are built a train keeps its direction.
-void ReverseTrain(Sim& sim, int train, bool keepDirection, bool quiet) {
-    (void)sim, (void)train, (void)keepDirection, (void)quiet;
+namespace {
+
+using SG = Signal::Field;
+using ST = StationTrack::Field;
+using TF = TrainRecord::Field;
+using TS = TrackSection::Field;
+
+namespace tt = train_text;
+
+// The longest occupancy text; a command that would make it longer is refused rather than
+// cut, since a cut could take the train's own mark "@" away.
+constexpr std::size_t kMarksLength = 100;
+constexpr std::size_t kItemLength = 7;  // "*=", "#=", "+=" and five characters
+
+// Where a train stored as a position 6 of its text keeps its own top speed while it runs
+// reversed: one character, the speed in m/s above the character "0", so that no speed can
+// read as the blank of "no speed kept".
+constexpr int kKeptSpeedBase = '0';
+constexpr int kKeptSpeedMax = 78;
+
+// Flags of a TrackSection that lock it in a route.
+constexpr std::uint16_t kLockedInRoute = kSectionTrainRoute | kSectionShunt | kSectionShuntInPost;
+
+// The time a parked train counts since the previous parking on the same track.
+constexpr std::int32_t kParkedTimerFull = 1800;
+constexpr std::int32_t kParkedTimerSince = 1400;
+constexpr std::int32_t kParkedTimerShort = 400;
+constexpr std::int32_t kParkingTimeModulus = 1000000;  // what six digits hold
+
+// A command on a station track: the track, its end section and the train it records (the
+// train only when its slot really holds one: a "@" whose train could not be allocated
+// stands for no train).
+struct TrackCommand {
+    int index = 0;
+    StationTrack* track = nullptr;
+    TrackSection* section = nullptr;
+    int train = 0;
+    TrainRecord* record = nullptr;
+    std::string text;   // the train text, at least 43 positions
+    std::string marks;  // the occupancy text
+
+    bool Occupied() const {
+        return section != nullptr && StateColour::Occupied == section->Get(TS::Colour);
+    }
+    std::uint16_t SectionFlags() const {
+        return section == nullptr ? 0 : static_cast<std::uint16_t>(section->Get(TS::Flags));
+    }
+    bool HasMark() const { return marks.find('@') != std::string::npos; }
+    char Station() const {
+        const std::string name = track->Text(ST::Name);
+        return name.empty() ? ' ' : name.front();
+    }
+    int SectionCode() const { return track->Link(2); }
+    int SectionIndex() const { return section == nullptr ? 0 : IndexOf(track->Link(2)); }
+};
+
+std::optional<TrackCommand> CommandOn(Sim& sim, int stationTrack) {
+    TrackCommand c;
+    c.index = stationTrack;
+    c.track = sim.track.stationTracks.Find(stationTrack);
+    if (c.track == nullptr) return std::nullopt;
+    const int end = c.track->Link(2);
+    if (KindOf(end) == CodeKind::kTrackSection)
+        c.section = sim.track.trackSections.Find(IndexOf(end));
+    c.marks = c.track->Text(ST::Marks);
+    const int train = static_cast<int>(c.track->Get(ST::Train));
+    TrainRecord* r = FindTrain(sim, train);
+    if (r != nullptr && !SlotFree(*r)) {
+        c.train = train;
+        c.record = r;
+        c.text = r->Text(TF::Text);
+        if (c.text.size() < tt::kItinerary - 1) c.text.resize(tt::kItinerary - 1, ' ');
+    }
+    return c;
 }
+
+void Put(std::string& text, int position, char c) {
+    if (text.size() < static_cast<std::size_t>(position)) text.resize(position, ' ');
+    text[static_cast<std::size_t>(position - 1)] = c;
+}
+
+void PutPart(std::string& text, int position, std::string_view part) {
+    for (std::size_t i = 0; i < part.size(); ++i)
+        Put(text, position + static_cast<int>(i), part[i]);
+}
+
+// A two-character number field as the timetable writes it: two digits, a letter in the
+// tens place from 100 on ("A5" = 105).
+std::string TwoCharacterNumber(int value) {
+    value = std::clamp(value, 0, 359);
+    if (value < 100) return ZeroPadNumber(value, 2);
+    return std::string(1, static_cast<char>('A' + value / 10 - 10)) +
+           static_cast<char>('0' + value % 10);
+}
+
+int NumberAt(std::string_view text, int position) {
+    return static_cast<int>(TextToNumber(TextPart(text, position, position + 1)));
+}
+
+std::string NumberOf(std::string_view text) {
+    return TextPart(text, tt::kNumber, tt::kNumber + 4);
+}
+
+// The number with its blanks removed, as the messages name a train.
+std::string PlainNumber(std::string_view text) {
+    return Trim(NumberOf(text));
+}
+
+// A unit train: kind "M" whose second character is not "n" (a "Mn" is a freight train).
+bool IsUnitTrain(std::string_view text) {
+    return TextAt(text, tt::kKind) == 'M' && TextAt(text, tt::kKind + 1) != 'n';
+}
+
+// A light engine trip: a train whose number begins with "7".
+bool IsLocomotiveTrip(std::string_view text) {
+    const std::string n = PlainNumber(text);
+    return !n.empty() && n.front() == '7';
+}
+
+void Refuse(Sim& sim, bool show, std::string_view message) {
+    if (show) ShowMessage(sim, message);
+}
+
+void StoreText(TrackCommand& c) {
+    c.record->SetText(TF::Text, c.text);
+}
+
+void StoreMarks(TrackCommand& c) {
+    c.track->SetText(ST::Marks, c.marks);
+}
+
+// Every Signal whose element in its direction is the section (the signals at the track's
+// end section), as object codes.
+std::vector<int> SignalsAtSection(const Sim& sim, int sectionCode) {
+    std::vector<int> out;
+    const auto count = static_cast<int>(sim.track.signals.Count());
+    for (int i = 1; i <= count; ++i) {
+        if (SecondLinkInDirection(sim.track.signals[i]) == sectionCode) out.push_back(1000 + i);
+    }
+    return out;
+}
+
+int AspectOf(const Sim& sim, int signalCode) {
+    const Signal* s = sim.track.signals.Find(IndexOf(signalCode));
+    return s == nullptr ? 0 : static_cast<int>(s->Get(SG::Aspect));
+}
+
+// The start of the train over the routes cleared at the track's two end signals is
+// decided again: the slot state of each route whose train has not yet started becomes 0.
+void DecideStartsAgain(Sim& sim, const StationTrack& track) {
+    for (const int slot : {1, 4}) {
+        const int code = track.Link(slot);
+        if (KindOf(code) != CodeKind::kSignal) continue;
+        const Signal* s = sim.track.signals.Find(IndexOf(code));
+        if (s == nullptr || !(StateColour::TrainProceed == s->Get(SG::Aspect))) continue;
+        const auto ref = s->Get(SG::RouteRef);
+        const int g = static_cast<int>(ref % 1000);
+        if (ref <= 0 || g < 1 || g > kTrainRouteSlots) continue;
+        RouteSlot& route = RouteSlotAt(sim, 'V', g);
+        // A train that has already run into the route is not stopped by this.
+        if (route.head < 2) route.trainState = 0;
+    }
+}
+
+// "*=" and the five characters, put in front of "@" or behind it.
+void InsertBeside(std::string& marks, std::string_view item, bool behind) {
+    const std::size_t at = marks.find('@');
+    if (at == std::string::npos) return;
+    marks.insert(behind ? at + 1 : at, item);
+}
+
+// The parked trains of an occupancy text: the places of its "#=" items.
+std::vector<std::size_t> ParkedItems(std::string_view marks) {
+    std::vector<std::size_t> out;
+    for (std::size_t p = marks.find("#="); p != std::string_view::npos;
+         p = marks.find("#=", p + 1)) {
+        if (p + kItemLength <= marks.size()) out.push_back(p);
+    }
+    return out;
+}
+
+int ParkedTrainOf(std::string_view marks, std::size_t item) {
+    const std::string_view digits = marks.substr(item + 2, 5);
+    if (!std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+        return 0;
+    return std::stoi(std::string(digits));
+}
+
+// Parked trains hold their slots of the train table without holding a track, so the table
+// could fill until no train can enter the area any more. A train is parked only while the
+// free slots outnumber the parked trains: each parked train keeps one free slot in reserve
+// for the train that may come to the track in its place.
+bool RoomToPark(const Sim& sim) {
+    int free = 0;
+    int parked = 0;
+    for (const TrainRecord& r : sim.trains.table) {
+        if (SlotFree(r)) {
+            ++free;
+        } else if ((static_cast<std::uint32_t>(r.Get(TF::Flags)) & kTrainParked) != 0) {
+            ++parked;
+        }
+    }
+    return free > parked;
+}
+
+// The last station of the itinerary: the letter of its last cell that names a station.
+char LastItineraryStation(std::string_view text) {
+    char last = ' ';
+    for (std::size_t p = tt::kItinerary - 1; p < text.size(); p += 3) {
+        const char letter = text[p];
+        if (letter >= 'A' && letter <= 'Y') last = letter;
+    }
+    return last;
+}
+
+std::string DepartureAt(std::string_view text, char station) {
+    if (text.size() < tt::kItinerary) return {};
+    return TimeAtStation(TextPart(text, tt::kTime, tt::kTime + 3), text.substr(tt::kItinerary - 1),
+                         station, StationTime::Departure);
+}
+
+}  // namespace
 
 int PointedStationTrack(const Sim& sim) {
-    using ST = StationTrack::Field;
-    const int px = sim.mouse.x;
-    const int py = sim.mouse.y;
-    const auto& tracks = sim.track.stationTracks;
-    for (std::size_t i = 1; i <= tracks.Count(); ++i) {
-        const StationTrack& t = tracks[static_cast<std::int64_t>(i)];
-        const auto x = static_cast<int>(t.Get(ST::X));
-        const auto y = static_cast<int>(t.Get(ST::Y));
-        if (x - 1 < px && px < x + 25 && y - 3 < py && py < y + 6) return static_cast<int>(i);
-    }
-    return 0;
+    return StationTrackAt(sim, sim.mouse.x, sim.mouse.y);
 }
 
-// Until the train commands are built the trains do not answer them.
 void CancelDirectionCheck(Sim& sim, int stationTrack) {
-    (void)sim, (void)stationTrack;
+    auto c = CommandOn(sim, stationTrack);
+    if (!c || c->record == nullptr || !c->Occupied() || TextAt(c->text, tt::kDirectionCheck) != ' ')
+        return;
+    Put(c->text, tt::kDirectionCheck, '!');
+    StoreText(*c);
+    const std::string label = TrainLabel(sim, c->train);
+    constexpr int kPoints = 20;
+    PenaliseScore(sim, kPoints, std::string("ZRUŠENA KONTROLA SMĚRU U VL."_w) + label + ".",
+                  "ZRUSENA KONTROLA SMERU U VL." + label + "." + PenaltyText(kPoints));
+    TrainInfoLine(sim, c->train, c->SectionIndex(), c->index, false);
+}
+
+void ReverseTrain(Sim& sim, int train, bool keepDirection, bool quiet) {
+    TrainRecord* r = FindTrain(sim, train);
+    if (r == nullptr || SlotFree(*r)) return;
+    std::string text = r->Text(TF::Text);
+    if (text.size() < tt::kItinerary - 1) text.resize(tt::kItinerary - 1, ' ');
+    if (!keepDirection) {
+        const char d = TextAt(text, tt::kDirection);
+        if (d == 'L') Put(text, tt::kDirection, 'S');
+        if (d == 'S') Put(text, tt::kDirection, 'L');
+    }
+    // A train with a banking engine ("1") keeps its speed: the engine pushes it.
+    if (TextAt(text, tt::kBanking) != '1' && !IsUnitTrain(text) && !IsLocomotiveTrip(text)) {
+        const char mark = TextAt(text, tt::kNoHalts);
+        const char kept = TextAt(text, tt::kKeptTopSpeed);
+        // Running reversed is told by the mark together with a kept speed: a "1" alone is
+        // the timetable's "no halts counted" and keeps no speed to give back.
+        if ((mark == '1' || mark == '2') && kept != ' ') {
+            PutPart(text, tt::kTopSpeed, TwoCharacterNumber(kept - kKeptSpeedBase));
+            Put(text, tt::kKeptTopSpeed, ' ');
+            Put(text, tt::kNoHalts, ' ');
+        } else {
+            const int speed = std::clamp(NumberAt(text, tt::kTopSpeed), 0, kKeptSpeedMax);
+            Put(text, tt::kKeptTopSpeed, static_cast<char>(kKeptSpeedBase + speed));
+            PutPart(text, tt::kTopSpeed, "08");
+            Put(text, tt::kNoHalts, keepDirection ? '2' : '1');
+        }
+    }
+    r->SetText(TF::Text, text);
+    if (quiet) return;
+    constexpr int kPoints = 25;
+    PenaliseScore(sim, kPoints, {},
+                  "ZMENA SMERU U VL." + TrainLabel(sim, train) + "." + PenaltyText(kPoints));
 }
 
 void DetachLocomotive(Sim& sim, int stationTrack, bool showRefusals, bool ownNumber) {
-    (void)sim, (void)stationTrack, (void)showRefusals, (void)ownNumber;
+    auto c = CommandOn(sim, stationTrack);
+    if (!c) return;
+    if (c->record == nullptr || !c->HasMark()) {
+        Refuse(sim, showRefusals, "CHYBNÝ PŘÍKAZ"_w);
+        return;
+    }
+    if ((c->SectionFlags() & kSectionTrainRoute) != 0) {
+        Refuse(sim, showRefusals, "VYČKEJTE ZASTAVENÍ VLAKU."_w);
+        return;
+    }
+    const int units = static_cast<int>(c->record->Get(TF::TractionUnits));
+    if (IsUnitTrain(c->text) && units == 1) {
+        Refuse(sim, showRefusals, "UCELENÁ JEDNOTKA - PŘÍKAZ NESPLNĚN"_w);
+        return;
+    }
+    if (TextAt(c->text, tt::kState2) == 'O') {
+        Refuse(sim, showRefusals, "VLAK BEZ LOK. - PŘÍKAZ NESPLNĚN"_w);
+        return;
+    }
+    if ((units < 2 && !ownNumber) || c->marks.size() + kItemLength > kMarksLength) {
+        Refuse(sim, showRefusals, "PŘÍKAZ NESPLNĚN"_w);
+        return;
+    }
+    const int left = std::max(units - 1, 0);
+    c->record->Set(TF::TractionUnits, left);
+    const char state = TextAt(c->text, tt::kState2);
+    if (left > 0 && (state == ' ' || (state >= '1' && state <= '3'))) {
+        c->track->SetText(ST::DepartureText, AddMinutes(sim.run.TimeHHMM, 4));
+        Put(c->text, tt::kState2, 'P');
+    }
+    if (left == 0) Put(c->text, tt::kState2, 'O');
+    Put(c->text, tt::kState, 'F');
+    StoreText(*c);
+    const std::string number = ownNumber ? NumberOf(c->text) : std::string("OPER.");
+    InsertBeside(c->marks, "*=" + number, TextAt(c->text, tt::kDirection) == 'S');
+    StoreMarks(*c);
+    c->track->Set(ST::ReadyTime, sim.run.SimClock + 900);
+    DecideStartsAgain(sim, *c->track);
+    StationTrackInfoLine(sim, c->index);
 }
 
 void AttachLocomotive(Sim& sim, int stationTrack) {
-    (void)sim, (void)stationTrack;
+    auto c = CommandOn(sim, stationTrack);
+    if (!c) return;
+    const std::size_t at = c->marks.find('@');
+    if (c->record == nullptr || !c->Occupied() ||
+        (c->SectionFlags() & (kSectionTrainRoute | kSectionShunt)) != 0 ||
+        c->marks.find("*=") == std::string::npos || at == std::string::npos) {
+        ShowMessage(sim, "CHYBNÝ PŘÍKAZ"_w);
+        return;
+    }
+    // The locomotive must stand at the head: left of "@" for an "L" train, right of it for
+    // an "S" train.
+    std::string locomotive;
+    if (TextAt(c->text, tt::kDirection) == 'S') {
+        if (at + 1 + kItemLength <= c->marks.size() && c->marks.compare(at + 1, 2, "*=") == 0)
+            locomotive = c->marks.substr(at + 3, 5);
+    } else if (at >= kItemLength && c->marks.compare(at - kItemLength, 2, "*=") == 0) {
+        locomotive = c->marks.substr(at - 5, 5);
+    }
+    if (!LocomotiveCanWorkTrain(locomotive, c->text)) {
+        ShowMessage(sim, "CHYBNÝ PŘÍKAZ"_w);
+        return;
+    }
+    if (c->record->Get(TF::TractionUnits) > 1) {
+        ShowMessage(sim, "V ČELE VLAKU JIŽ VÍCE HN.VOZIDEL, PŘÍKAZ NESPLNĚN"_w);
+        return;
+    }
+    const auto flags = static_cast<std::uint32_t>(c->record->Get(TF::Flags));
+    c->record->Set(TF::Flags, flags | kTrainTakesWaitingLoco);
+}
+
+void ParkTrain(Sim& sim, int stationTrack) {
+    auto c = CommandOn(sim, stationTrack);
+    if (!c) return;
+    const std::int32_t clock = sim.run.SimClock;
+    // A train has stopped once it has run in to its stand.
+    const bool stopped = c->record != nullptr &&
+                         clock >= c->track->Get(ST::EntryTime) + c->track->Get(ST::RunInTime);
+    if (!c->Occupied() || (c->SectionFlags() & kLockedInRoute) != 0 || !c->HasMark() ||
+        c->record == nullptr || !stopped) {
+        ShowMessage(sim, "CHYBNÝ PŘÍKAZ"_w);
+        return;
+    }
+    if (TextAt(c->text, tt::kState2) == 'O') {
+        ShowMessage(sim, "CHYBNÝ PŘÍKAZ. VLAK BEZ LOKOMOTIVY."_w);
+        return;
+    }
+    // A light engine at the end of its trip stands as a locomotive again.
+    if (TextPart(c->text, tt::kKind, tt::kKind + 3).find("Lv") != std::string::npos &&
+        TextAt(c->text, tt::kCheckStation) == c->Station()) {
+        ChangeTrain(sim, stationTrack, true);
+        return;
+    }
+    if (!RoomToPark(sim) || c->marks.size() + kItemLength - 1 > kMarksLength) {
+        ShowMessage(sim, "CHYBNÝ PŘÍKAZ"_w);
+        return;
+    }
+    DecideStartsAgain(sim, *c->track);
+    c->marks.replace(c->marks.find('@'), 1, "#=" + ZeroPadNumber(c->train, 5));
+    StoreMarks(*c);
+    c->track->Set(ST::Train, 0);
+    const std::string previous = Trim(c->track->Text(ST::ParkingTime));
+    std::int32_t timer = kParkedTimerShort;
+    if (!previous.empty()) {
+        const std::int32_t since =
+            ((clock - std::stoi(previous)) % kParkingTimeModulus + kParkingTimeModulus) %
+            kParkingTimeModulus;
+        if (since < kParkedTimerSince) timer = kParkedTimerFull - since;
+    }
+    c->track->SetText(ST::ParkingTime, NumberToText(clock % kParkingTimeModulus));
+    c->track->SetText(ST::ParkedTrainTimer, NumberToText(timer));
+    DrawStationTrackBox(sim, c->index, ColourOf(StateColour::Occupied), 0);
+    DrawTrackSection(sim, c->SectionIndex(), StateColour::Occupied);
+    const auto flags = static_cast<std::uint32_t>(c->record->Get(TF::Flags));
+    c->record->Set(TF::Flags, flags | kTrainParked);
+}
+
+void ResumeParkedTrain(Sim& sim, int stationTrack) {
+    auto c = CommandOn(sim, stationTrack);
+    if (!c) return;
+    if (!c->Occupied() || (c->SectionFlags() & kLockedInRoute) != 0 ||
+        c->track->Get(ST::Train) != 0) {
+        ShowMessage(sim, "CHYBNÝ PŘÍKAZ"_w);
+        return;
+    }
+    const char station = c->Station();
+    // The parked train that departs latest from now; one without a known departure counts
+    // below every known one, so that it can still be chosen.
+    constexpr int kUnknownDeparture = -720;
+    std::size_t chosen = std::string::npos;
+    int train = 0;
+    int latest = kUnknownDeparture - 1;
+    for (const std::size_t item : ParkedItems(c->marks)) {
+        const int t = ParkedTrainOf(c->marks, item);
+        const TrainRecord* r = FindTrain(sim, t);
+        if (r == nullptr || SlotFree(*r)) continue;
+        const std::string departure = DepartureAt(r->Text(TF::Text), station);
+        const int m = IsClockTime(departure) ? MinutesBetween(sim.run.TimeHHMM, departure)
+                                             : kUnknownDeparture;
+        if (m > latest) {
+            latest = m;
+            chosen = item;
+            train = t;
+        }
+    }
+    if (chosen == std::string::npos) {
+        ShowMessage(sim, "CHYBNÝ PŘÍKAZ"_w);
+        return;
+    }
+    c->marks.replace(chosen, kItemLength, "@");
+    StoreMarks(*c);
+    c->track->Set(ST::Train, train);
+    TrainRecord& r = sim.trains.table[train];
+    std::string text = r.Text(TF::Text);
+    if (text.size() < tt::kItinerary - 1) text.resize(tt::kItinerary - 1, ' ');
+    Put(text, tt::kState, 'F');
+    Put(text, tt::kState2, 'Z');
+    if (TextAt(text, tt::kEnd) == station) {
+        Put(text, tt::kEntry, station);
+        Put(text, tt::kEnd, ' ');
+    }
+    r.SetText(TF::Text, text);
+    r.SetChar(TF::LastStation, station);
+    r.Set(TF::Flags, static_cast<std::uint32_t>(r.Get(TF::Flags)) & ~kTrainParked);
+    r.Set(TF::PositionCode, 5000 + c->index);
+    c->track->SetText(ST::ParkedTrainTimer, NumberToText(10));
+    c->track->Set(ST::ReadyTime,
+                  sim.run.SimClock + 400 + static_cast<std::int32_t>(sim.random.Draw(150)));
+
+    const std::string departure = DepartureAt(text, station);
+    const bool known = IsClockTime(departure);
+    if (known && r.Get(TF::Delay) == kUnknownDelay) {
+        const int late = MinutesBetween(departure, sim.run.TimeHHMM);
+        if (late > 0) {
+            r.Set(TF::Delay, late);
+            r.Set(TF::EntryDelay, late);
+        }
+    }
+    // A freight train gets ready sooner: 3 minutes when its departure is less than 4
+    // minutes away, where a passenger train gets 5 within 6.
+    const bool freight = NumberOf(text) >= "30000";
+    const int lead = freight ? 3 : 5;
+    const int within = freight ? 4 : 6;
+    const bool soon = !known || MinutesBetween(sim.run.TimeHHMM, departure) < within;
+    c->track->SetText(ST::DepartureText, soon ? AddMinutes(sim.run.TimeHHMM, lead) : departure);
+    DrawStationTrackBox(sim, c->index, ColourOf(StateColour::Occupied), 19);
 }
 
 void ReverseCommand(Sim& sim, int stationTrack) {
-    (void)sim, (void)stationTrack;
+    auto c = CommandOn(sim, stationTrack);
+    if (!c || !c->Occupied() || !c->HasMark() || c->record == nullptr) return;
+    if ((c->SectionFlags() & kLockedInRoute) != 0 ||
+        sim.run.SimClock < c->track->Get(ST::EntryTime) + 350) {
+        ShowMessage(sim, "VYČKEJTE ZASTAVENÍ VLAKU."_w);
+        return;
+    }
+    if (TextAt(c->text, tt::kState2) == 'O') {
+        ShowMessage(sim, std::string("VLAK "_w) + PlainNumber(c->text) +
+                             std::string(" NEMÁ PŘIVĚŠENOU LOKOMOTIVU"_w));
+        return;
+    }
+    ReverseTrain(sim, c->train, false, false);
+    std::string text = c->record->Text(TF::Text);
+    if (TextAt(text, tt::kState) == 'T') {
+        // A train ready to leave needs time for the crew to change ends.
+        const bool unit = IsUnitTrain(text);
+        const int h = unit ? 6 : 3;
+        c->track->SetText(ST::DepartureText, AddMinutes(sim.run.TimeHHMM, h));
+        Put(text, tt::kState, 'F');
+        Put(text, tt::kState2, unit ? 'Z' : '3');
+        c->record->SetText(TF::Text, text);
+        if (unit) {
+            DrawStationTrackBox(sim, c->index, 0, 19);
+        } else {
+            DrawStationTrackBox(sim, c->index, ColourOf(StateColour::Occupied), 9);
+        }
+    }
+    TrainInfoLine(sim, c->train, c->SectionIndex(), c->index, false);
+    DecideStartsAgain(sim, *c->track);
 }
 
 void ChangeTrain(Sim& sim, int stationTrack, bool showRefusals) {
-    (void)sim, (void)stationTrack, (void)showRefusals;
+    auto c = CommandOn(sim, stationTrack);
+    if (!c || !c->Occupied() || (c->SectionFlags() & kSectionTrainRoute) != 0 || !c->HasMark() ||
+        c->record == nullptr) {
+        return;
+    }
+    const std::string source = TextPart(c->text, tt::kLocoSource, tt::kLocoSource + 4);
+    const std::string n =
+        source[4] != ' ' ? source : TextPart(c->text, tt::kContinuation, tt::kContinuation + 4);
+    const bool changes = IsLocomotiveTrip(c->text) &&
+                         (LastItineraryStation(c->text) == c->Station() || sim.random.Draw(11) > 5);
+    const int units = static_cast<int>(c->record->Get(TF::TractionUnits));
+    // "@" becomes an item of seven characters, and a second engine stands beside it.
+    const std::size_t grows = kItemLength - 1 + (units > 1 ? kItemLength : 0);
+    if (!changes || c->marks.size() + grows > kMarksLength) {
+        Refuse(
+            sim, showRefusals,
+            std::string("U VLAKU "_w) + PlainNumber(c->text) + std::string(" NENÍ ZMĚNA MOŽNÁ."_w));
+        return;
+    }
+    if (units > 1) {
+        DetachLocomotive(sim, stationTrack, true, false);
+        c->marks = c->track->Text(ST::Marks);
+    }
+    ScoreLeavingTrain(sim, c->train);
+    const std::size_t at = c->marks.find('@');
+    if (at != std::string::npos) c->marks.replace(at, 1, n[4] != ' ' ? "*=" + n : "*=?????");
+    StoreMarks(*c);
+    const std::vector<int> signals = SignalsAtSection(sim, c->SectionCode());
+    for (const int s : signals) {
+        if (AspectOf(sim, s) == ColourOf(StateColour::TrainProceed)) RevokeTrainRoute(sim, s);
+    }
+    c->track->Set(ST::Train, 0);
+    DrawStationTrackBox(sim, c->index, ColourOf(StateColour::Occupied), 0);
+    DrawTrackSection(sim, c->SectionIndex(), StateColour::Occupied);
+    for (const int s : signals) {
+        if (AspectOf(sim, s) == ColourOf(StateColour::ShuntProceed)) AnnounceShuntRoute(sim, s);
+    }
+    ClearTrainSlot(sim, c->train);
 }
 
 void DetachBanker(Sim& sim, int stationTrack, bool showRefusals) {
-    (void)sim, (void)stationTrack, (void)showRefusals;
+    auto c = CommandOn(sim, stationTrack);
+    if (!c || !c->Occupied() || !c->HasMark() || c->record == nullptr) return;
+    if (TextAt(c->text, tt::kBanking) != '0') {
+        Refuse(sim, showRefusals,
+               std::string("U VLAKU "_w) + PlainNumber(c->text) +
+                   std::string(" NENÍ MOŽNO ODVĚSIT POSTRK."_w));
+        return;
+    }
+    const std::vector<int> signals = SignalsAtSection(sim, c->SectionCode());
+    const bool proceed = std::any_of(signals.begin(), signals.end(), [&](int s) {
+        return AspectOf(sim, s) == ColourOf(StateColour::TrainProceed);
+    });
+    if (proceed) {
+        Refuse(sim, showRefusals, "NEJPRVE ZRUŠTE ODJEZDOVOU CESTU!"_w);
+        return;
+    }
+    const auto standsFrom = c->track->Get(ST::EntryTime) + c->track->Get(ST::RunInTime) + 200;
+    if (!signals.empty() && sim.run.SimClock < standsFrom) {
+        Refuse(sim, showRefusals, "VYČKEJTE ZASTAVENÍ VLAKU."_w);
+        return;
+    }
+    if (c->marks.size() + kItemLength > kMarksLength) {
+        Refuse(sim, showRefusals, "PŘÍKAZ NESPLNĚN"_w);
+        return;
+    }
+    PutPart(c->text, tt::kLength,
+            TwoCharacterNumber(std::max(NumberAt(c->text, tt::kLength) - 2, 0)));
+    Put(c->text, tt::kState, 'F');
+    // A train without its own locomotive stays without one: the banking engine was not it.
+    if (TextAt(c->text, tt::kState2) != 'O') Put(c->text, tt::kState2, '2');
+    Put(c->text, tt::kBanking, ' ');
+    StoreText(*c);
+    c->track->SetText(ST::DepartureText, AddMinutes(sim.run.TimeHHMM, 2));
+    DrawStationTrackBox(sim, c->index, 4, ColourOf(StateColour::Free));
+    // The banking engine stands at the rear of the train.
+    InsertBeside(c->marks, "*=?????", TextAt(c->text, tt::kDirection) != 'S');
+    StoreMarks(*c);
+    for (const int s : signals) {
+        if (AspectOf(sim, s) == ColourOf(StateColour::ShuntProceed)) AnnounceShuntRoute(sim, s);
+    }
 }
 
 }  // namespace kelvor

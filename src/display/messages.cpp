@@ -1,6 +1,7 @@
 #include "display/messages.h"
 
 #include <algorithm>
+#include <array>
 
 #include "base/sim.h"
 #include "base/text.h"
@@ -103,6 +104,22 @@ void ShowStatusText(Sim& sim, std::string_view text, int kind) {
     }
     sim.display.statusClearTime = sim.run.SimClock + 600;
     sim.display.messages.status = {rows.row1, rows.row2, rows.sideText};
+}
+
+std::string Utf8ShownText(std::string_view cp1250) {
+    static constexpr std::array<std::string_view, 7> kSigns = {
+        "╱", "╱", "╲", "╲", "←", "→", "─",
+    };
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= cp1250.size(); ++i) {
+        const auto b = i < cp1250.size() ? static_cast<unsigned char>(cp1250[i]) : 0;
+        if (i < cp1250.size() && (b < 0x7F || b > 0x85)) continue;
+        out += Utf8FromCp1250(cp1250.substr(from, i - from));
+        if (i < cp1250.size()) out += kSigns[b - 0x7F];
+        from = i + 1;
+    }
+    return out;
 }
 
 void ClearInfoBox(Sim& sim) {

@@ -40,6 +40,10 @@ StatusRows SplitStatusText(std::string_view text, int kind);
 // 60 characters; kind 3: a short notice. The text goes away 600 clock units later.
 void ShowStatusText(Sim& sim, std::string_view text, int kind);
 
+// A shown text as UTF-8, with the pictograms of spec8 (codes 0x7F to 0x85) written as the
+// signs they draw: gradients "╱╱" "╲╲" "──", the running directions "←" and "→".
+std::string Utf8ShownText(std::string_view cp1250);
+
 // The train information box black, its clearing time "never".
 void ClearInfoBox(Sim& sim);
 // The box dark blue with its grey frame, ready to be written into.

@@ -15,22 +15,7 @@
 
 namespace kelvor {
 
-namespace {
-
-void PutU16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-    out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-}
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    PutU16(out, v & 0xFFFF);
-    PutU16(out, v >> 16);
-}
-void PutU32BigEndian(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<std::uint8_t>((v >> shift) & 0xFF));
-}
-
-bool WriteReplacing(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
+bool WriteFileReplacing(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
     std::filesystem::path temporary = file;
     temporary += ".tmp";
     {
@@ -53,6 +38,25 @@ bool WriteReplacing(const std::filesystem::path& file, const std::vector<std::ui
         return false;
     }
     return true;
+}
+
+namespace {
+
+void PutU16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+    out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+}
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    PutU16(out, v & 0xFFFF);
+    PutU16(out, v >> 16);
+}
+void PutU32BigEndian(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>((v >> shift) & 0xFF));
+}
+
+bool WriteReplacing(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
+    return WriteFileReplacing(file, bytes);
 }
 
 std::uint8_t Red(std::uint32_t p) {
@@ -153,14 +157,24 @@ bool WriteSurfaceBmp(const Surface& surface, const std::filesystem::path& file) 
 }
 
 bool WriteSurfacePng(const Surface& surface, const std::filesystem::path& file) {
-    const auto width = static_cast<std::uint32_t>(surface.width);
-    const auto height = static_cast<std::uint32_t>(surface.height);
+    return WriteRgbPng(surface.width, surface.height, surface.Pixels(), file);
+}
+
+bool WriteRgbPng(int imageWidth, int imageHeight, std::span<const std::uint32_t> pixels,
+                 const std::filesystem::path& file) {
+    if (imageWidth <= 0 || imageHeight <= 0 ||
+        pixels.size() <
+            static_cast<std::size_t>(imageWidth) * static_cast<std::size_t>(imageHeight)) {
+        return false;
+    }
+    const auto width = static_cast<std::uint32_t>(imageWidth);
+    const auto height = static_cast<std::uint32_t>(imageHeight);
     std::vector<std::uint8_t> raw;
     raw.reserve(static_cast<std::size_t>(height) * (1 + width * 3));
-    for (int y = 0; y < surface.height; ++y) {
+    for (std::size_t y = 0; y < height; ++y) {
         raw.push_back(0);  // filter: none
-        for (int x = 0; x < surface.width; ++x) {
-            const std::uint32_t p = surface.At(x, y);
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::uint32_t p = pixels[y * width + x];
             raw.push_back(Red(p));
             raw.push_back(Green(p));
             raw.push_back(Blue(p));

@@ -3,7 +3,9 @@
 // place, so an interrupted write never leaves a half file under the real name.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,9 +30,15 @@ std::string FreeScreenshotName(Sim& sim);
 // name in the status line, or that it could not be written.
 void SaveScreenshot(Sim& sim);
 
+// Writes the bytes under a temporary name and renames it into place.
+bool WriteFileReplacing(const std::filesystem::path& file, std::span<const std::uint8_t> bytes);
+
 // A 24-bit uncompressed BMP of the whole surface.
 bool WriteSurfaceBmp(const Surface& surface, const std::filesystem::path& file);
 // An 8-bit RGB PNG of the whole surface.
 bool WriteSurfacePng(const Surface& surface, const std::filesystem::path& file);
+// An 8-bit RGB PNG of any picture of 0xFFRRGGBB pixels by rows (the chart of the day).
+bool WriteRgbPng(int width, int height, std::span<const std::uint32_t> pixels,
+                 const std::filesystem::path& file);
 
 }  // namespace kelvor

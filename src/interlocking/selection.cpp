@@ -557,8 +557,7 @@ void HoverSelectionStep(Sim& sim) {
     }
     if (rest.shown || sim.run.SimClock - rest.since <= 2) return;
     rest.shown = true;
-    // While an element menu is open the menu highlights its items itself; the station
-    // track and train information come with their own parts.
+    // While an element menu is open the menu highlights its items itself.
     if (ElementMenuOpen(sim)) return;
     if (const int signal = SignalAt(sim, rest.x, rest.y); signal != 0) {
         ShowSignalView(sim, signal);
@@ -566,6 +565,8 @@ void HoverSelectionStep(Sim& sim) {
         ShowShuntSignalView(sim, shunt);
     } else if (const int crossing = CrossingAt(sim, rest.x, rest.y); crossing != 0) {
         ShowCrossingView(sim, crossing);
+    } else if (sim.ask.HoverTrainInfo != nullptr) {
+        sim.ask.HoverTrainInfo(sim, rest.x, rest.y);
     }
 }
 

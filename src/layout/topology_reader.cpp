@@ -360,8 +360,8 @@ void Init(StationTrack& t) {
     t = StationTrack{};
     t.SetText(F::ArrivalText, "    ");
     t.SetText(F::DepartureText, "    ");
-    t.SetText(F::Runtime139, "      ");
-    t.SetText(F::Runtime146, "      ");
+    t.SetText(F::ParkingTime, "      ");
+    t.SetText(F::ParkedTrainTimer, "      ");
     t.Set(F::ReadyTime, kNever);
     t.Set(F::ExitSpeed, 50);
 }

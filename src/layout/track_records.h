@@ -220,8 +220,8 @@ struct StationTrackLayout {
         DirectionLetters,
         ArrivalText,
         DepartureText,
-        Runtime139,
-        Runtime146,
+        ParkingTime,
+        ParkedTrainTimer,
         EntryTime,
         ReadyTime,
         OccupiedLength,
@@ -244,8 +244,11 @@ struct StationTrackLayout {
         Str("directionLetters", 126, 2),
         Str("arrivalText", 129, 4),
         Str("departureText", 134, 4),
-        Str("runtime139", 139, 6),
-        Str("runtime146", 146, 6),
+        // When a train was last parked here (SimClock as decimal digits, modulo 1000000;
+        // blank: never) and the parked-train timer (clock units as digits); both written by
+        // the train commands.
+        Str("parkingTime", 139, 6),
+        Str("parkedTrainTimer", 146, 6),
         I32("entryTime", 153),
         I32("readyTime", 157),
         I32("occupiedLength", 161),

@@ -20,6 +20,7 @@
 #include "traffic/route_announcements.h"
 #include "traffic/station_stops.h"
 #include "trains/shunting.h"
+#include "trains/train_events.h"
 #include "trains/train_movement.h"
 #include "trains/train_state.h"
 #include "trains/train_table.h"
@@ -279,6 +280,7 @@ void StartMovement(Sim& sim, char table, int slotNumber, RouteSlot& slot, const 
             st->Set(ST::OccupiedLength,
                     std::max<std::int64_t>(0, st->Get(ST::OccupiedLength) - slot.trainLength));
             record->SetChar(TF::LastStation, StationOf(st->Text(ST::Name)));
+            RecordTrainEvent(sim, train, TrainEventKind::Departure, StationOf(st->Text(ST::Name)));
         }
     }
     // A train that runs through a station of the area from line to line departs from it as
@@ -286,7 +288,10 @@ void StartMovement(Sim& sim, char table, int slotNumber, RouteSlot& slot, const 
     if (KindOf(front) == CodeKind::kLineTrack && !r.codes.empty() &&
         KindOf(r.codes.back()) == CodeKind::kLineTrack) {
         const char station = StationOf(s.Text(SG::Name));
-        if (sim.track.FindStation(station) != nullptr) DepartureDelayUpdate(sim, train, station);
+        if (sim.track.FindStation(station) != nullptr) {
+            DepartureDelayUpdate(sim, train, station);
+            RecordTrainEvent(sim, train, TrainEventKind::Pass, station);
+        }
     }
     TrainLeavesSignal(sim, 1000 + signal, train);
 }
@@ -341,6 +346,7 @@ void RunIntoStationTrack(Sim& sim, RouteSlot& slot, const RouteElements& r, int 
         record->Set(TF::Flags, record->Get(TF::Flags) & ~kTrainStopOver);
     }
     BoardingCheck(sim, IndexOf(code), direction);
+    RecordTrainEvent(sim, train, TrainEventKind::Arrival, station);
 }
 
 // The head runs into the block that leads onto the line track: the line movement takes

@@ -1,5 +1,6 @@
 #include "shell/answers.h"
 
+#include "commands/info_lines.h"
 #include "commands/train_commands.h"
 #include "interlocking/level_crossings.h"
 #include "interlocking/signal_view.h"
@@ -44,6 +45,8 @@ UpwardQuestions ConnectedAnswers() {
     q.DrawEnteringTrains = &DrawEnteringTrains;
     // Train commands.
     q.ReverseTrain = &ReverseTrain;
+    q.DetachBanker = &DetachBanker;
+    q.HoverTrainInfo = &HoverTrainInfo;
     return q;
 }
 

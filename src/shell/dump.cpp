@@ -1,9 +1,13 @@
 #include "shell/dump.h"
 
+#include <span>
+#include <utility>
+
 #include "base/sim.h"
 #include "base/text.h"
 #include "display/display_state.h"
 #include "display/element_menus.h"
+#include "display/messages.h"
 #include "display/status.h"
 #include "interlocking/command_stack.h"
 #include "interlocking/route_tables.h"
@@ -13,6 +17,7 @@
 #include "shell/run_variables.h"
 #include "traffic/entering_trains.h"
 #include "traffic/timetable.h"
+#include "trains/train_events.h"
 #include "trains/train_table.h"
 
 namespace kelvor {
@@ -34,7 +39,7 @@ void InfoPanelToJson(const Sim& sim, nlohmann::json& out) {
     }
     out["trainEvents"] = events;
     nlohmann::json entering = nlohmann::json::array();
-    for (const std::string& item : EnteringTrainItems(sim, 5 * sim.driver.InfoPanelColumns))
+    for (const std::string& item : EnteringTrainItems(sim, EnteringTrainCapacity(sim)))
         entering.push_back(Utf8FromCp1250(item));
     out["enteringTrains"] = entering;
 }
@@ -58,6 +63,18 @@ nlohmann::json DumpState(const Sim& sim) {
     // Every run variable by its name; the sections below show the selection, the stacks
     // and the interlocking's records as the dispatcher sees them.
     RunVariablesToJson(sim, out);
+    // The shown texts as the dispatcher reads them: the pictograms of the information lines
+    // by the signs they draw.
+    const ShownTexts& shown = sim.display.messages;
+    for (const auto& [key, texts] :
+         {std::pair{"lines", std::span<const std::string>(shown.lines)},
+          std::pair{"status", std::span<const std::string>(shown.status)},
+          std::pair{"infoBox", std::span<const std::string>(shown.infoBox)}}) {
+        nlohmann::json& list = out["messages"][key];
+        list = nlohmann::json::array();
+        for (const std::string& t : texts)
+            list.push_back(Utf8ShownText(t));
+    }
     // The share of the possible points as the score field draws it.
     out["score"]["percent"] =
         Utf8FromCp1250(ScorePercentText(sim.display.score.achieved, sim.display.score.possible));
@@ -66,6 +83,7 @@ nlohmann::json DumpState(const Sim& sim) {
     InterlockingToJson(sim, out["interlocking"]);
     TimetableToJson(sim, out["timetable"]);
     TrainsToJson(sim, out["trains"]);
+    TrainEventLogToJson(sim, out["trainEventLog"]);
     InfoPanelToJson(sim, out["infoPanel"]);
     DumpTrackModel(sim.track, out["track"]);
     return out;

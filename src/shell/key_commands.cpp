@@ -5,7 +5,7 @@
 #include "base/modifiers.h"
 #include "base/pumping.h"
 #include "base/sim.h"
-#include "commands/info_keys.h"
+#include "commands/info_lines.h"
 #include "commands/train_commands.h"
 #include "display/diagram.h"
 #include "display/screen_mode.h"
@@ -156,7 +156,7 @@ void TimetableBox(Sim& sim, int) {
     if (const int track = PointedStationTrack(sim); track != 0) {
         train = static_cast<int>(sim.track.stationTracks[track].Get(StationTrack::Field::Train));
     }
-    if (train == 0) train = TrainAtLineTrackLabel(sim);
+    if (train == 0) train = LineTrainAt(sim, sim.mouse.x, sim.mouse.y);
     if (train != 0) TrainTimetableBox(sim, train);
 }
 

@@ -13,6 +13,8 @@
 #include "base/service_code.h"
 #include "base/sim.h"
 #include "base/text.h"
+#include "display/display_state.h"
+#include "display/fonts.h"
 #include "display/surface.h"
 #include "interlocking/release_timers.h"
 #include "shell/driver.h"
@@ -28,6 +30,8 @@
 #include "sim/script.h"
 #include "traffic/neighbour_stations.h"
 #include "traffic/start_of_traffic.h"
+#include "windows/train_graph.h"
+#include "windows/train_graph_draw.h"
 
 namespace kelvor {
 
@@ -147,6 +151,7 @@ bool OutputsWritable(const RunnerOptions& options, const Script& script) {
     if (options.dump) check("kelvor-sim: --dump", *options.dump);
     if (options.report) check("kelvor-sim: --report", *options.report);
     if (options.screenshot) check("kelvor-sim: --screenshot", *options.screenshot);
+    if (options.graph) check("kelvor-sim: --graph", *options.graph);
     for (const ScriptCommand& cmd : script.commands) {
         if (cmd.op == ScriptOp::Shot || cmd.op == ScriptOp::Dump) {
             check(script.file + ":" + std::to_string(cmd.line), cmd.text);
@@ -427,6 +432,16 @@ class RunnerSession {
                 failed_ = true;
             }
         }
+        if (options_.graph) {
+            const TrainGraph graph = BuildTrainGraph(sim_);
+            const FontFace* face = FindFace(sim_.display.fonts, kFaceSpec8);
+            if (std::string error; !WriteTrainGraph(graph, face, *options_.graph, error)) {
+                std::cerr << "kelvor-sim: " << error << "\n";
+                failed_ = true;
+            } else {
+                report_.graphFile = options_.graph->string();
+            }
+        }
     }
 
     void Finish() {
@@ -483,8 +498,11 @@ Options:
   --ticks N            end the run after N simulation ticks
   --dump FILE.json     write the run state as JSON when the run ends
   --screenshot FILE    write the surface as .png or .bmp when the run ends
-                       (the directories of both, and of the script's shot and
-                       dump files, are checked before the run)
+  --graph FILE         write the chart of the day (planned and actual paths of
+                       the trains) as .svg or .png when the run ends; the day
+                       report names it (the directories of these files, and of
+                       the script's shot and dump files, are checked before the
+                       run)
   --auto               the automatic dispatcher works the desk with the mouse:
                        routes for trains at signals, consent to neighbour offers
   --check              check the rules of the state after every tick; a broken
@@ -668,6 +686,13 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions& o
                 return false;
             }
             options.screenshot = v;
+        } else if (a == "--graph") {
+            if (!value(v)) return false;
+            if (!TrainGraphFormatKnown(v)) {
+                error = "--graph takes a .svg or .png file";
+                return false;
+            }
+            options.graph = v;
         } else {
             error = "unknown argument '" + a + "'";
             return false;

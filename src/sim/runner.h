@@ -45,6 +45,7 @@ struct RunnerOptions {
     std::optional<std::uint64_t> ticks;
     std::optional<std::filesystem::path> dump;
     std::optional<std::filesystem::path> screenshot;
+    std::optional<std::filesystem::path> graph;  // the chart of the day, .svg or .png
     bool noDataCheck = false;
     bool autoDispatch = false;  // the automatic dispatcher works the desk from the start
     bool check = false;         // the rules of the state are checked after every tick

@@ -54,17 +54,29 @@ std::vector<std::string> EnteringTrainItems(const Sim& sim, int capacity) {
     return items;
 }
 
+namespace {
+
+int PanelColumns(const Sim& sim) {
+    return std::clamp(sim.driver.InfoPanelColumns, 1, 4);
+}
+
+}  // namespace
+
+int EnteringTrainCapacity(const Sim& sim) {
+    return PanelColumns(sim) * kRowsPerColumn;
+}
+
 void DrawEnteringTrains(Sim& sim) {
     Surface& s = sim.surface;
     const int p = sim.driver.InfoPanelLeft;
-    const int columns = std::clamp(sim.driver.InfoPanelColumns, 1, 4);
+    const int columns = PanelColumns(sim);
     BoxFilled(s, p + 2, 1, s.width - 3, 63, 1);
     for (int c = 1; c < columns; ++c) {
         const int x = p + 133 * c;
         LineAt(s, x, 4, x, 61, 7);
     }
     TextAt(sim, p + 10, 4, 3, false, kFaceSpec8, " VLAK PP   Z  VSTUP");
-    const std::vector<std::string> items = EnteringTrainItems(sim, columns * kRowsPerColumn);
+    const std::vector<std::string> items = EnteringTrainItems(sim, EnteringTrainCapacity(sim));
     for (std::size_t i = 0; i < items.size(); ++i) {
         const int column = static_cast<int>(i) / kRowsPerColumn;
         const int row = static_cast<int>(i) % kRowsPerColumn;

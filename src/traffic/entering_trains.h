@@ -17,5 +17,7 @@ void DrawEnteringTrains(Sim& sim);
 // The items DrawEnteringTrains writes, in their order: kind, number, the station's short
 // name and the time ("Os   3610 LIP  8.05"); at most `capacity` (five a shown column).
 std::vector<std::string> EnteringTrainItems(const Sim& sim, int capacity);
+// How many entering trains the tab shows: five a column, as many columns as the panel has.
+int EnteringTrainCapacity(const Sim& sim);
 
 }  // namespace kelvor

@@ -24,6 +24,7 @@
 #include "traffic/timetable_file.h"
 #include "traffic/timetable_text.h"
 #include "trains/score.h"
+#include "trains/train_events.h"
 #include "trains/train_state.h"
 #include "trains/train_table.h"
 
@@ -488,6 +489,8 @@ bool NeighbourDeparture(Sim& sim, int station, int mode, std::string_view minute
     r.Set(TF::PositionCode, 6000 + LineIndex(*b));
     DrawLineBlock(sim, e, StateColour::Occupied);
     E.Set(LB::BlockTrain, train);
+    RecordTrainEvent(sim, train, TrainEventKind::Entry, TextAt(text, train_text::kEntry),
+                     static_cast<std::int32_t>(E.Get(LB::EntryTime)));
     if (mode == 1) {
         const int v = std::max(1, TrainSpeedOnBlock(sim, train, e));
         r.Set(TF::LineSpeed, v);

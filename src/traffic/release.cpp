@@ -24,6 +24,7 @@
 #include "traffic/timetable_text.h"
 #include "traffic/traffic_state.h"
 #include "traffic/train_placement.h"
+#include "trains/train_events.h"
 #include "trains/train_movement.h"
 #include "trains/train_record.h"
 #include "trains/train_state.h"
@@ -280,6 +281,8 @@ void Release(Sim& sim, const std::string& line, std::int64_t a, const std::strin
     PlaySound(sim, Sound::NewTrain);
     // A train released early enters at its minute.
     b->Set(LB::EntryTime, sim.run.SimClock - static_cast<std::int32_t>(a) * 600);
+    RecordTrainEvent(sim, train, TrainEventKind::Entry, TextChar(text, train_text::kEntry),
+                     static_cast<std::int32_t>(b->Get(LB::EntryTime)));
     TrainRecord& r = sim.trains.table[train];
     const std::string time = TextPart(text, train_text::kTime, 10);
     if (time != "9999") {

@@ -492,9 +492,13 @@ void TerminusArrival(Sim& sim, int track, char mode) {
     std::string text = TextOf(*r);
     if (TextAt(text, tt::kEnd) == st && TextAt(text, tt::kCheckStation) == st &&
         TextAt(text, tt::kBanking) == '1') {
-        // The banking engine may go here; uncoupling it is the dispatcher's command.
+        // The banking engine has done its work: it is uncoupled and stays behind the train.
         Put(text, tt::kBanking, '0');
         r->SetText(TF::Text, text);
+        if (sim.ask.DetachBanker != nullptr) {
+            sim.ask.DetachBanker(sim, track, false);
+            text = TextOf(*r);
+        }
     }
     std::string marks = s->Text(ST::Marks);
     if (marks.find('@') == std::string::npos || Blank(s->Text(ST::ArrivalText))) return;

@@ -7,6 +7,12 @@
 
 namespace kelvor {
 
+bool LocomotiveCanWorkTrain(std::string_view locomotive, std::string_view trainText) {
+    if (locomotive.size() != 5) return false;
+    if (locomotive == "?????" || locomotive == "OPER.") return true;
+    return locomotive != "     " && locomotive == TextPart(trainText, 1, 5);
+}
+
 bool BankerMustUncouple(const Sim& sim, int train, int routeEnd, bool bankingTrack) {
     const TrainRecord* r = FindTrain(sim, train);
     if (r == nullptr || KindOf(routeEnd) != CodeKind::kLineTrack) return false;

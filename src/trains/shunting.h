@@ -1,9 +1,17 @@
 // What the shunting and the banking engines answer to the start of trains.
 #pragma once
 
+#include <string_view>
+
 namespace kelvor {
 
 struct Sim;
+
+// Whether a standing locomotive can work the train of the text: it waits for that train
+// (its five characters are the train's number, positions 1-5) or for any train ("?????")
+// or it is a free engine ("OPER."). The dispatcher's coupling command and the coupling
+// step of the shunting both decide by this one rule.
+bool LocomotiveCanWorkTrain(std::string_view locomotive, std::string_view trainText);
 
 // Whether the train's banking engine must be uncoupled before it runs to the route end
 // (object code); `bankingTrack` tells that the start track carries a banking flag.

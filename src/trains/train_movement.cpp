@@ -11,6 +11,7 @@
 #include "layout/track_model.h"
 #include "trains/score.h"
 #include "trains/steps.h"
+#include "trains/train_events.h"
 #include "trains/train_state.h"
 #include "trains/train_table.h"
 
@@ -122,6 +123,27 @@ void AdvanceHead(Sim& sim, int a) {
     if (sim.run.SecondPulse) A.Set(LB::RunningTime, A.Get(LB::RunningTime) + 10);
 }
 
+// The border point a train leaves the area by over block b: the station of b's line track
+// that lies off the diagram, else the one the train did not last leave; its end station
+// when the block is on no line.
+char BorderPointOf(const Sim& sim, const LineBlock& b, const TrainRecord& r) {
+    const std::string text = r.Text(TF::Text);
+    if (KindOf(b.Link(1)) != CodeKind::kLineTrack) return TextAt(text, train_text::kEnd);
+    const LineTrack* k = sim.track.lineTracks.Find(IndexOf(b.Link(1)));
+    if (k == nullptr) return TextAt(text, train_text::kEnd);
+    const std::string stations = k->Text(LT::Stations);
+    const char first = TextAt(stations, 1);
+    const char second = TextAt(stations, 3);
+    // A border point has no place on the diagram.
+    const auto border = [&sim](char letter) {
+        const Station* s =
+            letter >= 'A' && letter <= 'Z' ? sim.track.stations.Find(letter - 'A' + 1) : nullptr;
+        return s != nullptr && s->Get(Station::Field::X) == 0 && s->Get(Station::Field::Y) == 0;
+    };
+    if (border(first) != border(second)) return border(first) ? first : second;
+    return r.Char(TF::LastStation) == first ? second : first;
+}
+
 // The train leaves the area over the boundary at the end of block a.
 void LeaveArea(Sim& sim, int a) {
     LineBlock& A = sim.track.lineBlocks[a];
@@ -136,6 +158,7 @@ void LeaveArea(Sim& sim, int a) {
     A.Set(LB::EntryTime, 0);
     A.Set(LB::RunningTime, 0);
     if (const TrainRecord* r = FindTrain(sim, t); r != nullptr && !SlotFree(*r)) {
+        RecordTrainEvent(sim, t, TrainEventKind::Leave, BorderPointOf(sim, A, *r));
         const auto delay = r->Get(TF::Delay);
         const auto entryDelay = r->Get(TF::EntryDelay);
         const auto excused = r->Get(TF::ExcusedDelay);

@@ -50,6 +50,9 @@ struct TrainRecordLayout {
 inline constexpr std::uint32_t kTrainSlotMark = 0x01;
 inline constexpr std::uint32_t kTrainTakesWaitingLoco = 0x08;
 inline constexpr std::uint32_t kTrainStopOver = 0x10;
+// The train is parked on a station track: it stands there as an item "#=" and its index and
+// the track records no train for it.
+inline constexpr std::uint32_t kTrainParked = 0x20;
 inline constexpr std::uint32_t kTrainDepartureNoticed = 0x40;
 // TrainRecord stop state.
 inline constexpr std::uint16_t kStopHandled = 0x02;

@@ -6,6 +6,7 @@
 
 #include "base/run_state.h"
 #include "base/state_table.h"
+#include "trains/train_events.h"
 #include "trains/train_record.h"
 
 namespace kelvor {
@@ -26,6 +27,9 @@ struct TrainState {
     std::int32_t closureDeadline = kNever;
     // SimClock at which the dispatcher ended the last automatic closure; kNever = not set.
     std::int32_t lastClosureEnd = kNever;
+    // What the trains did at the stations, for the chart of the day (not a run variable:
+    // it grows with the run and starts empty with the train table).
+    TrainEventLog eventLog;
 };
 
 // The run variables above (trains/train_state.cpp); a member's initializer is its start

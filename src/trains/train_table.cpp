@@ -44,6 +44,7 @@ void PrepareTrainTable(Sim& sim) {
     sim.trains.table = RecordArray<TrainRecord>(sim.track.trainSlotCount);
     for (TrainRecord& r : sim.trains.table)
         ClearTrainRecord(r);
+    sim.trains.eventLog.events.clear();
 }
 
 std::string TrainTextOf(const Sim& sim, int train) {

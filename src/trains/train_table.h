@@ -19,6 +19,7 @@ struct Sim;
 // Positions of the train text, counted from 1.
 namespace train_text {
 inline constexpr int kNumber = 1;           // 1-5, right-aligned
+inline constexpr int kKeptTopSpeed = 6;     // the own top speed while running reversed
 inline constexpr int kTime = 7;             // 7-10, HHMM or "9999"
 inline constexpr int kDirectionCheck = 11;  // "!" = direction check cancelled
 inline constexpr int kKind = 12;            // 12-15, 15 the halt mark

@@ -15,7 +15,9 @@
 #include "test_support.h"
 #include "traffic/start_of_traffic.h"
 #include "traffic/timetable_text.h"
+#include "trains/train_events.h"
 #include "trains/train_movement.h"
+#include "trains/train_state.h"
 #include "trains/train_table.h"
 #include "trains/trains_test_util.h"
 
@@ -212,6 +214,34 @@ TEST_F(RouteRun, ATrainLeavesItsStationTrackOntoTheLineAndTheRouteIsReleased) {
         area.Tick();
     EXPECT_TRUE(StateColour::Free == area.Block(7).Get(LB::Colour));
     EXPECT_EQ(area.sim.trains.table[t].Get(TrainRecord::Field::PositionCode), 6004);
+}
+
+// The chart of the day hears of the train's arrival at the station track it runs into and
+// of its departure over the exit signal, in that order and at those moments.
+TEST_F(RouteRun, TheChartHearsOfTheArrivalAndTheDeparture) {
+    const int t = ArriveAtA1();
+    const auto& events = area.sim.trains.eventLog.events;
+    const std::size_t before = events.size();
+    ASSERT_GT(RunThrough({3002, 4006, 4007, 4009, 4010, 4013, 4014, 4017, 4018, 4019, 5001},
+                         TrainLength(area.sim, t), 20000),
+              0);
+    ASSERT_EQ(events.size(), before + 1);
+    EXPECT_EQ(events.back().kind, TrainEventKind::Arrival);
+    EXPECT_EQ(events.back().station, 'A');
+    EXPECT_EQ(events.back().number, 41100);
+    EXPECT_EQ(events.back().category, 4) << "Nex";
+    EXPECT_EQ(events.back().clock, Track(5001).Get(ST::EntryTime)) << "when the head ran in";
+    area.Select("train", "AS1", "AB1");
+    ASSERT_TRUE(area.TickUntilSet(1004, 400));
+    RouteSlot& slot = RouteSlotAt(area.sim, 'V', static_cast<int>(area.RouteRef(1004) % 1000));
+    slot.trainState = 2;
+    slot.startTime = area.sim.run.SimClock + 1;
+    for (int i = 0; i < 3000 && events.size() == before + 1; ++i)
+        area.Tick();
+    ASSERT_EQ(events.size(), before + 2);
+    EXPECT_EQ(events.back().kind, TrainEventKind::Departure);
+    EXPECT_EQ(events.back().station, 'A');
+    EXPECT_EQ(events.back().clock, slot.startTime) << "when the train started";
 }
 
 // An automatic signal keeps its route for the next train: the slot keeps its text and

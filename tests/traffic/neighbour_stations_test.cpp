@@ -161,6 +161,14 @@ TEST(NeighbourStations, TheEntryTimeAndDelayFollowTheTrainsTimeAgainstTheClock) 
         EXPECT_EQ(s.LineState() & kLineChangeAllowed, 0) << c.name;
         EXPECT_EQ(s.SlotNumber(1), "") << c.name;
         EXPECT_EQ(s.Timer(), kNever) << c.name;
+        // The chart hears of the entry at the border point when the train enters.
+        ASSERT_EQ(s.sim.trains.eventLog.events.size(), 1u) << c.name;
+        const TrainEvent& entry = s.sim.trains.eventLog.events.back();
+        EXPECT_EQ(entry.kind, TrainEventKind::Entry) << c.name;
+        EXPECT_EQ(entry.station, TextAt(t->Text(TF::Text), train_text::kEntry)) << c.name;
+        EXPECT_EQ(entry.clock, e.Get(LB::EntryTime)) << c.name;
+        EXPECT_EQ(entry.secondOfDay, (c.h * 3600 + c.m * 60 + c.s) + (entry.clock - 5000) / 10)
+            << c.name;
     }
 }
 

@@ -125,6 +125,13 @@ TEST(ReleaseTrains, ATrainDueAt1005IsReleasedAt1000AndEntersOnTime) {
         } else {
             EXPECT_EQ(entry, r.sim.run.SimClock + 5 * 600);
         }
+        // The chart hears of the entry once, at Lipník, at the moment the block counts.
+        const auto& events = r.sim.trains.eventLog.events;
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].kind, TrainEventKind::Entry);
+        EXPECT_EQ(events[0].station, 'F');
+        EXPECT_EQ(events[0].number, 3602);
+        EXPECT_EQ(events[0].clock, entry);
         EXPECT_EQ(t.Get(TF::Delay), 0);
         EXPECT_EQ(t.Get(TF::EntryDelay), 0);
         EXPECT_EQ(t.Get(TF::PositionCode), 6001);

@@ -13,6 +13,7 @@
 #include "traffic/route_announcements.h"
 #include "traffic/start_of_traffic.h"
 #include "trains/route_start.h"
+#include "trains/train_events.h"
 #include "trains/train_movement.h"
 #include "trains/train_state.h"
 #include "trains/train_table.h"
@@ -148,6 +149,24 @@ TEST(LineMovement, ATrainLeavesTheAreaAtTheBoundaryWithItsPoints) {
     EXPECT_NE(area.sim.track.lineTracks[3].Get(LT::State) & kLineChangeAllowed, 0);
     RunUntil(area.sim, 100, [] { return false; });
     EXPECT_TRUE(StateColour::Free == area.Block(5).Get(LB::Colour));
+}
+
+// The chart hears of a train leaving the area at the border point its line track leads to.
+TEST(LineMovement, LeavingTheAreaIsToldAtTheBorderPoint) {
+    test::AreaSim area;
+    const int t = PutOn(area, "62000", 5);
+    RunUntil(area.sim, 30000, [&] { return SlotFree(area.sim.trains.table[t]); });
+    ASSERT_TRUE(SlotFree(area.sim.trains.table[t]));
+    const auto& events = area.sim.trains.eventLog.events;
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().kind, TrainEventKind::Leave);
+    EXPECT_EQ(events.back().number, 62000);
+    const std::string stations = area.sim.track.lineTracks[3].Text(LT::Stations);
+    const char border = events.back().station;
+    EXPECT_TRUE(border == TextAt(stations, 1) || border == TextAt(stations, 3)) << stations;
+    const Station& s = area.sim.track.stations[border - 'A' + 1];
+    EXPECT_EQ(s.Get(Station::Field::X), 0) << "a border point has no place on the diagram";
+    EXPECT_EQ(s.Get(Station::Field::Y), 0);
 }
 
 TEST(LineMovement, ATrainWithAnExceptionalConsignmentIsScoredTwice) {

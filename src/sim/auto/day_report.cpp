@@ -239,6 +239,7 @@ nlohmann::json DayReportJson(Sim& sim, const DayReport& report, const AutoDispat
     out["consentsGiven"] = dispatcher.consentsGiven;
     out["ticks"] = report.ticks;
     out["wallSeconds"] = report.wallSeconds;
+    out["graph"] = report.graphFile;
     return out;
 }
 
@@ -284,6 +285,8 @@ std::string DayReportText(const nlohmann::json& r) {
         << "  dané souhlasy:           " << r["consentsGiven"] << "\n"
         << "  takty:                   " << r["ticks"] << "\n"
         << "  čas běhu:                " << wall << " s\n";
+    if (const std::string graph = r.value("graph", ""); !graph.empty())
+        out << "  grafikon:                " << graph << "\n";
     return out.str();
 }
 

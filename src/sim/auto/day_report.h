@@ -41,6 +41,8 @@ struct DayReport {
     int startMinute = -1;                 // minute of the day of the first observation
     std::uint64_t ticks = 0;
     double wallSeconds = 0;
+    // The chart of the day written for this run (--graph), empty when none.
+    std::string graphFile;
 };
 
 // Compares the train table with what the report saw last: new trains are counted as
