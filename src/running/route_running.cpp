@@ -123,6 +123,9 @@ void LeaveBlock(Sim& sim, int block, int train) {
         RevokeAtLineTrackEnds(sim, line);
         DropFirstLineTrain(sim, line);
     }
+    // The train that ran into the station was the line's last: the line may turn again, or
+    // no train could ever leave the station the other way onto it.
+    AllowDirectionChange(sim, line);
 }
 
 // The train has left the station track it started from: the track holds no train and

@@ -398,6 +398,11 @@ void PlaceStandingTrain(Sim& sim, char letter, int f) {
     t.SetText(ST::Marks, "@");
     t.Set(ST::RunInTime, 100);
     t.Set(ST::ReadyTime, sim.run.SimClock + 200 + static_cast<std::int32_t>(sim.random.Draw(150)));
+    // A standing train has no times of its own: it may leave in the minute after its release
+    // timer runs out (600 clock units a minute). Without a departure time its countdown would never
+    // give it the departure, and it would hold its track, and the line it is routed onto, for good.
+    const auto release = t.Get(ST::ReadyTime) - sim.run.SimClock;
+    t.SetText(ST::DepartureText, AddMinutes(sim.run.TimeHHMM, 1 + static_cast<int>(release / 600)));
     TrainRecord& r = sim.trains.table[train];
     r.SetChar(TrainRecord::Field::LastStation, letter);
     r.Set(TrainRecord::Field::PositionCode, 5000 + track);

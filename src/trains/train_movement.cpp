@@ -51,23 +51,6 @@ void RestartDelay(Sim& sim, int block) {
            b->Get(LB::RunningTime) + 200 + 10 * static_cast<int>(sim.random.Draw(10)));
 }
 
-// A line track with no train on it, no route onto it and no entry box may change its
-// direction.
-void AllowDirectionChange(Sim& sim, int lineTrack) {
-    LineTrack* k = sim.track.lineTracks.Find(lineTrack);
-    if (k == nullptr) return;
-    const auto first = k->Get(LT::FirstBlock);
-    const auto last = k->Get(LT::LastBlock);
-    for (auto i = std::min(first, last); i <= std::max(first, last); ++i) {
-        const LineBlock* b = sim.track.lineBlocks.Find(i);
-        if (b != nullptr && Taken(b->Get(LB::Colour))) return;
-    }
-    if ((k->Get(LT::State) & kLineRouteSet) != 0) return;
-    if ((k->Get(LT::Flags) & (kLineDataEntryFirst | kLineDataEntryLast)) != 0) return;
-    k->Set(LT::State, k->Get(LT::State) | kLineChangeAllowed);
-    DrawLineTrack(sim, lineTrack);
-}
-
 // The head of train t enters block e: the block is drawn occupied and records it, the
 // train gets its speed there and the block the time the head needs to pass it. The result
 // is the speed from which the tail's time follows.
@@ -233,6 +216,23 @@ void ReleaseBehind(Sim& sim, int a) {
 }
 
 }  // namespace
+
+// A line track with no train on it, no route onto it and no entry box may change its
+// direction.
+void AllowDirectionChange(Sim& sim, int lineTrack) {
+    LineTrack* k = sim.track.lineTracks.Find(lineTrack);
+    if (k == nullptr) return;
+    const auto first = k->Get(LT::FirstBlock);
+    const auto last = k->Get(LT::LastBlock);
+    for (auto i = std::min(first, last); i <= std::max(first, last); ++i) {
+        const LineBlock* b = sim.track.lineBlocks.Find(i);
+        if (b != nullptr && Taken(b->Get(LB::Colour))) return;
+    }
+    if ((k->Get(LT::State) & kLineRouteSet) != 0) return;
+    if ((k->Get(LT::Flags) & (kLineDataEntryFirst | kLineDataEntryLast)) != 0) return;
+    k->Set(LT::State, k->Get(LT::State) | kLineChangeAllowed);
+    DrawLineTrack(sim, lineTrack);
+}
 
 bool PlaceTrainInBlock(Sim& sim, int train, int block) {
     TrainRecord* r = FindTrain(sim, train);

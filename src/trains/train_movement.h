@@ -8,6 +8,9 @@ struct Sim;
 // Whether a train waits at, or approaches, the signal (object code).
 bool TrainWaitingAtSignal(Sim& sim, int signalCode);
 bool TrainApproachingSignal(Sim& sim, int signalCode);
+// A line track with no train on it, no route onto it and no entry box may change its
+// direction: it gets the flag that allows the change.
+void AllowDirectionChange(Sim& sim, int lineTrack);
 
 // Whether a line block may be entered.
 bool BlockIsFree(Sim& sim, int block);

@@ -99,6 +99,11 @@ TEST(AutoDispatcher, ChoosesTheStationTrackATrainFits) {
          {kD1, kD2},
          kDL,
          ""},
+        {"a passing locomotive takes the shortest track and leaves the long ones free",
+         Text("72005", "Lv", 'L', "02", "00"),
+         {},
+         kDL,
+         ""},
         {"a train longer than every free track waits",
          Text("55101", "Pn", 'L', "59", "00"),
          {kD1},
@@ -264,6 +269,43 @@ TEST(AutoDispatcher, ConsentsOnlyToAnOfferWhoseEntryBlocksAreFree) {
     const int y = static_cast<int>(b.Get(NeighbourStation::Field::Y));
     EXPECT_TRUE(x + 35 < p.x && p.x < x + 43);
     EXPECT_TRUE(y + 3 < p.y && p.y < y + 11);
+}
+
+// A mark of a train expected on a track holds the track only while that train is still on
+// its way; a train that has come to stand elsewhere leaves it behind, and it holds nothing.
+TEST(AutoDispatcher, AnExpectedTrainHoldsTheTrackOnlyWhileOnItsWay) {
+    for (const bool arrived : {false, true}) {
+        DeskSim area;
+        const int expected = AllocateTrain(area.sim, Text("3903", "Os", 'L', "10", "02"));
+        if (arrived) area.Occupy(kD2, expected);
+        area.sim.track.stationTracks[kD1].Set(ST::ExpectedTrain, expected);
+        const int train = area.Approaching(Text("3901", "Os", 'L', "10", "02"));
+        std::string reason;
+        const auto choice = ChooseRoute(area.sim, area.desk, kEntryDL, train, reason);
+        ASSERT_TRUE(choice) << reason;
+        EXPECT_EQ(choice->target, 5000 + (arrived ? kD1 : kD2)) << arrived;
+    }
+}
+
+// On the single track towards E the train leaves D only when a track at E can take it.
+TEST(AutoDispatcher, ATrainLeavesOntoASingleTrackOnlyWhenTheNextStationHasRoom) {
+    for (const bool full : {false, true}) {
+        DeskSim area;
+        const int train = area.Standing(Text("3902", "Os", 'S', "10", "02", 'E'), kD1, "T ");
+        if (full) {
+            for (std::size_t n = 1; n <= area.sim.track.stationTracks.Count(); ++n) {
+                const auto i = static_cast<int>(n);
+                if (area.sim.track.stationTracks[i].Text(ST::Name).front() == 'E')
+                    area.Occupy(i, 0);
+            }
+        }
+        std::string reason;
+        const auto choice = ChooseRoute(area.sim, area.desk, kExitDS1, train, reason);
+        EXPECT_EQ(choice.has_value(), !full) << reason;
+        if (full) {
+            EXPECT_EQ(reason, "v E není volná kolej");
+        }
+    }
 }
 
 }  // namespace

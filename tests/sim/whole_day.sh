@@ -4,6 +4,7 @@
 # neighbour stations' offers) and the check of the state after every tick. The release
 # hands over every timetable train due in the run and extra trains at the panel's
 # frequency; every train that entered is in the diary, and the dump counts the same.
+# The day is fixed (Monday), so that the figures do not follow the calendar.
 # Usage: whole_day.sh KELVOR_SIM DATA_DIR
 set -euo pipefail
 sim=$1
@@ -11,7 +12,7 @@ data=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$data"/* "$work"/
-"$sim" --dir "$work" --seed 7 --start 03:30 --set SpinEdit2=3 --set SpinEdit3=3 \
+"$sim" --dir "$work" --seed 7 --day 1 --start 03:30 --set SpinEdit2=3 --set SpinEdit3=3 \
   --until 23:59:59 --auto --check --report "$work/day.json" --dump "$work/state.json"
 
 fail() {
@@ -44,7 +45,12 @@ extras=$(field "$report" extraTrainsHandedOver)
 # The trains that entered are in the diary and in the dump.
 entered=$(field "$report" timetableTrainsEntered)
 entered_extras=$(field "$report" extraTrainsEntered)
-[ "$entered" -ge 1 ] && [ "$entered_extras" -ge 1 ] || fail "no train entered"
+[ "$entered_extras" -ge 1 ] || fail "no extra train entered"
+# The dispatcher routes the trains in, through and out: the first hours' timetable trains
+# enter before the single-track line jams on trains that end at its stations.
+[ "$entered" -ge 5 ] || fail "only $entered timetable trains entered"
+left=$(field "$report" trainsLeftArea)
+[ "$left" -ge 2 ] || fail "only $left trains left the area"
 [ "$(field "$state" releasedTrains)" -eq "$entered" ] || fail "the dump counts otherwise"
 [ "$(field "$state" releasedExtraTrains)" -eq "$entered_extras" ] ||
   fail "the dump counts other extra trains"

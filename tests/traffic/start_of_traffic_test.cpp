@@ -101,9 +101,13 @@ TEST(StartOfTraffic, TheDueTrainsStandAtTheirStationsOrRunOnTheLine) {
                 const int slot = t["slot"];
                 SCOPED_TRACE(start + " day " + std::to_string(day) + " train " + number);
                 const int at = t["record"]["positionCode"];
-                // The standing trains drawn from the unscheduled section stand 100 units.
+                // The standing trains drawn from the unscheduled section stand 100 units;
+                // they have no times and may leave in the minute after their release timer.
                 if (at / 1000 == 5 &&
                     tracks[static_cast<std::size_t>(at % 1000 - 1)]["runInTime"] == 100) {
+                    const std::string leaves =
+                        tracks[static_cast<std::size_t>(at % 1000 - 1)]["departureText"];
+                    EXPECT_EQ(MinutesBetween(clock, leaves), 1) << leaves;
                     continue;
                 }
                 // Its own line, or the line of the train it continues (a train that ends

@@ -89,6 +89,27 @@ int TrackRank(const StationTrack& t, char direction) {
     return at == std::string_view::npos ? 100 : static_cast<int>(at);
 }
 
+// Whether the line track joins `here` with `next`.
+bool LineJoins(const LineTrack& k, char here, char next) {
+    const std::string name = k.Text(LT::Stations);
+    return name.size() >= 3 &&
+           ((name[0] == here && name[2] == next) || (name[2] == here && name[0] == next));
+}
+
+// Whether the line track is the one of its line that carries trains of the direction (its
+// middle letter: blank for a single track, "1" for "L", "2" for "S").
+bool LineOfDirection(const LineTrack& k, char direction) {
+    const std::string name = k.Text(LT::Stations);
+    const char digit = direction == 'L' ? '1' : '2';
+    return name.size() >= 3 && (name[1] == ' ' || name[1] == digit);
+}
+
+// A main track through the station: the trains passing it run over tracks 1 and 2.
+bool ThroughTrack(const StationTrack& t) {
+    const std::string name = TrimRight(t.Text(ST::Name));
+    return !name.empty() && (name.back() == '1' || name.back() == '2');
+}
+
 const TrackSection* SectionOf(const Sim& sim, const StationTrack& t) {
     const int link = t.Link(2);
     return KindOf(link) == CodeKind::kTrackSection ? sim.track.trackSections.Find(IndexOf(link))
@@ -202,6 +223,51 @@ int StackTotal(const Sim& sim) {
     for (std::size_t n = 1; n <= sim.track.stations.Count(); ++n)
         total += StackCount(sim.track.stations[static_cast<std::int64_t>(n)]);
     return total;
+}
+
+// Whether the track waits for a train that is still to come: the train it expects is in
+// the table and stands on no station track (a train that has arrived elsewhere or gone
+// leaves the mark behind, and it holds nothing).
+bool AwaitsTrain(const Sim& sim, const StationTrack& t) {
+    const auto expected = t.Get(ST::ExpectedTrain);
+    if (expected == 0) return false;
+    const TrainRecord* r = FindTrain(sim, static_cast<int>(expected));
+    if (r == nullptr || SlotFree(*r)) return false;
+    for (std::size_t n = 1; n <= sim.track.stationTracks.Count(); ++n)
+        if (sim.track.stationTracks[static_cast<std::int64_t>(n)].Get(ST::Train) == expected)
+            return false;
+    return true;
+}
+
+// Whether station `letter` of the area has a track free for the train when it arrives:
+// long enough, holding no train, not waiting for another one, and not wanted by the trains
+// already running towards the station on its other lines (`line` is the one the train
+// takes). A station outside the area (a neighbour) takes every train.
+bool RoomAt(const Sim& sim, char letter, int length, int line) {
+    int incoming = 0;
+    for (std::size_t n = 1; n <= sim.track.lineTracks.Count(); ++n) {
+        const LineTrack& k = sim.track.lineTracks[static_cast<std::int64_t>(n)];
+        const std::string name = k.Text(LT::Stations);
+        if (static_cast<int>(n) == line || name.size() < 3) continue;
+        // A line running "L" leads its trains to its first station, else to its third.
+        const bool runsL = (k.Get(LT::State) & kLineDirection) != 0;
+        if ((runsL ? name[0] : name[2]) == letter)
+            incoming += static_cast<int>(k.Get(LT::TrainCount));
+    }
+    int free = 0;
+    bool station = false;
+    for (std::size_t n = 1; n <= sim.track.stationTracks.Count(); ++n) {
+        const StationTrack& t = sim.track.stationTracks[static_cast<std::int64_t>(n)];
+        const std::string name = t.Text(ST::Name);
+        if (name.empty() || name.front() != letter) continue;
+        station = true;
+        const TrackSection* section = SectionOf(sim, t);
+        if (section == nullptr || section->Get(TS::Length) - 2 < length) continue;
+        if (Trim(t.Text(ST::Text195)).empty()) continue;
+        if (t.Get(ST::Train) == 0 && Trim(t.Text(ST::Marks)).empty() && !AwaitsTrain(sim, t))
+            ++free;
+    }
+    return !station || free > incoming;
 }
 
 void Hold(AutoDispatcher& d, const Sim& sim, int signal, int train, const std::string& reason) {
@@ -327,6 +393,33 @@ const std::vector<ReachableTarget>& ReachableFrom(Sim& sim, AutoDispatcher& disp
     return targets;
 }
 
+int WaysOut(Sim& sim, AutoDispatcher& dispatcher, int track) {
+    int ways = 0;
+    for (std::size_t n = 1; n <= sim.track.signals.Count(); ++n) {
+        const Signal& s = sim.track.signals[static_cast<std::int64_t>(n)];
+        const int from = FirstLinkInDirection(s);
+        if (KindOf(from) != CodeKind::kStationTrack || IndexOf(from) != track) continue;
+        for (const ReachableTarget& t : ReachableFrom(sim, dispatcher, static_cast<int>(n)))
+            if (KindOf(t.target) == CodeKind::kLineTrack) ++ways;
+    }
+    return ways;
+}
+
+bool TrackLeadsTo(Sim& sim, AutoDispatcher& dispatcher, int track, char here, char next) {
+    for (std::size_t n = 1; n <= sim.track.signals.Count(); ++n) {
+        const Signal& s = sim.track.signals[static_cast<std::int64_t>(n)];
+        const int from = FirstLinkInDirection(s);
+        if (KindOf(from) != CodeKind::kStationTrack || IndexOf(from) != track) continue;
+        // Either way out will do: a train that reverses here leaves by the other end.
+        for (const ReachableTarget& t : ReachableFrom(sim, dispatcher, static_cast<int>(n))) {
+            if (KindOf(t.target) != CodeKind::kLineTrack) continue;
+            const LineTrack* k = sim.track.lineTracks.Find(IndexOf(t.target));
+            if (k != nullptr && LineJoins(*k, here, next)) return true;
+        }
+    }
+    return false;
+}
+
 std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int signal, int train,
                                        std::string& reason) {
     const Signal* s = sim.track.signals.Find(signal);
@@ -365,37 +458,68 @@ std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int
                 continue;
             }
             if (platform && (st->Get(ST::Flags) & kTrackStopping) == 0) continue;
+            // A track with no way on towards the next station would hold the train for good.
+            if (next != ' ' && !TrackLeadsTo(sim, dispatcher, IndexOf(t.target), here, next)) {
+                if (reason.empty()) reason = std::string("žádná kolej s odjezdem do ") + next;
+                continue;
+            }
             if (section->Get(TS::Length) - 2 < length) {
                 if (reason.empty()) reason = "žádná dost dlouhá volná kolej";
                 continue;
             }
             if (st->Get(ST::Train) != 0 || !Trim(st->Text(ST::Marks)).empty() ||
-                st->Get(ST::ExpectedTrain) != 0) {
+                AwaitsTrain(sim, *st)) {
                 continue;
             }
             candidates.push_back(&t);
         }
-        std::stable_sort(candidates.begin(), candidates.end(), [&](auto* a, auto* b) {
-            return TrackRank(sim.track.stationTracks[IndexOf(a->target)], direction) <
-                   TrackRank(sim.track.stationTracks[IndexOf(b->target)], direction);
-        });
+        // A train that ends here stands on for a long while: it goes onto the track with
+        // the fewest ways out onto the lines, off the through tracks where it can, so that
+        // the tracks the passing trains need stay free.
+        // A train that needs no platform takes the shortest track that fits it: the long
+        // tracks stay for the long trains (on a single-track line a short train on the one long
+        // track of a crossing station locks out the long train coming the other way).
+        const auto rank = [&](const ReachableTarget* t) {
+            const StationTrack& st = sim.track.stationTracks[IndexOf(t->target)];
+            const auto fit = static_cast<int>(SectionOf(sim, st)->Get(TS::Length));
+            const int order = (platform ? 0 : 1000 * fit) + TrackRank(st, direction);
+            if (next != ' ') return order;
+            return (ThroughTrack(st) ? 100000000 : 0) +
+                   1000000 * WaysOut(sim, dispatcher, IndexOf(t->target)) + order;
+        };
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [&](auto* a, auto* b) { return rank(a) < rank(b); });
         if (candidates.empty() && reason.empty())
             reason = platform ? "žádná volná kolej u nástupiště" : "žádná volná kolej";
     } else {
         const char next = NextStationOf(text, here);
-        const char digit = direction == 'L' ? '1' : '2';
-        for (const ReachableTarget& t : targets) {
-            if (KindOf(t.target) != CodeKind::kLineTrack) continue;
-            const LineTrack* k = sim.track.lineTracks.Find(IndexOf(t.target));
-            if (k == nullptr) continue;
-            const std::string name = k->Text(LT::Stations);
-            if (name.size() < 3) continue;
-            const bool joins =
-                (name[0] == here && name[2] == next) || (name[2] == here && name[0] == next);
-            if (!joins || (name[1] != ' ' && name[1] != digit)) continue;
-            candidates.push_back(&t);
+        // The track of the train's direction first; the other track of a double line when
+        // the train's own cannot be reached from here (the line lets it run the other way
+        // only while it is free to turn, which the route check asks).
+        for (const bool own : {true, false}) {
+            for (const ReachableTarget& t : targets) {
+                if (KindOf(t.target) != CodeKind::kLineTrack) continue;
+                const LineTrack* k = sim.track.lineTracks.Find(IndexOf(t.target));
+                if (k == nullptr || !LineJoins(*k, here, next) ||
+                    LineOfDirection(*k, direction) != own) {
+                    continue;
+                }
+                candidates.push_back(&t);
+            }
         }
         if (candidates.empty()) reason = std::string("žádná trať do ") + next;
+        // On a single track the train meets whatever comes the other way at the next
+        // station: it goes only when a track there can take it, or the two would stand
+        // face to face on the line for good.
+        const auto single = [&](const ReachableTarget* t) {
+            const std::string name = sim.track.lineTracks[IndexOf(t->target)].Text(LT::Stations);
+            return name.size() >= 3 && name[1] == ' ';
+        };
+        if (!candidates.empty() && single(candidates.front()) &&
+            !RoomAt(sim, next, length, IndexOf(candidates.front()->target))) {
+            reason = std::string("v ") + next + " není volná kolej";
+            candidates.clear();
+        }
     }
     for (const ReachableTarget* t : candidates) {
         std::string blocked;

@@ -80,6 +80,13 @@ std::string WaitingReason(Sim& sim, const AutoDispatcher& dispatcher, int signal
 // The routes from the signal that the route search finds (cached in the dispatcher).
 const std::vector<ReachableTarget>& ReachableFrom(Sim& sim, AutoDispatcher& dispatcher, int signal);
 
+// Whether a train on station track `track` (index) of station `here` can leave it by a
+// route towards `next`: a signal at the track's end leads onto a line track to `next`.
+bool TrackLeadsTo(Sim& sim, AutoDispatcher& dispatcher, int track, char here, char next);
+
+// How many routes lead from the ends of station track `track` (index) onto line tracks.
+int WaysOut(Sim& sim, AutoDispatcher& dispatcher, int track);
+
 // The route the dispatcher would set for the train from the signal; nullopt with the
 // reason when there is none now.
 std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int signal, int train,
