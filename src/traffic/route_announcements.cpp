@@ -11,7 +11,7 @@
 #include "interlocking/route_tables.h"
 #include "interlocking/signal_view.h"
 #include "layout/track_model.h"
-#include "traffic/signal_aspects.h"
+#include "traffic/signal_indications.h"
 #include "traffic/time_arithmetic.h"
 #include "trains/train_table.h"
 

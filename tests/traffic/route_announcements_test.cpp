@@ -14,7 +14,7 @@
 #include "interlocking/route_tables.h"
 #include "layout/track_model.h"
 #include "traffic/route_announcements.h"
-#include "traffic/signal_aspects.h"
+#include "traffic/signal_indications.h"
 #include "trains/train_state.h"
 #include "trains/trains_test_util.h"
 

@@ -9,7 +9,7 @@
 #include "base/sim.h"
 #include "layout/track_records.h"
 #include "sim/headless_platform.h"
-#include "traffic/signal_aspects.h"
+#include "traffic/signal_indications.h"
 
 namespace kelvor {
 namespace {

@@ -1,4 +1,4 @@
-#include "traffic/signal_aspects.h"
+#include "traffic/signal_indications.h"
 
 #include <algorithm>
 #include <cstdlib>
