@@ -37,9 +37,6 @@ using TS = TrackSection::Field;
 
 namespace tt = train_text;
 
-// The longest occupancy text; a command that would make it longer is refused rather than
-// cut, since a cut could take the train's own mark "@" away.
-constexpr std::size_t kMarksLength = 100;
 constexpr std::size_t kItemLength = 7;  // "*=", "#=", "+=" and five characters
 
 // Where a train stored as a position 6 of its text keeps its own top speed while it runs
@@ -322,7 +319,7 @@ void DetachLocomotive(Sim& sim, int stationTrack, bool showRefusals, bool ownNum
         Refuse(sim, showRefusals, "VLAK BEZ LOK. - PŘÍKAZ NESPLNĚN"_w);
         return;
     }
-    if ((units < 2 && !ownNumber) || c->marks.size() + kItemLength > kMarksLength) {
+    if ((units < 2 && !ownNumber) || c->marks.size() + kItemLength > kOccupancyTextLength) {
         Refuse(sim, showRefusals, "PŘÍKAZ NESPLNĚN"_w);
         return;
     }
@@ -397,7 +394,7 @@ void ParkTrain(Sim& sim, int stationTrack) {
         ChangeTrain(sim, stationTrack, true);
         return;
     }
-    if (!RoomToPark(sim) || c->marks.size() + kItemLength - 1 > kMarksLength) {
+    if (!RoomToPark(sim) || c->marks.size() + kItemLength - 1 > kOccupancyTextLength) {
         ShowMessage(sim, "CHYBNÝ PŘÍKAZ"_w);
         return;
     }
@@ -539,7 +536,7 @@ void ChangeTrain(Sim& sim, int stationTrack, bool showRefusals) {
     const int units = static_cast<int>(c->record->Get(TF::TractionUnits));
     // "@" becomes an item of seven characters, and a second engine stands beside it.
     const std::size_t grows = kItemLength - 1 + (units > 1 ? kItemLength : 0);
-    if (!changes || c->marks.size() + grows > kMarksLength) {
+    if (!changes || c->marks.size() + grows > kOccupancyTextLength) {
         Refuse(
             sim, showRefusals,
             std::string("U VLAKU "_w) + PlainNumber(c->text) + std::string(" NENÍ ZMĚNA MOŽNÁ."_w));
@@ -589,7 +586,7 @@ void DetachBanker(Sim& sim, int stationTrack, bool showRefusals) {
         Refuse(sim, showRefusals, "VYČKEJTE ZASTAVENÍ VLAKU."_w);
         return;
     }
-    if (c->marks.size() + kItemLength > kMarksLength) {
+    if (c->marks.size() + kItemLength > kOccupancyTextLength) {
         Refuse(sim, showRefusals, "PŘÍKAZ NESPLNĚN"_w);
         return;
     }

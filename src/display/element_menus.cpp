@@ -46,9 +46,6 @@ constexpr int kRowHeight = 11;
 // The title stays inside the frame (x 77..177): at most 16 characters of "spec8".
 constexpr std::size_t kTitleLength = 16;
 
-// A station track whose trains are not checked for a missing route ("POB." given already).
-constexpr int kTrackNoRouteCheck = 0x0080;
-
 using ItemTable = std::array<std::string_view, 10>;
 
 // The static texts of the nine item tables; blank items are empty.

@@ -270,6 +270,14 @@ inline constexpr std::uint16_t kTrackBankingL = 0x0040;      // the same towards
 inline constexpr std::uint16_t kTrackNameDrawn = 0x0080;
 inline constexpr std::uint16_t kTrackMarkBefore = 0x0100;  // a mark before the name
 inline constexpr std::uint16_t kTrackMarkAfter = 0x0200;   // a mark after the name
+// The stops read two of these bits under their own meaning: a brown name marks a track with
+// a platform, and the bit of the drawn name is set by "POB." so that the track's trains are
+// not checked for a missing route.
+inline constexpr std::uint16_t kTrackPlatform = kTrackBrownName;
+inline constexpr std::uint16_t kTrackNoRouteCheck = kTrackNameDrawn;
+// The longest occupancy text of a station track (its marks): an edit that would make it
+// longer is refused rather than cut, since a cut could take the train's mark "@" away.
+inline constexpr std::size_t kOccupancyTextLength = 100;
 
 struct LineTrackLayout {
     static constexpr std::string_view kName = "LineTrack";

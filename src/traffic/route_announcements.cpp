@@ -26,9 +26,8 @@ using LT = LineTrack::Field;
 using LB = LineBlock::Field;
 using LS = LineSignal::Field;
 
-constexpr std::size_t kListed = 10;    // trains a line track lists
-constexpr std::size_t kMaxText = 100;  // characters of an occupancy text
-constexpr std::size_t kItem = 7;       // characters of an occupancy item other than "@"
+constexpr std::size_t kListed = 10;  // trains a line track lists
+constexpr std::size_t kItem = 7;     // characters of an occupancy item other than "@"
 
 char DirectionOf(std::int64_t flags) {
     return (flags & kSignalDirection) != 0 ? 'L' : 'S';
@@ -85,7 +84,7 @@ std::string OccupancyText(Sim& sim, int code) {
     return {};
 }
 void StoreOccupancyText(Sim& sim, int code, std::string text) {
-    if (text.size() > kMaxText) text.resize(kMaxText);
+    if (text.size() > kOccupancyTextLength) text.resize(kOccupancyTextLength);
     if (StationTrack* t = StationTrackOf(sim, code)) {
         t->SetText(ST::Marks, text);
     } else if (KindOf(code) == CodeKind::kSiding) {
@@ -191,7 +190,7 @@ void AnnounceTrain(Sim& sim, int signalCode, int depth) {
         // The train mark goes in where the train will stand, beside what stands there
         // already (a locomotive, parked vehicles); it never replaces them.
         std::string text = endTrack->Text(ST::Marks);
-        if (text.find('@') == std::string::npos && text.size() < kMaxText)
+        if (text.find('@') == std::string::npos && text.size() < kOccupancyTextLength)
             text = end.direction == 'S' ? text + '@' : '@' + text;
         endTrack->SetText(ST::Marks, text);
         DrawStationTrackBox(sim, IndexOf(end.end), ColourOf(StateColour::TrainProceed), 0);
@@ -359,7 +358,7 @@ void AnnounceShunt(Sim& sim, int signalCode, int depth) {
     const std::string item = start.substr(at - 1, kItem);
     std::string endText = OccupancyText(sim, s.end.end);
     // A whole item or none: a text full to the brim takes no further group.
-    if (item.size() < kItem || endText.size() + kItem > kMaxText) return;
+    if (item.size() < kItem || endText.size() + kItem > kOccupancyTextLength) return;
     if (const int length = ItemLength(sim, item); length >= 0) {
         std::string& text = ShuntSlot(sim, s).text;
         if (!text.empty()) text.back() = static_cast<char>(std::clamp(length, 0, 255));

@@ -45,9 +45,6 @@ using TF = TrainRecord::Field;
 using TS = TrackSection::Field;
 namespace tt = train_text;
 
-// StationTrack flags that only the stops read.
-constexpr std::uint16_t kTrackPlatform = 0x0001;
-constexpr std::uint16_t kTrackNoRouteCheck = 0x0080;
 // TrackSection flags that the arrival of a train into its route leaves on the end section.
 constexpr std::uint16_t kSectionArrived = kSectionTrainRoute | kSectionShuntInPost;
 

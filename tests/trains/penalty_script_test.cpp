@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dump_lookup.h"
 #include "sim/run_sim.h"
 #include "sim/runner.h"
 #include "test_support.h"
@@ -16,12 +17,7 @@ namespace {
 
 using test::RunSim;
 
-const nlohmann::json* TrainNumbered(const nlohmann::json& dump, const std::string& number) {
-    for (const auto& t : dump["trains"]) {
-        if (t["number"] == number) return &t;
-    }
-    return nullptr;
-}
+using test::TrainNumbered;
 
 // The diary lines that charge a stop at a signal, without their time stamps.
 std::vector<std::string> StopsAtSignals(const std::string& diary) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dump_lookup.h"
 #include "sim/run_sim.h"
 #include "sim/runner.h"
 #include "test_support.h"
@@ -15,12 +16,7 @@ namespace {
 
 using test::RunSim;
 
-const nlohmann::json* TrainNumbered(const nlohmann::json& dump, const std::string& number) {
-    for (const auto& t : dump["trains"]) {
-        if (t["number"] == number) return &t;
-    }
-    return nullptr;
-}
+using test::TrainNumbered;
 
 TEST(TrainScript, ATrainPutOnTheLineRunsAlongItAndLeavesTheArea) {
     test::TempDir dir;
