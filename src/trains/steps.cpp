@@ -7,19 +7,7 @@
 
 namespace kelvor {
 
-void CouplingSteps(Sim& sim) {
-    (void)sim;
-}
-
 void ClosureStep(Sim& sim) {
-    (void)sim;
-}
-
-void StationTrackHousekeeping(Sim& sim) {
-    (void)sim;
-}
-
-void SidingArrivalStep(Sim& sim) {
     (void)sim;
 }
 
@@ -32,14 +20,6 @@ void LocalPostStep(Sim& sim) {
 }
 
 void SetNoticeStep(Sim& sim) {
-    (void)sim;
-}
-
-void BankerStep(Sim& sim) {
-    (void)sim;
-}
-
-void OccupancyHousekeeping(Sim& sim) {
     (void)sim;
 }
 
