@@ -320,6 +320,9 @@ void DetachLocomotive(Sim& sim, int stationTrack, bool showRefusals, bool ownNum
     }
     if (left == 0) Put(c->text, tt::kState2, 'O');
     Put(c->text, tt::kState, 'F');
+    // The locomotive takes its 20 m with it, as its coupling adds them again.
+    PutPart(c->text, tt::kLength,
+            TwoCharacterNumber(std::max(NumberAt(c->text, tt::kLength) - 2, 0)));
     StoreText(*c);
     c->marks = marks;
     StoreMarks(*c);

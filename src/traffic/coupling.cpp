@@ -135,8 +135,12 @@ void LocomotiveCouplingStep(Sim& sim, int track) {
     const auto at = marks->Train();
     const char station = StationLetter(*s);
 
-    // A locomotive at the head of the train.
-    if (at && (TextAt(text, tt::kState2) == 'O' || marked)) {
+    // A locomotive at the head of the train. One that the dispatcher has just uncoupled
+    // stays off while the track's release timer runs, so that it can be moved away (round
+    // the train) instead of coupling again at once; asked to couple, it couples at once.
+    const std::int64_t release = s->Get(ST::ReadyTime);
+    const bool released = release <= sim.run.SimClock || release == kNever;
+    if (at && ((TextAt(text, tt::kState2) == 'O' && released) || marked)) {
         std::optional<std::size_t> item;
         if (direction == 'S' && *at + 1 < marks->items.size() &&
             marks->RightmostVehicle() == *at + 1) {
@@ -185,7 +189,11 @@ void LocomotiveCouplingStep(Sim& sim, int track) {
         if (at && *at + 1 < marks->items.size() && marks->RightmostVehicle() == *at + 1)
             item = *at + 1;
     }
-    if (!item || !FreeEngine(marks->items[*item])) return;
+    // A free engine, or the engine that waits for this very train.
+    const OccupancyItem* engine = item ? &marks->items[*item] : nullptr;
+    if (engine == nullptr || !Locomotive(*engine) ||
+        !(FreeEngine(*engine) || engine->body == TextPart(text, tt::kNumber, tt::kNumber + 4)))
+        return;
     if (TextAt(text, tt::kState2) != 'O') PutAt(text, tt::kState2, 'P');
     PutAt(text, tt::kState, 'F');
     PutAt(text, tt::kBanking, '1');

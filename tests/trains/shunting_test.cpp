@@ -122,8 +122,11 @@ TEST_F(Shunting, ALocomotiveRunsRoundItsTrainAndCouplesAtTheOtherEnd) {
     DetachLocomotive(sim, a1, true, true);
     EXPECT_EQ(Marks(a1), "@*=45678");
     EXPECT_EQ(At(t, train_text::kState2), 'O');
+    // It does not couple again at once: the release timer gives it time to move away.
+    CouplingSteps(sim);
+    EXPECT_EQ(Marks(a1), "@*=45678");
     Track(a1).SetText(ST::Marks, "*=45678@");  // the run round over the shunting routes
-    sim.run.SimClock += 400;
+    sim.run.SimClock += 1000;
     ReverseCommand(sim, a1);
     EXPECT_EQ(LastMessage(), "VLAK 45678 NEMÁ PŘIVĚŠENOU LOKOMOTIVU");
     std::string text = TextOf(t);
