@@ -2,13 +2,16 @@
 // the occupied lengths and marks that follow what stands there, the vehicles that go from
 // a siding, and the banking engines that may be uncoupled.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/element_state.h"
 #include "base/object_code.h"
 #include "base/sim.h"
 #include "display/diagram.h"
+#include "interlocking/route_search.h"
 #include "layout/track_model.h"
 #include "trains/occupancy_text.h"
 #include "trains/shunting.h"
@@ -91,6 +94,97 @@ void SidingArrivalStep(Sim& sim) {
         s.SetText(SD::Contents, "");
         s.Set(SD::FreeTime, 0);
         DrawTrackSection(sim, IndexOf(code), StateColour::Free);
+    }
+}
+
+void LocalPostStep(Sim& sim) {
+    using LP = LocalPost::Field;
+    const auto posts = static_cast<int>(sim.track.localPosts.Count());
+    const std::int32_t clock = sim.run.SimClock;
+    for (int i = 1; i <= posts; ++i) {
+        LocalPost& p = sim.track.localPosts[i];
+        const auto flags = static_cast<int>(p.Get(LP::Flags));
+        const int track = static_cast<int>(p.Get(LP::StartLink));
+        const std::vector<int> list = CodesOf(p.Text(LP::Elements));
+        if ((flags & kPostConsent) == 0 || (flags & kPostMayTakeBack) != 0 || track == 0 ||
+            list.empty()) {
+            continue;
+        }
+        const int signal = list.front();
+        bool facesLeft = false;
+        if (KindOf(signal) == CodeKind::kSignal) {
+            const Signal* sg = sim.track.signals.Find(IndexOf(signal));
+            if (sg == nullptr) continue;
+            facesLeft = DirectionBitSet(*sg);
+        } else if (KindOf(signal) == CodeKind::kShuntSignal) {
+            const ShuntSignal* sg = sim.track.shuntSignals.Find(IndexOf(signal));
+            if (sg == nullptr) continue;
+            facesLeft = DirectionBitSet(*sg);
+        } else {
+            continue;
+        }
+        auto text = ParseOccupancy(OccupancyOf(sim, track));
+        if (!text) continue;
+        const auto g = text->First(OccupancyKind::Group);
+        if (!g) continue;
+        StationTrack* st = KindOf(track) == CodeKind::kStationTrack
+                               ? sim.track.stationTracks.Find(IndexOf(track))
+                               : nullptr;
+        if (st != nullptr) {
+            // The group sets off from the end of the track that faces the post's signal.
+            const std::size_t outer = facesLeft ? 0 : text->items.size() - 1;
+            if (clock < st->Get(ST::EntryTime) || *g != outer) continue;
+        }
+        OccupancyItem& group = text->items[*g];
+        // Only a group that may move ("1") or has done its trips ("2") is on a trip to the
+        // post; any other group keeps its length.
+        const char mark = group.GroupMark();
+        if (mark != '1' && mark != '2') continue;
+        int count = group.GroupLength();
+        const int slot = static_cast<int>(p.Get(LP::Value4));
+        ServiceSlot* service = sim.track.serviceSlots.Find(slot);
+        const std::int64_t timer = p.Get(LP::Timer);
+        if (timer <= clock) {
+            count = std::max(count - 1, 0);
+            group.SetGroupLength(count);
+            if (count == 0) group.SetGroupMark('2');
+            StoreOccupancy(sim, track, *text);
+            p.Set(LP::Timer, kNever);
+            const std::string shown{'Z', group.GroupDirection()};
+            p.SetText(LP::Display, shown);
+            if (service != nullptr) {
+                service->SetText(ServiceSlot::Field::Text, shown);
+                DrawServiceSlotBar(sim, slot, count * 10, false);
+            }
+            continue;
+        }
+        if (timer != kNever) continue;
+        if (group.GroupMark() == '1') {
+            p.Set(LP::Timer, clock + (sim.random.Draw(10) > 5 ? 200 : 250));
+            continue;
+        }
+        if (group.GroupMark() != '2') continue;
+        // The trip is over: the group has gone, the post's track shows what is left.
+        p.SetText(LP::Display, "  ");
+        text->Remove(*g);
+        StoreOccupancy(sim, track, *text);
+        if (st != nullptr) {
+            st->SetText(ST::DepartureText, "");
+            st->SetText(ST::ArrivalText, "");
+        }
+        const int section = static_cast<int>(p.Get(LP::StartNext));
+        if (const TrackSection* e = sim.track.trackSections.Find(section)) {
+            if (!text->Empty()) {
+                const bool shuntArea = (FlagsOf(*e) & kSectionShunt) != 0;
+                DrawTrackSection(sim, section,
+                                 shuntArea ? StateColour::ShuntRoute : StateColour::Occupied);
+            } else {
+                DrawTrackSection(sim, section, StateColour::Free);
+                if (st != nullptr) DrawStationTrackBox(sim, IndexOf(track), 0, 0);
+            }
+        }
+        DrawLocalPost(sim, i);
+        p.Set(LP::Flags, flags | kPostTrainBound);
     }
 }
 

@@ -15,10 +15,6 @@ void LocalPostTimer(Sim& sim) {
     LocalPostTimers(sim);
 }
 
-void LocalPostStep(Sim& sim) {
-    (void)sim;
-}
-
 void SetNoticeStep(Sim& sim) {
     (void)sim;
 }

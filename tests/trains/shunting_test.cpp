@@ -198,7 +198,7 @@ TEST_F(Shunting, ATrainRunningInBetweenABoardingTrainAndTheBuildingEndangersItsP
     const int a2 = TrackNamed("A2");
     std::string text = Text(" 5401", 'S', "10", ' ', "Os");
     text[29] = 'T';
-    text += std::string{'A', 2, 3, 'B', 8, 1};
+    text += "A0203B0801";  // stands 3 minutes at Kamenná Lhota
     const int v = Stand(a2, text, "@");
     Record(v).Set(TF::Points, 50);
     const int w = PenaltyWeightOf(sim, v);
@@ -266,6 +266,101 @@ TEST_F(Shunting, AShuntingMovementStartsOnceItsItemIsAnnouncedAndItsTimeHasCome)
         EXPECT_EQ(slot.trainState, 2);
         EXPECT_EQ(slot.speed, c.speed);
         EXPECT_GE(slot.startTime, sim.run.SimClock + 60);
+    }
+}
+
+TEST_F(Shunting, AGroupCountsItsTripsToTheLocalPostAndLeavesWhenTheyAreDone) {
+    // Dubnice's post: its start signal stands at the right end of DL_.
+    LocalPost& post = sim.track.localPosts[1];
+    const int track = TrackNamed("DL_");
+    ASSERT_EQ(post.Get(LocalPost::Field::StartLink), 5000 + track);
+    post.Set(LocalPost::Field::Flags, kPostConsent);
+    post.Set(LocalPost::Field::Timer, kNever);
+    Track(track).Set(ST::EntryTime, sim.run.SimClock - 10);
+    // A group that has not been made ready keeps its length.
+    Track(track).SetText(ST::Marks, "*=OPER.+=S__02");
+    LocalPostStep(sim);
+    EXPECT_EQ(post.Get(LocalPost::Field::Timer), kNever);
+    Track(track).SetText(ST::Marks, "*=OPER.+=S1_02");
+    const char* counted[] = {"*=OPER.+=S1_01", "*=OPER.+=S2_00"};
+    for (const char* marks : counted) {
+        LocalPostStep(sim);  // the next trip is timed
+        const auto timer = post.Get(LocalPost::Field::Timer);
+        EXPECT_TRUE(timer == sim.run.SimClock + 200 || timer == sim.run.SimClock + 250);
+        sim.run.SimClock = static_cast<std::int32_t>(timer);
+        LocalPostStep(sim);  // and counted
+        EXPECT_EQ(Marks(track), marks);
+        EXPECT_EQ(post.Text(LocalPost::Field::Display), "ZS");
+    }
+    LocalPostStep(sim);
+    EXPECT_EQ(Marks(track), "*=OPER.");
+    EXPECT_EQ(post.Text(LocalPost::Field::Display), "  ");
+    EXPECT_NE(post.Get(LocalPost::Field::Flags) & kPostTrainBound, 0);
+}
+
+TEST_F(Shunting, AGroupCouplesTheVehiclesItWasSentToAndIsThenReadyToMove) {
+    // Dubnice owns the service slots of its sidings D7 and D8.
+    const int d1 = TrackNamed("D1");
+    Track(d1).Set(ST::Train, 0);
+    Track(d1).SetText(ST::Marks, "+=L__05*=OPER.");
+    Section(d1).Set(TS::Colour, ColourOf(StateColour::Occupied));
+    Section(d1).Set(TS::Flags, Section(d1).Get(TS::Flags) & 0x0FFF);
+    Track(d1).Set(ST::ReadyTime, sim.run.SimClock + 600);
+    Track(d1).SetText(ST::DepartureText, "1010");
+    // Without a coupling target the group stays as it is.
+    CouplingSteps(sim);
+    EXPECT_EQ(Marks(d1), "+=L__05*=OPER.");
+    sim.trains.couplingTarget = "*=OPER.";
+    CouplingSteps(sim);
+    EXPECT_EQ(Marks(d1), "+=L<_05");
+    EXPECT_EQ(sim.display.serviceSlotFull[0], 50);
+    EXPECT_EQ(sim.trains.couplingKept, "R.");
+    EXPECT_EQ(Track(d1).Text(ST::DepartureText), "1010") << "not ready yet";
+    sim.run.SimClock += 600;
+    CouplingSteps(sim);
+    EXPECT_EQ(Marks(d1), "+=L1_05");
+    EXPECT_EQ(Track(d1).Get(ST::ReadyTime), kNever);
+    EXPECT_EQ(Track(d1).Get(ST::EntryTime), sim.run.SimClock + 200);
+    EXPECT_EQ(Trim(Track(d1).Text(ST::DepartureText)), "");
+}
+
+TEST_F(Shunting, ARouteLeadsATrainTheWrongWayWhenItsEndIsNotOnTheItinerary) {
+    // Kamenná Lhota: A1 leads to Lipník and Březová ("FB"), A3 is where the branch trains
+    // from Zálesná Ves end ("AG"); line 6004 runs to Březová, 6003 to Zálesná Ves.
+    const int a1 = 5000 + TrackNamed("A1");
+    const int a3 = 5000 + TrackNamed("A3");
+    const auto through = [](char check) {
+        std::string t = Text(" 5401", 'S');  // from Lipník over A to Březová and Dubnice
+        t[10] = check;
+        t[15] = 'F';
+        t[16] = 'D';
+        return t + "A0401B0602D0600";
+    };
+    std::string branch = Text(" 3905", 'L');  // from Zálesná Ves, ending at A
+    branch[15] = 'G';
+    branch[16] = 'A';
+    branch[17] = 'A';
+    branch += "A1015";
+    struct Case {
+        std::string text;
+        int end;
+        bool wrong;
+    };
+    const Case cases[] = {
+        {through(' '), a1, false},
+        {through(' '), a3, true},
+        {through(' '), 6004, false},
+        {through(' '), 6003, true},
+        {through('!'), a3, false},        // the check cancelled
+        {Text(" 5402", 'S'), a3, false},  // no itinerary to check against
+        {branch, a3, false},
+        {branch, a1, true},
+    };
+    for (const Case& c : cases) {
+        const int t = AllocateTrain(sim, c.text);
+        ASSERT_NE(t, 0);
+        EXPECT_EQ(WrongDirection(sim, t, c.end), c.wrong) << c.text.substr(0, 5) << " " << c.end;
+        ClearTrainSlot(sim, t);
     }
 }
 
