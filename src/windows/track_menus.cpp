@@ -262,13 +262,14 @@ void ClearNeighbourExtras(Sim& sim, int lineTrack) {
     if (station == 0) return;
     const int flags = Num(sim.track.neighbourStations[station], NeighbourStation::Field::Flags);
     if ((flags & (kOfferShown | kOfferConsent)) != 0) return;
-    for (int slot = 1; slot <= 5;) {
-        const std::string train = QueuedTrain(sim, station, slot).substr(0, 5);
-        if (train > "30000") {
-            const std::string before = QueuedTrain(sim, station, slot);
+    // After a deletion the slot holds the next train and is looked at again; the queue has
+    // five slots, so at most five deletions are made.
+    int deleted = 0;
+    for (int slot = 1; slot <= 5 && deleted < 5;) {
+        if (QueuedTrain(sim, station, slot).substr(0, 5) > "30000") {
             ShiftQueue(sim, station, slot, 'D');
-            // A deletion that changed nothing would examine the slot for ever.
-            if (QueuedTrain(sim, station, slot) != before) continue;
+            ++deleted;
+            continue;
         }
         ++slot;
     }
