@@ -179,5 +179,53 @@ TEST_F(MenuScript, LocalPostCrossingAndStandingTrainMenus) {
     EXPECT_EQ(standing["items"][0], "ZKR.VL.");
 }
 
+// The train route AS -> A5 set by its two clicks: STŮJ puts AS to stop keeping the route,
+// DN clears it again, RC releases it after the short delay (no train in front of AS).
+TEST_F(MenuScript, SignalMenuStopsClearsAndCancels) {
+    const std::string menu = "click right 117 166\nclick left ";
+    ASSERT_EQ(
+        Run("08:00", {},
+            "wait 20\nclick left 117 166\nclick left 205 197\nwait 300\ndump @set.json\n" + menu +
+                Item(1) + "\ndump @stop.json\n" + menu + Item(3) + "\ndump @clear.json\n" + menu +
+                Item(2) + "\ndump @cancel.json\nwait 60\ndump @released.json\n"),
+        0);
+    const auto set = Dump("set.json");
+    const int ref = set["track"]["Signal"][1]["routeRef"];
+    ASSERT_GT(ref, 1000);
+    ASSERT_EQ(set["track"]["Signal"][1]["name"], "AS");
+    const auto signal = [this](const std::string& name) {
+        const auto d = Dump(name);
+        return std::pair{d["track"]["Signal"][1]["routeRef"].get<int>(),
+                         d["track"]["Signal"][1]["aspect"].get<int>()};
+    };
+    EXPECT_EQ(signal("stop.json"), std::pair(-ref, 8));
+    EXPECT_EQ(signal("clear.json"), std::pair(ref, 10));
+    const auto cancel = Dump("cancel.json");
+    EXPECT_EQ(cancel["track"]["Station"][0]["timerExpiry"][0],
+              cancel["run"]["SimClock"].get<int>() + 48);
+    EXPECT_EQ(signal("cancel.json"), std::pair(-ref, 8));
+    EXPECT_EQ(signal("released.json"), std::pair(0, 8));
+}
+
+// POL- (Alt and a right click on the points) throws turnout A1/2 and the menu stays open
+// with POL+ now; 60 % on the label of the train on D-E sets its speed.
+TEST_F(MenuScript, TurnoutAndTrainSpeedMenus) {
+    ASSERT_EQ(Run("08:00", {},
+                  "wait 20\nclick right 560 404\nclick left " + Item(3) +
+                      "\ndump @speed.json\nclick right 131 140 alt\nclick left " + Item(2) +
+                      "\nwait 300\ndump @turnout.json\n"),
+              0);
+    const auto turnout = Dump("turnout.json");
+    EXPECT_EQ(turnout["infoPanel"]["menuKind"], "turnout");
+    EXPECT_EQ(turnout["display"]["menu"]["items"][0], "  POL+ ");
+    EXPECT_NE(turnout["track"]["Turnout"][0]["state"], 1);
+    const auto speed = Dump("speed.json");
+    EXPECT_EQ(speed["infoPanel"]["menuKind"], "closed");
+    int percent = 0;
+    for (const auto& t : speed["trains"])
+        if (t["slot"] == 7) percent = t["record"]["speedPercent"];
+    EXPECT_EQ(percent, 60);
+}
+
 }  // namespace
 }  // namespace kelvor
