@@ -273,17 +273,23 @@ TEST(AutoDispatcher, ConsentsOnlyToAnOfferWhoseEntryBlocksAreFree) {
 
 // A mark of a train expected on a track holds the track only while that train is still on
 // its way; a train that has come to stand elsewhere leaves it behind, and it holds nothing.
-TEST(AutoDispatcher, AnExpectedTrainHoldsTheTrackOnlyWhileOnItsWay) {
-    for (const bool arrived : {false, true}) {
+// A track is held for another train while a route to it is set; the expected-train mark
+// that a route leaves behind (a route given up, a train gone through) holds nothing.
+TEST(AutoDispatcher, AnExpectedTrainHoldsTheTrackOnlyWhileItsRouteIsSet) {
+    for (const bool routed : {false, true}) {
         DeskSim area;
         const int expected = AllocateTrain(area.sim, Text("3903", "Os", 'L', "10", "02"));
-        if (arrived) area.Occupy(kD2, expected);
         area.sim.track.stationTracks[kD1].Set(ST::ExpectedTrain, expected);
+        if (routed) {
+            RouteSlot& slot = area.sim.interlocking.routes.train[0];
+            slot.text = "40105009" + std::string(3, '\x01');
+            slot.train = expected;
+        }
         const int train = area.Approaching(Text("3901", "Os", 'L', "10", "02"));
         std::string reason;
         const auto choice = ChooseRoute(area.sim, area.desk, kEntryDL, train, reason);
         ASSERT_TRUE(choice) << reason;
-        EXPECT_EQ(choice->target, 5000 + (arrived ? kD1 : kD2)) << arrived;
+        EXPECT_EQ(choice->target, 5000 + (routed ? kD2 : kD1)) << routed;
     }
 }
 
