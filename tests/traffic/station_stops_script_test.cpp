@@ -40,8 +40,11 @@ TEST(StationStopsScript, TrainsStopCountDownAndLeaveOnTime) {
     };
     const std::string script = (dir / "s.txt").string();
     test::WriteFile(script,
-                    // 901 on B1 towards Kamenná Lhota, route BL1 onto the line.
+                    // 901 on B1 towards Kamenná Lhota, route BL1 onto the line; 3904 on
+                    // A3 towards Zálesná Ves, route AS3 onto the branch, so that A3 is
+                    // free for 902.
                     "until 06:10:05\nclick left 647 154\nclick left 544 140\n"
+                    "click left 212 185\nclick left 280 178\n"
                     "until 06:10:30\n" +
                         dump("a.json") + "until 06:12:30\n" + dump("b.json") +
                         // 3703 on B2 after it, route BL2 onto the same line.
@@ -56,7 +59,7 @@ TEST(StationStopsScript, TrainsStopCountDownAndLeaveOnTime) {
                         dump("f.json") + "until 06:40:30\n" + dump("g.json") + "until 07:10:00\n" +
                         dump("h.json"));
     // The start places a few standing trains and every departure draws its start wait: with
-    // seed 2 A3 stays free for 902 and 3703 leaves within its minute.
+    // seed 2 3904 leaves A3 before 902 comes and 3703 leaves within its minute.
     ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--no-data-check", "--seed", "2", "--day", "3",
                       "--start", "06:10", "--set", "CheckBox6=0", "--script", script}),
               kExitOk);

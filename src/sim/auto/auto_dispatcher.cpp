@@ -545,6 +545,23 @@ std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int
     return std::nullopt;
 }
 
+namespace {
+
+// Whether the station that the neighbour's line leads to can take the offered train: a
+// train let onto a single track must find room there, or it meets the trains that wait
+// there to come out the other way face to face. A double line always can.
+bool RoomForOffer(const Sim& sim, const NeighbourStation& b, const LineTrack& k) {
+    const std::string name = k.Text(LT::Stations);
+    if (name.size() < 3 || name[1] != ' ') return true;
+    const bool atLast = (b.Get(NS::Flags) & kNeighbourDirection) != 0;
+    const char letter = atLast ? name[0] : name[2];
+    const std::string offered = b.Text(NS::Entries, 0);
+    const int length = static_cast<int>(TextToNumber(TextPart(offered, 25, 26)));
+    return RoomAt(sim, letter, length, 0, 0);
+}
+
+}  // namespace
+
 bool ConsentWanted(const Sim& sim, int station) {
     const NeighbourStation* b = sim.track.neighbourStations.Find(station);
     if (b == nullptr || (b->Get(NS::Flags) & kOfferShown) == 0) return false;
@@ -562,14 +579,7 @@ bool ConsentWanted(const Sim& sim, int station) {
         const LineBlock* block = sim.track.lineBlocks.Find(i);
         if (block == nullptr || !(StateColour::Free == block->Get(LB::Colour))) return false;
     }
-    // A train let onto a single track must find room in the station it runs to, or it
-    // meets the trains that wait there to come out the other way face to face.
-    const std::string name = k->Text(LT::Stations);
-    if (name.size() < 3 || name[1] != ' ') return true;
-    const char letter = atLast ? name[0] : name[2];
-    const std::string offered = b->Text(NS::Entries, 0);
-    const int length = static_cast<int>(TextToNumber(TextPart(offered, 25, 26)));
-    return RoomAt(sim, letter, length, 0, 0);
+    return RoomForOffer(sim, *b, *k);
 }
 
 bool RefusalWanted(const Sim& sim, int station) {
@@ -578,7 +588,9 @@ bool RefusalWanted(const Sim& sim, int station) {
     const std::string offered = b->Text(NS::Entries, 0);
     if (TextAt(offered, train_text::kTime) != '9') return false;
     const Station* end = sim.track.FindStation(TextAt(offered, train_text::kEnd));
-    return end != nullptr && UnderControl(*end);
+    if (end != nullptr && UnderControl(*end)) return true;
+    const LineTrack* k = sim.track.lineTracks.Find(b->Get(NS::LineTrack));
+    return k != nullptr && !RoomForOffer(sim, *b, *k);
 }
 
 ClickPoint RefusalPoint(const Sim& sim, int station) {

@@ -98,7 +98,8 @@ std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int
                                        std::string& reason);
 
 // Whether the dispatcher consents to the offer of neighbour station `station` (index):
-// it shows an offer and the two blocks of its line track nearest to it are free.
+// it shows an offer, the two blocks of its line track nearest to it are free, and over a
+// single track the station it leads to has a free track long enough for the train.
 bool ConsentWanted(const Sim& sim, int station);
 // Where the consent field of the station's offer is clicked.
 struct ClickPoint {
@@ -108,8 +109,10 @@ struct ClickPoint {
 ClickPoint ConsentPoint(const Sim& sim, int station);
 
 // Whether the dispatcher refuses the offer of the neighbour station: an unscheduled train
-// that would end at a station of the area (nothing would take it away again; a refused
-// unscheduled train is dropped from the queue). Where the refusal field is clicked.
+// that would end at a station of the area (nothing would take it away again), or that the
+// station behind a single track has no room for (the timetable trains queued behind it
+// would wait for it); a refused unscheduled train is dropped from the queue. Where the
+// refusal field is clicked.
 bool RefusalWanted(const Sim& sim, int station);
 ClickPoint RefusalPoint(const Sim& sim, int station);
 
