@@ -104,8 +104,18 @@ TEST(AutoDispatcher, ChoosesTheStationTrackATrainFits) {
          {},
          kDL,
          ""},
-        {"a train longer than every free track waits",
+        {"a passing train a little longer than the free through track stands out over it",
          Text("55101", "Pn", 'L', "59", "00"),
+         {kD1},
+         kD2,
+         ""},
+        {"a train longer than every free track waits",
+         Text("55101", "Pn", 'L', "64", "00"),
+         {kD1},
+         0,
+         "žádná dost dlouhá volná kolej"},
+        {"a train that stops here must fit the track",
+         Text("55101", "Pn", 'L', "59", "02"),
          {kD1},
          0,
          "žádná dost dlouhá volná kolej"},
@@ -252,17 +262,17 @@ TEST(AutoDispatcher, ConsentsOnlyToAnOfferWhoseEntryBlocksAreFree) {
     const int line = static_cast<int>(b.Get(NeighbourStation::Field::LineTrack));
     const LineTrack& k = area.sim.track.lineTracks[line];
     const auto first = k.Get(LineTrack::Field::FirstBlock);
-    EXPECT_FALSE(ConsentWanted(area.sim, 1)) << "no offer shown";
+    EXPECT_FALSE(ConsentWanted(area.sim, area.desk, 1)) << "no offer shown";
     b.Set(NeighbourStation::Field::Flags, kOfferShown);
-    EXPECT_TRUE(ConsentWanted(area.sim, 1));
+    EXPECT_TRUE(ConsentWanted(area.sim, area.desk, 1));
     area.sim.track.lineBlocks[first].Set(LineBlock::Field::Colour, 12);
-    EXPECT_FALSE(ConsentWanted(area.sim, 1)) << "the block nearest the station is taken";
+    EXPECT_FALSE(ConsentWanted(area.sim, area.desk, 1)) << "the block nearest the station is taken";
     area.sim.track.lineBlocks[first].Set(LineBlock::Field::Colour, 8);
     // Seen from the other end of the line track, that block no longer counts.
     b.Set(NeighbourStation::Field::Flags, kOfferShown | kNeighbourDirection);
     area.sim.track.lineBlocks[first].Set(LineBlock::Field::Colour, 12);
     const auto last = k.Get(LineTrack::Field::LastBlock);
-    EXPECT_EQ(ConsentWanted(area.sim, 1), std::abs(last - first) >= 2);
+    EXPECT_EQ(ConsentWanted(area.sim, area.desk, 1), std::abs(last - first) >= 2);
 
     const ClickPoint p = ConsentPoint(area.sim, 1);
     const int x = static_cast<int>(b.Get(NeighbourStation::Field::X));

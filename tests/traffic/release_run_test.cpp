@@ -29,8 +29,11 @@ TEST(ReleaseRun, AQuarterOfAnHourOfTheDeliveredDayReleasesItsTrainsAtThePanelsFr
     const int lastExtra = d["timetable"]["results"]["extraTrainClock"].get<int>();
     EXPECT_GE(lastExtra, 1000);
     EXPECT_LE(lastExtra, d["run"]["SimClock"].get<int>());
-    EXPECT_GE(traffic["releasedExtraTrains"].get<int>(), 2);
-    EXPECT_LE(traffic["releasedExtraTrains"].get<int>(), 4);
+    // Each of them enters, or is refused at its neighbour station by the dispatcher.
+    const int extras =
+        traffic["releasedExtraTrains"].get<int>() + d["autoDispatcher"]["offersRefused"].get<int>();
+    EXPECT_GE(extras, 2);
+    EXPECT_LE(extras, 4);
     EXPECT_TRUE(traffic["releaseStarted"].get<bool>());
     EXPECT_EQ(traffic["clockDay"], 0);
     const std::string diary = test::ReadFile(dir / "denik.txt");

@@ -40,11 +40,8 @@ TEST(StationStopsScript, TrainsStopCountDownAndLeaveOnTime) {
     };
     const std::string script = (dir / "s.txt").string();
     test::WriteFile(script,
-                    // 901 on B1 towards Kamenná Lhota, route BL1 onto the line; 3904 on
-                    // A3 towards Zálesná Ves, route AS3 onto the branch, so that A3 is
-                    // free for 902.
+                    // 901 on B1 towards Kamenná Lhota, route BL1 onto the line.
                     "until 06:10:05\nclick left 647 154\nclick left 544 140\n"
-                    "click left 212 185\nclick left 280 178\n"
                     "until 06:10:30\n" +
                         dump("a.json") + "until 06:12:30\n" + dump("b.json") +
                         // 3703 on B2 after it, route BL2 onto the same line.
@@ -53,7 +50,10 @@ TEST(StationStopsScript, TrainsStopCountDownAndLeaveOnTime) {
                         "click left 636 135\nclick left 544 140\n"
                         "until 06:15:30\n" +
                         dump("d.json") + "until 06:19:30\n" + dump("e.json") +
-                        // 902 from Lipník over its entry route into A3.
+                        // 3904 on A3 towards Zálesná Ves, route AS3 onto the branch, so
+                        // that A3 is free for 902; then 902 from Lipník over its entry
+                        // route into A3.
+                        "click left 212 185\nclick left 280 178\n"
                         "until 06:33:00\ntrain 902 AT 3001\nclick left 97 166\nclick left 194 178\n"
                         "until 06:39:10\n" +
                         dump("f.json") + "until 06:40:30\n" + dump("g.json") + "until 07:10:00\n" +

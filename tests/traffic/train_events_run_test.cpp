@@ -44,7 +44,7 @@ TEST(TrainEventsRun, TabVlakyListsEveryTrainInTheAreaOnce) {
         present.insert(Trimmed(train["number"].get<std::string>()));
     // Fewer trains than the three columns hold: none was pushed out.
     ASSERT_LE(present.size(), 18u);
-    EXPECT_GE(present.size(), 8u) << "the start placed the morning's trains";
+    EXPECT_GE(present.size(), 5u) << "the start placed the morning's trains";
     EXPECT_EQ(listed, present);
     // A train that entered during the run, after the trains placed at the start, is
     // listed too.

@@ -247,22 +247,35 @@ bool AwaitsTrain(const Sim& sim, int track, int train) {
     return false;
 }
 
-// Whether station `letter` of the area has a track free for the train when it arrives:
-// long enough, holding no train, not waiting for another one, and not wanted by the trains
-// already running towards the station on its other lines (`line` is the one the train
-// takes). A station outside the area (a neighbour) takes every train.
-bool RoomAt(const Sim& sim, char letter, int length, int line, int train) {
-    int incoming = 0;
-    for (std::size_t n = 1; n <= sim.track.lineTracks.Count(); ++n) {
-        const LineTrack& k = sim.track.lineTracks[static_cast<std::int64_t>(n)];
-        const std::string name = k.Text(LT::Stations);
-        if (static_cast<int>(n) == line || name.size() < 3) continue;
-        // A line running "L" leads its trains to its first station, else to its third.
-        const bool runsL = (k.Get(LT::State) & kLineDirection) != 0;
-        if ((runsL ? name[0] : name[2]) == letter)
-            incoming += static_cast<int>(k.Get(LT::TrainCount));
+// The home signal of station `letter` at the end of line track `line`: the one whose
+// track in front is the line track. 0 when none.
+int HomeSignalOf(const Sim& sim, char letter, int line) {
+    for (std::size_t n = 1; n <= sim.track.signals.Count(); ++n) {
+        const Signal& s = sim.track.signals[static_cast<std::int64_t>(n)];
+        if (StationLetterOf(s) == letter && FirstLinkInDirection(s) == 6000 + line)
+            return static_cast<int>(n);
     }
-    int free = 0;
+    return 0;
+}
+
+bool Reaches(Sim& sim, AutoDispatcher& d, int signal, int track) {
+    if (signal == 0) return false;
+    const std::vector<ReachableTarget>& targets = ReachableFrom(sim, d, signal);
+    return std::any_of(targets.begin(), targets.end(),
+                       [track](const ReachableTarget& t) { return t.target == 5000 + track; });
+}
+
+// Whether station `letter` of the area has a track free for the train when it arrives by
+// line track `line`: long enough, holding no train, not waiting for another one, reached
+// from the line's home signal, and not wanted by the trains already running towards the
+// station on its other lines (a train counts only when its own home signal reaches one of
+// those tracks too); with `ownLine` the trains on the train's own line count as well. A
+// station outside the area (a neighbour) takes every train.
+bool RoomAt(Sim& sim, AutoDispatcher& d, char letter, int length, int line, int train,
+            bool ownLine) {
+    if (sim.track.FindStation(letter) == nullptr) return true;
+    const int home = HomeSignalOf(sim, letter, line);
+    std::vector<int> free;
     bool station = false;
     for (std::size_t n = 1; n <= sim.track.stationTracks.Count(); ++n) {
         const StationTrack& t = sim.track.stationTracks[static_cast<std::int64_t>(n)];
@@ -270,14 +283,36 @@ bool RoomAt(const Sim& sim, char letter, int length, int line, int train) {
         if (name.empty() || name.front() != letter) continue;
         station = true;
         const TrackSection* section = SectionOf(sim, t);
-        if (section == nullptr || section->Get(TS::Length) - 2 < length) continue;
+        if (section == nullptr || section->Get(TS::Length) < length) continue;
         if (Trim(t.Text(ST::Text195)).empty()) continue;
         if (t.Get(ST::Train) == 0 && Trim(t.Text(ST::Marks)).empty() &&
-            !AwaitsTrain(sim, static_cast<int>(n), train))
-            ++free;
+            !AwaitsTrain(sim, static_cast<int>(n), train) &&
+            (home == 0 || Reaches(sim, d, home, static_cast<int>(n))))
+            free.push_back(static_cast<int>(n));
     }
-    return !station || free > incoming;
+    if (!station) return true;
+    int incoming = 0;
+    for (std::size_t n = 1; n <= sim.track.lineTracks.Count(); ++n) {
+        const LineTrack& k = sim.track.lineTracks[static_cast<std::int64_t>(n)];
+        const std::string name = k.Text(LT::Stations);
+        const int index = static_cast<int>(n);
+        if ((index == line && !ownLine) || name.size() < 3) continue;
+        // A line running "L" leads its trains to its first station, else to its third.
+        const bool runsL = (k.Get(LT::State) & kLineDirection) != 0;
+        if ((runsL ? name[0] : name[2]) != letter || k.Get(LT::TrainCount) == 0) continue;
+        const int theirs = HomeSignalOf(sim, letter, index);
+        const bool competes =
+            index == line || theirs == 0 || std::any_of(free.begin(), free.end(), [&](int track) {
+                return Reaches(sim, d, theirs, track);
+            });
+        if (competes) incoming += static_cast<int>(k.Get(LT::TrainCount));
+    }
+    return static_cast<int>(free.size()) > incoming;
 }
+
+// How far (units of 10 m) a train that runs through a station may stand out over the
+// sections before the through track it is routed onto.
+constexpr int kPassingOverhang = 5;
 
 void Hold(AutoDispatcher& d, const Sim& sim, int signal, int train, const std::string& reason) {
     auto [it, fresh] = d.held.try_emplace(signal);
@@ -475,7 +510,11 @@ std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int
                 if (reason.empty()) reason = std::string("žádná kolej s odjezdem do ") + next;
                 continue;
             }
-            if (section->Get(TS::Length) - 2 < length) {
+            // A train that runs through without a stop may stand out a little over the
+            // sections before a through track (the longest trains of the day are a few
+            // metres longer than any track of the crossing stations).
+            const int overhang = next != ' ' && !calls && ThroughTrack(*st) ? kPassingOverhang : 0;
+            if (section->Get(TS::Length) + overhang < length) {
                 if (reason.empty()) reason = "žádná dost dlouhá volná kolej";
                 continue;
             }
@@ -530,8 +569,12 @@ std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int
             const std::string name = sim.track.lineTracks[IndexOf(t->target)].Text(LT::Stations);
             return name.size() >= 3 && name[1] == ' ';
         };
+        // A train that passes the next station without a stop may stand out a little
+        // over the sections before its through track there.
+        const bool passesNext = DwellAt(text, next) == 0 && TextAt(text, train_text::kEnd) != next;
         if (!candidates.empty() && single(candidates.front()) &&
-            !RoomAt(sim, next, length, IndexOf(candidates.front()->target), train)) {
+            !RoomAt(sim, dispatcher, next, passesNext ? length - kPassingOverhang : length,
+                    IndexOf(candidates.front()->target), train, false)) {
             reason = std::string("v ") + next + " není volná kolej";
             candidates.clear();
         }
@@ -550,19 +593,20 @@ namespace {
 // Whether the station that the neighbour's line leads to can take the offered train: a
 // train let onto a single track must find room there, or it meets the trains that wait
 // there to come out the other way face to face. A double line always can.
-bool RoomForOffer(const Sim& sim, const NeighbourStation& b, const LineTrack& k) {
+bool RoomForOffer(Sim& sim, AutoDispatcher& d, const NeighbourStation& b, int line) {
+    const LineTrack& k = sim.track.lineTracks[line];
     const std::string name = k.Text(LT::Stations);
     if (name.size() < 3 || name[1] != ' ') return true;
     const bool atLast = (b.Get(NS::Flags) & kNeighbourDirection) != 0;
     const char letter = atLast ? name[0] : name[2];
     const std::string offered = b.Text(NS::Entries, 0);
     const int length = static_cast<int>(TextToNumber(TextPart(offered, 25, 26)));
-    return RoomAt(sim, letter, length, 0, 0);
+    return RoomAt(sim, d, letter, length, line, 0, true);
 }
 
 }  // namespace
 
-bool ConsentWanted(const Sim& sim, int station) {
+bool ConsentWanted(Sim& sim, AutoDispatcher& d, int station) {
     const NeighbourStation* b = sim.track.neighbourStations.Find(station);
     if (b == nullptr || (b->Get(NS::Flags) & kOfferShown) == 0) return false;
     const LineTrack* k = sim.track.lineTracks.Find(b->Get(NS::LineTrack));
@@ -579,10 +623,10 @@ bool ConsentWanted(const Sim& sim, int station) {
         const LineBlock* block = sim.track.lineBlocks.Find(i);
         if (block == nullptr || !(StateColour::Free == block->Get(LB::Colour))) return false;
     }
-    return RoomForOffer(sim, *b, *k);
+    return RoomForOffer(sim, d, *b, static_cast<int>(b->Get(NS::LineTrack)));
 }
 
-bool RefusalWanted(const Sim& sim, int station) {
+bool RefusalWanted(Sim& sim, AutoDispatcher& d, int station) {
     const NeighbourStation* b = sim.track.neighbourStations.Find(station);
     if (b == nullptr || (b->Get(NS::Flags) & kOfferShown) == 0) return false;
     const std::string offered = b->Text(NS::Entries, 0);
@@ -590,7 +634,7 @@ bool RefusalWanted(const Sim& sim, int station) {
     const Station* end = sim.track.FindStation(TextAt(offered, train_text::kEnd));
     if (end != nullptr && UnderControl(*end)) return true;
     const LineTrack* k = sim.track.lineTracks.Find(b->Get(NS::LineTrack));
-    return k != nullptr && !RoomForOffer(sim, *b, *k);
+    return k != nullptr && !RoomForOffer(sim, d, *b, static_cast<int>(b->Get(NS::LineTrack)));
 }
 
 ClickPoint RefusalPoint(const Sim& sim, int station) {
@@ -732,14 +776,14 @@ void AutoDispatchStep(Sim& sim, AutoDispatcher& d) {
 
     for (std::size_t n = 1; n <= sim.track.neighbourStations.Count(); ++n) {
         const int b = static_cast<int>(n);
-        if (RefusalWanted(sim, b)) {
+        if (RefusalWanted(sim, d, b)) {
             const ClickPoint p = RefusalPoint(sim, b);
             if (SignalAt(sim, p.x, p.y) != 0 || ShuntSignalAt(sim, p.x, p.y) != 0) continue;
             Click(sim, kButtonLeft, p);
             ++d.offersRefused;
             continue;
         }
-        if (!ConsentWanted(sim, b)) continue;
+        if (!ConsentWanted(sim, d, b)) continue;
         const ClickPoint p = ConsentPoint(sim, b);
         if (SignalAt(sim, p.x, p.y) != 0 || ShuntSignalAt(sim, p.x, p.y) != 0) continue;
         Click(sim, kButtonLeft, p);

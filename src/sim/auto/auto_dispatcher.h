@@ -100,7 +100,7 @@ std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int
 // Whether the dispatcher consents to the offer of neighbour station `station` (index):
 // it shows an offer, the two blocks of its line track nearest to it are free, and over a
 // single track the station it leads to has a free track long enough for the train.
-bool ConsentWanted(const Sim& sim, int station);
+bool ConsentWanted(Sim& sim, AutoDispatcher& dispatcher, int station);
 // Where the consent field of the station's offer is clicked.
 struct ClickPoint {
     int x = 0;
@@ -113,7 +113,7 @@ ClickPoint ConsentPoint(const Sim& sim, int station);
 // station behind a single track has no room for (the timetable trains queued behind it
 // would wait for it); a refused unscheduled train is dropped from the queue. Where the
 // refusal field is clicked.
-bool RefusalWanted(const Sim& sim, int station);
+bool RefusalWanted(Sim& sim, AutoDispatcher& dispatcher, int station);
 ClickPoint RefusalPoint(const Sim& sim, int station);
 
 // Whether the train on station track `track` (index) is a light engine trip standing at
