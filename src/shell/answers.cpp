@@ -4,6 +4,8 @@
 #include "commands/train_commands.h"
 #include "interlocking/level_crossings.h"
 #include "interlocking/signal_view.h"
+#include "shell/pause.h"
+#include "shell/settings_panel.h"
 #include "traffic/entering_trains.h"
 #include "traffic/route_announcements.h"
 #include "traffic/start_of_traffic.h"
@@ -47,6 +49,9 @@ UpwardQuestions ConnectedAnswers() {
     q.ReverseTrain = &ReverseTrain;
     q.DetachBanker = &DetachBanker;
     q.HoverTrainInfo = &HoverTrainInfo;
+    // The shell's pause and renumbering panel for the menu actions.
+    q.TogglePause = &TogglePause;
+    q.OpenRenumberPanel = &OpenRenumberPanel;
     return q;
 }
 
