@@ -554,8 +554,10 @@ Options:
                        report names it (the directories of these files, and of
                        the script's shot and dump files, are checked before the
                        run)
-  --auto               the automatic dispatcher works the desk with the mouse:
-                       routes for trains at signals, consent to neighbour offers
+  --auto               the automatic dispatcher works the desk with the mouse and
+                       the keys: routes for trains at signals, consent to (or
+                       refusal of) neighbour offers, F8 for a light engine at
+                       the end of its trip
   --check              check the rules of the state after every tick; a broken
                        rule ends the run with status 4 and writes the dump (to
                        --dump FILE, else kelvor-sim-check.json)
