@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "base/state_table.h"
 
 namespace kelvor {
 
@@ -63,6 +66,9 @@ struct UpwardQuestions {
     // Information lines (commands/info_lines.h): the train under a resting pointer shown as
     // the information key shows it; true when there was one.
     bool (*HoverTrainInfo)(Sim& sim, int x, int y) = nullptr;
+    // Every run variable of every group, in the order of their image
+    // (shell/run_variables.h): the situation records save and restore those they keep.
+    const std::vector<RunVariableEntry>& (*RunVariableEntries)() = nullptr;
 };
 
 }  // namespace kelvor

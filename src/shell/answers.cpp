@@ -4,6 +4,7 @@
 #include "commands/train_commands.h"
 #include "interlocking/level_crossings.h"
 #include "interlocking/signal_view.h"
+#include "shell/run_variables.h"
 #include "traffic/entering_trains.h"
 #include "traffic/route_announcements.h"
 #include "traffic/start_of_traffic.h"
@@ -47,6 +48,8 @@ UpwardQuestions ConnectedAnswers() {
     q.ReverseTrain = &ReverseTrain;
     q.DetachBanker = &DetachBanker;
     q.HoverTrainInfo = &HoverTrainInfo;
+    // The situation records.
+    q.RunVariableEntries = &RunVariableEntries;
     return q;
 }
 
