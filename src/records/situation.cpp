@@ -688,6 +688,7 @@ void RedrawRestoredSituation(Sim& sim) {
     // their bits while the redraw goes.
     sim.display.restoringSituation = true;
     RedrawAll(sim, 1);
+    RedrawMessages(sim);
     sim.display.restoringSituation = false;
 }
 
