@@ -500,11 +500,16 @@ std::filesystem::path NewestRecordFile(Sim& sim) {
     return RecordFile(sim, oldestLetter);
 }
 
-void ReportSaveFailure(Sim& sim, SaveKind kind, const std::string& name) {
-    // A periodic save that fails is kept out of the message lines, which it would fill
-    // every minute; the diary tells it.
+void ReportSaveFailure(Sim& sim, SaveKind kind, const std::filesystem::path& file) {
+    const std::string name = RecordName(file);
     if (kind == SaveKind::Newest) {
         ShowMessage(sim, std::string("SITUACI NELZE ULOŽIT DO SOUBORU "_w) + name + ".");
+    } else {
+        // A periodic save that fails is kept out of the message lines, which it would fill
+        // every minute; and without the record directory (a program directory that the
+        // data check did not prepare) periodic records are simply not kept.
+        std::error_code ec;
+        if (!std::filesystem::is_directory(file.parent_path(), ec)) return;
     }
     WriteDiary(sim, "SITUACI NELZE ULOZIT DO SOUBORU " + name, false);
 }
@@ -625,7 +630,7 @@ bool SaveSituation(Sim& sim, SaveKind kind) {
     const std::string name = RecordName(file);
     if (!sim.diary.DiaryOpen) {
         // No diary, no record: a user who asked for one is told.
-        if (kind == SaveKind::Newest) ReportSaveFailure(sim, kind, name);
+        if (kind == SaveKind::Newest) ReportSaveFailure(sim, kind, file);
         return false;
     }
     Bytes bytes = SituationImage(sim);
@@ -643,7 +648,7 @@ bool SaveSituation(Sim& sim, SaveKind kind) {
     if (kind == SaveKind::Newest) PutBackSelectionLine(sim);
 
     if (!saved) {
-        ReportSaveFailure(sim, kind, name);
+        ReportSaveFailure(sim, kind, file);
         return false;
     }
     if (kind == SaveKind::Newest) WriteDiary(sim, "SITUACE ULOZENA DO SOUBORU " + name, false);
