@@ -10,8 +10,8 @@
 
 namespace kelvor {
 
-bool Platform::WriteDurably(const std::filesystem::path& file,
-                            std::span<const std::uint8_t> bytes) {
+bool Platform::WriteFileBytes(const std::filesystem::path& file,
+                              std::span<const std::uint8_t> bytes, bool toDisk) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     bool ok = true;
@@ -28,13 +28,15 @@ bool Platform::WriteDurably(const std::filesystem::path& file,
     }
     // The bytes are on the disk before the file is named as the record: a crash after the
     // rename never finds a name on a file whose content was still in the cache.
-    if (ok && ::fsync(fd) != 0) ok = false;
+    if (ok && toDisk && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
     return ok;
 }
 
-bool Platform::ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+bool Platform::ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                           bool toDisk) {
     if (::rename(from.c_str(), to.c_str()) != 0) return false;
+    if (!toDisk) return true;
     // The new name itself is made lasting by flushing the directory that holds it.
     const std::filesystem::path dir = to.has_parent_path() ? to.parent_path() : ".";
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -640,10 +640,16 @@ bool SaveSituation(Sim& sim, SaveKind kind) {
     if (kind == SaveKind::Newest) ShowPrompt(sim, "PROBÍHÁ UKLÁDÁNÍ DAT..."_w);
     // Written whole under another name and only then named as the record: a failed or
     // interrupted write leaves the previous record of that name as it was.
+    // A user record goes to the disk before it is named, so that not even a crash of the
+    // computer finds the name on a file whose bytes were still in the cache. A periodic
+    // one is only handed to the system: a flush to the disk can take a second, which the
+    // tick of every minute must not wait for, and the rename alone already keeps the
+    // previous record whole when the program is killed.
+    const bool toDisk = kind == SaveKind::Newest;
     std::filesystem::path temporary = file;
     temporary += ".new";
-    bool saved = sim.platform.WriteDurably(temporary, bytes);
-    if (saved) saved = sim.platform.ReplaceFile(temporary, file);
+    bool saved = sim.platform.WriteFileBytes(temporary, bytes, toDisk);
+    if (saved) saved = sim.platform.ReplaceFile(temporary, file, toDisk);
     if (!saved) sim.platform.RemoveFile(temporary);
     if (kind == SaveKind::Newest) PutBackSelectionLine(sim);
 

@@ -50,19 +50,22 @@ class FailingFiles : public HeadlessPlatform {
   public:
     enum class Failure { None, WriteStopsHalfWay, KilledBeforeRename };
     Failure failure = Failure::None;
+    std::vector<bool> flushedToDisk;  // per file written
 
-    bool WriteDurably(const std::filesystem::path& file,
-                      std::span<const std::uint8_t> bytes) override {
+    bool WriteFileBytes(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
+                        bool toDisk) override {
+        flushedToDisk.push_back(toDisk);
         if (failure == Failure::WriteStopsHalfWay) {
-            HeadlessPlatform::WriteDurably(file, bytes.first(bytes.size() / 2));
+            HeadlessPlatform::WriteFileBytes(file, bytes.first(bytes.size() / 2), toDisk);
             return false;
         }
-        return HeadlessPlatform::WriteDurably(file, bytes);
+        return HeadlessPlatform::WriteFileBytes(file, bytes, toDisk);
     }
-    bool ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    bool ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                     bool toDisk) override {
         // The process ends here: nothing after this point of the save runs.
         if (failure == Failure::KilledBeforeRename) throw std::runtime_error("killed");
-        return HeadlessPlatform::ReplaceFile(from, to);
+        return HeadlessPlatform::ReplaceFile(from, to, toDisk);
     }
 };
 
@@ -152,8 +155,19 @@ TEST_F(Situation, APeriodicSaveIsNamedByTheDigitOfTheMinutes) {
         sim.run.Minutes = 27;
         ASSERT_TRUE(SaveSituation(sim, SaveKind::Periodic));
         EXPECT_TRUE(std::filesystem::exists(dir / "ZAZN" / "ZAZ_04_7.338"));
+        sim.run.Minutes = 37;
+        ASSERT_TRUE(SaveSituation(sim, SaveKind::Periodic));
+        EXPECT_EQ(std::filesystem::directory_iterator(dir / "ZAZN")->path().filename(),
+                  "ZAZ_04_7.338")
+            << "overwritten ten minutes later";
+        // The tick does not wait for the disk; a user record goes to the disk before it is
+        // named.
+        ASSERT_TRUE(SaveSituation(sim, SaveKind::Newest));
+        EXPECT_EQ(platform.flushedToDisk, (std::vector<bool>{false, false, true}));
     });
-    EXPECT_EQ(Diary().find("SITUACE ULOZENA"), std::string::npos) << "only user records";
+    const std::string diary = Diary();
+    EXPECT_EQ(diary.find("SITUACE ULOZENA"), diary.find("SITUACE ULOZENA DO SOUBORU ZAZN/ZAZ_04A"))
+        << "only the user record is told";
 }
 
 // A save that fails or is cut off leaves the previous record of the name as it was.
