@@ -122,5 +122,37 @@ TEST(SituationDay, ARestoredSituationIsTheSavedOneAndGoesOnAsTheSavedRunDid) {
         << diary;
 }
 
+// A record is laid out for the screen width it was saved in: the next start takes that
+// width, and refuses the record where the width cannot be had.
+TEST(SituationDay, ARecordBringsItsScreenWidth) {
+    test::TempDir dir;
+    test::CopyDataFiles(KELVOR_SOURCE_DATA_DIR "/04", dir.path());
+    std::filesystem::create_directories(dir / "ZAZN");
+    const std::string where = dir.path().string();
+    const auto file = [&](const std::string& name) { return (dir / name).string(); };
+    // Saved at the end of a run in the 800-pixel mode, then in the wide one.
+    for (const char* wide : {"CheckBox6=0", "CheckBox6=1"}) {
+        ASSERT_EQ(RunSim({"--dir", where, "--no-data-check", "--start", "08:00", "--seed", "1",
+                          "--set", wide, "--set", "CheckBox8=1", "--until", "08:01:00"}),
+                  kExitOk);
+    }
+    const auto widthAfterRestore = [&](char letter) {
+        const std::string dump = file(std::string("restored-") + letter + ".json");
+        EXPECT_EQ(RunSim({"--dir", where, "--no-data-check", "--restore", std::string(1, letter),
+                          "--ticks", "3", "--dump", dump}),
+                  kExitOk);
+        return nlohmann::json::parse(test::ReadFile(dump))["driver"]["screenWidth"];
+    };
+    EXPECT_EQ(widthAfterRestore('A'), 800);
+    EXPECT_EQ(widthAfterRestore('B'), 960);
+
+    std::filesystem::remove(dir / "SO960_04.DAT");
+    EXPECT_EQ(RunSim({"--dir", where, "--no-data-check", "--restore", "B", "--ticks", "3"}),
+              kExitDataNotLoaded);
+    EXPECT_NE(test::ReadFile(dir / "denik.txt")
+                  .find("SOUBOR ZAZN/ZAZ_04B.338 NELZE NACIST: ZAZNAM JE ULOZEN PRO JINOU SIRKU"),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace kelvor
