@@ -11,6 +11,8 @@
 #include "base/text.h"
 #include "display/display_state.h"
 #include "interlocking/interlocking_state.h"
+#include "interlocking/turnouts.h"
+#include "layout/track_model.h"
 #include "records/situation.h"
 #include "shell/driver.h"
 #include "shell/dump.h"
@@ -101,12 +103,19 @@ class Situation : public ::testing::Test {
 
 TEST_F(Situation, SavingChangesNothingOfTheSituation) {
     RunUntilTick(400, [&] {
+        // A turnout in the middle of its movement is saved moving, not finished early.
+        ASSERT_GE(sim.track.turnouts.Count(), 1u);
+        const Turnout& turnout = sim.track.turnouts[1];
+        const auto lies = turnout.Get(Turnout::Field::State) & kTurnoutPositionMask;
+        ThrowTurnout(sim, 1, lies == kTurnoutPlus ? '-' : '+');
+        ASSERT_EQ(turnout.Get(Turnout::Field::State) & kTurnoutPositionMask, kTurnoutMoving);
         const Bytes before = SituationImage(sim);
         const nlohmann::json dumpBefore = DumpState(sim);
         ASSERT_TRUE(SaveSituation(sim, SaveKind::Newest));
         ASSERT_TRUE(SaveSituation(sim, SaveKind::Periodic));
         EXPECT_EQ(FirstDifference(sim, before, SituationImage(sim)), "");
         EXPECT_EQ(DumpState(sim), dumpBefore);
+        EXPECT_EQ(turnout.Get(Turnout::Field::State) & kTurnoutPositionMask, kTurnoutMoving);
     });
     EXPECT_NE(Diary().find("SITUACE ULOZENA DO SOUBORU ZAZN/ZAZ_04A.338"), std::string::npos);
 }
