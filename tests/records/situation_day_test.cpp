@@ -8,6 +8,7 @@
 
 #include "sim/run_sim.h"
 #include "sim/runner.h"
+#include "sim/script.h"
 #include "test_support.h"
 
 namespace kelvor {
@@ -152,6 +153,26 @@ TEST(SituationDay, ARecordBringsItsScreenWidth) {
     EXPECT_NE(test::ReadFile(dir / "denik.txt")
                   .find("SOUBOR ZAZN/ZAZ_04B.338 NELZE NACIST: ZAZNAM JE ULOZEN PRO JINOU SIRKU"),
               std::string::npos);
+}
+
+TEST(SituationDay, TheRunnerTakesARecordLetterAndASaveCommand) {
+    const auto restore = [](const std::string& value, std::string& error) {
+        RunnerOptions options;
+        const bool ok = ParseRunnerArguments({"--restore", value}, options, error);
+        return ok ? options.restore : std::nullopt;
+    };
+    std::string error;
+    EXPECT_EQ(restore("B", error), 'B');
+    EXPECT_EQ(restore("latest", error), '@');
+    for (const char* bad : {"b", "AB", "", "1"}) {
+        EXPECT_EQ(restore(bad, error), std::nullopt) << bad;
+        EXPECT_EQ(error, "--restore takes a record letter A..Z or latest");
+    }
+    Script script;
+    EXPECT_TRUE(ParseScript("s.txt", "save\n", script, error));
+    EXPECT_EQ(script.commands.at(0).op, ScriptOp::Save);
+    EXPECT_FALSE(ParseScript("s.txt", "save A\n", script, error));
+    EXPECT_EQ(error, "s.txt:1: save takes nothing after it");
 }
 
 }  // namespace
