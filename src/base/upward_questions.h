@@ -66,6 +66,12 @@ struct UpwardQuestions {
     // Information lines (commands/info_lines.h): the train under a resting pointer shown as
     // the information key shows it; true when there was one.
     bool (*HoverTrainInfo)(Sim& sim, int x, int y) = nullptr;
+    // The shell's pause (shell/pause.h), toggled around the train list of a station, and
+    // its renumbering panel (shell/settings_panel.h) that the station track menu opens for
+    // the train on the track: number text, mode character, train reference.
+    void (*TogglePause)(Sim& sim) = nullptr;
+    void (*OpenRenumberPanel)(Sim& sim, std::string_view numberText, char mode,
+                              int reference) = nullptr;
     // Every run variable of every group, in the order of their image
     // (shell/run_variables.h): the situation records save and restore those they keep.
     const std::vector<RunVariableEntry>& (*RunVariableEntries)() = nullptr;

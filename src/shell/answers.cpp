@@ -4,7 +4,9 @@
 #include "commands/train_commands.h"
 #include "interlocking/level_crossings.h"
 #include "interlocking/signal_view.h"
+#include "shell/pause.h"
 #include "shell/run_variables.h"
+#include "shell/settings_panel.h"
 #include "traffic/entering_trains.h"
 #include "traffic/route_announcements.h"
 #include "traffic/start_of_traffic.h"
@@ -48,6 +50,9 @@ UpwardQuestions ConnectedAnswers() {
     q.ReverseTrain = &ReverseTrain;
     q.DetachBanker = &DetachBanker;
     q.HoverTrainInfo = &HoverTrainInfo;
+    // The shell's pause and renumbering panel for the menu actions.
+    q.TogglePause = &TogglePause;
+    q.OpenRenumberPanel = &OpenRenumberPanel;
     // The situation records.
     q.RunVariableEntries = &RunVariableEntries;
     return q;

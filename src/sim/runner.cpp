@@ -20,6 +20,7 @@
 #include "records/situation.h"
 #include "shell/driver.h"
 #include "shell/dump.h"
+#include "shell/keys.h"
 #include "shell/main_window.h"
 #include "shell/program_dir.h"
 #include "shell/settings_panel.h"
@@ -161,6 +162,29 @@ bool OutputsWritable(const RunnerOptions& options, const Script& script) {
     return ok;
 }
 
+// The open text window as the dispatcher sees it: caption, place, colours, font, its lines
+// and the line at the top.
+nlohmann::json TextWindowToJson(const TextWindow& w) {
+    const auto rect = [](const WindowRect& r) {
+        return nlohmann::json{{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}};
+    };
+    const auto colour = [](std::uint32_t c) {
+        return nlohmann::json::array({(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF});
+    };
+    nlohmann::json lines = nlohmann::json::array();
+    for (const std::string& line : w.lines)
+        lines.push_back(Utf8FromCp1250(line));
+    return {{"caption", Utf8FromCp1250(w.caption)},
+            {"frame", rect(w.frame)},
+            {"text", rect(w.text)},
+            {"textColour", colour(w.textColour)},
+            {"background", colour(w.background)},
+            {"font", w.font},
+            {"fontHeight", w.fontHeight},
+            {"topLine", w.topLine},
+            {"lines", lines}};
+}
+
 // The whole script file; false with the reason on standard error.
 bool ReadScript(const std::filesystem::path& file, Script& script) {
     std::error_code ec;
@@ -211,6 +235,27 @@ class RunnerSession {
         PlayScript();
         if (!failed_ && Running()) AfterTick();
         if (!finished_ && !failed_ && Running() && LimitReached()) Finish();
+    }
+
+    // A text window stops the main loop until it is closed: the script's shots and dumps
+    // look at the open window; "key Escape" closes it, and any other command closes it
+    // first, as the dispatcher would before going on.
+    void OnTextWindow() {
+        while (next_ < script_.commands.size() && !failed_) {
+            const ScriptCommand& cmd = script_.commands[next_];
+            if (cmd.op == ScriptOp::Key && cmd.a == vk::Escape && cmd.modifiers == 0) {
+                ++next_;
+                return;
+            }
+            if (cmd.op != ScriptOp::Dump && cmd.op != ScriptOp::Shot) return;
+            ++next_;
+            std::string error;
+            if (cmd.op == ScriptOp::Shot && !WriteScreenshot(sim_.surface, cmd.text, error)) {
+                Fail(cmd, error);
+            } else if (cmd.op == ScriptOp::Dump && !WriteDump(cmd.text)) {
+                Fail(cmd, "cannot write " + cmd.text);
+            }
+        }
     }
 
     // After the program has ended: what a run that ended by itself still owes.
@@ -396,6 +441,10 @@ class RunnerSession {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         nlohmann::json state = DumpState(sim_);
         AutoDispatcherToJson(sim_, dispatcher_, state["autoDispatcher"]);
+        state["textWindow"] = platform_.textWindowOpen
+                                  ? TextWindowToJson(platform_.textWindows.back())
+                                  : nlohmann::json();
+        state["textWindowsShown"] = platform_.textWindows.size();
         state["check"] = {{"on", options_.check}, {"ticksChecked", ticksChecked_}};
         if (violation_) {
             state["check"]["violation"] = {{"rule", violation_->rule},
@@ -492,6 +541,9 @@ class RunnerSession {
     const RunnerOptions& options_;
     Script script_;
     Sim& sim_;
+    // The runner's platform: the text windows it shows, and the clock a restored run
+    // goes on from.
+    HeadlessPlatform& platform_;
     bool scriptDrivesPanel_ = false;
     bool setupDone_ = false;
     bool finished_ = false;
@@ -499,7 +551,6 @@ class RunnerSession {
     std::size_t next_ = 0;
     bool waiting_ = false;
     long long waitTarget_ = 0;
-    HeadlessPlatform& platform_;
     bool aligned_ = false;
     AutoDispatcher dispatcher_;
     DayReport report_;
@@ -585,6 +636,9 @@ Script commands, one a line, '#' starts a comment:
   dump FILE                           JSON dump (.json)
   auto on|off                         the automatic dispatcher takes or leaves
                                       the desk
+While a text window (a station's train list, the help) is shown, the main loop
+stands: shot and dump run with the window open, key Escape closes it, and any
+other command closes it first.
 
 At the end of a run the day report is printed: trains placed, released, gone
 and waiting (with the reason), timetable and extra trains handed over and
@@ -785,6 +839,7 @@ int RunSimulator(const RunnerOptions& options) {
 
     RunnerSession session(options, std::move(script), sim, platform);
     platform.onPump = [&session] { session.OnPump(); };
+    platform.onTextWindow = [&session] { session.OnTextWindow(); };
     platform.onPointerMoved = [&sim](int x, int y) { PaintBox1MouseMove(sim, x, y); };
     MainDriver(sim);
     session.AfterEnd();
