@@ -11,10 +11,6 @@ void CouplingSteps(Sim& sim) {
     (void)sim;
 }
 
-void ClosureStep(Sim& sim) {
-    (void)sim;
-}
-
 void StationTrackHousekeeping(Sim& sim) {
     (void)sim;
 }
