@@ -27,10 +27,6 @@ void LocalPostStep(Sim& sim) {
     (void)sim;
 }
 
-void SetNoticeStep(Sim& sim) {
-    (void)sim;
-}
-
 void BankerStep(Sim& sim) {
     (void)sim;
 }
