@@ -5,6 +5,7 @@
 #include "interlocking/level_crossings.h"
 #include "interlocking/signal_view.h"
 #include "traffic/entering_trains.h"
+#include "traffic/locomotive_trips.h"
 #include "traffic/route_announcements.h"
 #include "traffic/start_of_traffic.h"
 #include "traffic/timetable_text.h"
@@ -47,6 +48,8 @@ UpwardQuestions ConnectedAnswers() {
     q.ReverseTrain = &ReverseTrain;
     q.DetachBanker = &DetachBanker;
     q.HoverTrainInfo = &HoverTrainInfo;
+    q.LocomotiveDestinationAwaited = &LocomotiveDestinationAwaited;
+    q.FindLocomotiveTrip = &FindLocomotiveTrip;
     return q;
 }
 

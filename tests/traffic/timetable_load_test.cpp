@@ -10,6 +10,7 @@
 #include "layout/track_model.h"
 #include "shell/diary_file.h"
 #include "sim/headless_platform.h"
+#include "traffic/traffic_state.h"
 #include "test_support.h"
 #include "traffic/locomotives.h"
 #include "traffic/time_arithmetic.h"
@@ -77,7 +78,7 @@ TEST_F(TimetableLoad, ThePassesCountTheSectionsOfTheFile) {
     EXPECT_EQ(r.firstOnDemandLine, 7);
     EXPECT_EQ(r.onDemandEnteringCount, 1);
     EXPECT_EQ(r.unscheduledEnteringCount, 1);
-    EXPECT_EQ(r.unscheduledCursor, 5);
+    EXPECT_EQ(sim.traffic.unscheduledCursor, 5) << "the trips that enter are searched after it";
     EXPECT_EQ(r.announcementCursor, 0);
     EXPECT_EQ(r.extraTrainClock, -sim.run.ExtraTrainInterval);
     EXPECT_TRUE(sim.timetable.loading);
