@@ -10,7 +10,6 @@
 #include "layout/track_model.h"
 #include "shell/diary_file.h"
 #include "sim/headless_platform.h"
-#include "traffic/traffic_state.h"
 #include "test_support.h"
 #include "traffic/locomotives.h"
 #include "traffic/time_arithmetic.h"
@@ -19,6 +18,7 @@
 #include "traffic/timetable_lint.h"
 #include "traffic/timetable_test_util.h"
 #include "traffic/timetable_text.h"
+#include "traffic/traffic_state.h"
 
 namespace kelvor {
 namespace {
