@@ -18,6 +18,7 @@
 #include "sim/headless_platform.h"
 #include "test_support.h"
 #include "traffic/locomotive_trips.h"
+#include "traffic/start_of_traffic.h"
 #include "traffic/timetable.h"
 #include "traffic/timetable_file.h"
 #include "traffic/traffic_state.h"
@@ -134,6 +135,21 @@ TEST_F(LocomotiveTrips, ATripThatReachesTheDestinationBeforeTheStationIsNotTaken
     Send(d, 'G');
     EXPECT_EQ(Message(), "VHODNÁ TRASA NEBYLA NALEZENA.");
     EXPECT_EQ(TrainOn(d), 0);
+}
+
+// With every slot of the train table taken no train can be made: the locomotive stays as it
+// stood, no "@" without a train, and the next request finds the same trip.
+TEST_F(LocomotiveTrips, AFullTrainTableLeavesTheLocomotiveStanding) {
+    const int track = Locomotive("DL_");
+    std::string filler(143, ' ');
+    filler.replace(0, 5, "99999");
+    filler.replace(43, 5, "A0000");
+    while (AllocateTrain(sim, filler) != 0) {
+    }
+    Send(track, 'A');
+    EXPECT_EQ(TrainOn(track), 0);
+    EXPECT_EQ(Track(track).Text(ST::Marks), "*=?????");
+    EXPECT_EQ(sim.traffic.onDemandCursor, sim.timetable.results.firstOnDemandLine);
 }
 
 TEST_F(LocomotiveTrips, ANumberedTripStartsWhereItPassesOnly) {
