@@ -8,8 +8,6 @@
 #include "base/text.h"
 #include "display/diagram.h"
 #include "display/messages.h"
-#include "interlocking/interlocking_state.h"
-#include "interlocking/selection.h"
 #include "layout/track_model.h"
 #include "traffic/route_announcements.h"
 #include "traffic/start_of_traffic.h"
@@ -30,8 +28,6 @@ namespace tt = train_text;
 using ST = StationTrack::Field;
 using TF = TrainRecord::Field;
 
-// The selection line asks for the destination this long (clock units).
-constexpr std::int32_t kPromptTime = 100;
 // An itinerary group: the station letter, the run and the dwell minutes.
 constexpr std::size_t kGroup = 5;
 constexpr std::size_t kItineraryAt = tt::kItinerary - 1;
@@ -144,12 +140,8 @@ void EndAwaiting(Sim& sim) {
 void AwaitLocomotiveDestination(Sim& sim, int stationTrack) {
     if (sim.track.stationTracks.Find(stationTrack) == nullptr) return;
     sim.traffic.pendingLocomotiveTrip = static_cast<std::uint16_t>(stationTrack);
+    // The menu that asks for the destination says so in the selection line.
     sim.traffic.locomotiveDestinationAwaited = true;
-    RouteSelection& sel = sim.interlocking.selection;
-    sel.text = std::string("URČETE CÍLOVOU STANICI LOKOMOTIVY."_w);
-    ShowSelectionLine(sim, true);
-    sel.text.clear();
-    sel.lineClearTime = sim.run.SimClock + kPromptTime;
 }
 
 bool LocomotiveDestinationAwaited(const Sim& sim) {

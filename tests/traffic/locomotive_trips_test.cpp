@@ -79,8 +79,10 @@ struct LocomotiveTrips : ::testing::Test {
 TEST_F(LocomotiveTrips, ALocomotiveIsSentOnATripToTheClickedStation) {
     const int track = Locomotive("DL_");
     AwaitLocomotiveDestination(sim, track);
-    EXPECT_EQ(Utf8FromCp1250(sim.interlocking.selection.text), "");
-    EXPECT_EQ(sim.interlocking.selection.lineClearTime, sim.run.SimClock + 100);
+    EXPECT_EQ(sim.traffic.pendingLocomotiveTrip, track);
+    // A click beside the station labels is no destination.
+    RouteClick(sim, kClickLeft, 5, 590);
+    EXPECT_TRUE(LocomotiveDestinationAwaited(sim));
     // The click on the label of Kamenná Lhota chooses it.
     const Station& a = sim.track.stations[1];
     ASSERT_TRUE(RouteClick(sim, kClickLeft, static_cast<int>(a.Get(Station::Field::X)) + 20,
