@@ -157,7 +157,6 @@ void RenumberTrain(Sim& sim, int prefixDigit, std::string_view number, std::stri
 void ApplyRenumber(Sim& sim, int prefixDigit, std::string_view number, std::string_view kind,
                    std::string line, RenumberMode mode, int train, int stationTrack,
                    bool stopsAtHalts, char mark) {
-    (void)number;
     StationTrack* s = sim.track.stationTracks.Find(stationTrack);
     TrainRecord* r = FindTrain(sim, train);
     if (s == nullptr || r == nullptr || SlotFree(*r)) return;
@@ -183,7 +182,9 @@ void ApplyRenumber(Sim& sim, int prefixDigit, std::string_view number, std::stri
     k[3] = stopsAtHalts ? 'z' : ' ';
     PutPart(line, tt::kKind, k);
 
-    if (mode == RenumberMode::Continuation) {
+    if (mode == RenumberMode::Number) {
+        PutPart(line, tt::kNumber, PadLeft(number, ' ', 5));
+    } else {
         PutPart(line, tt::kNumber, TextPart(line, tt::kContinuation, tt::kContinuation + 4));
         // The line continues in the direction it turns to; a line that does not turn keeps
         // its own.
