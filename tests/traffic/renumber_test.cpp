@@ -132,6 +132,47 @@ TEST_F(Renumbering, ANumberAnotherTrainHasIsRefusedWhateverElseChanges) {
     EXPECT_NE(Message(), "DUPLICITNÍ ČÍSLO VLAKU.");
 }
 
+// A number that only a line with an entry point names as its continuation: the train takes
+// that line under the continuation's number, in the line's own direction when it names no
+// turn.
+TEST(RenumberingByContinuation, TakesTheLineUnderTheContinuationNumber) {
+    test::TempDir dir;
+    test::CopyDataFiles(std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04", dir.path());
+    std::string line(145, ' ');
+    line.replace(1, 5, "58090");
+    line.replace(7, 4, "9999");
+    line.replace(12, 3, "Pn ");
+    line[16] = 'H';
+    line[17] = 'A';
+    line.replace(20, 2, "20");
+    line[23] = 'L';
+    line.replace(25, 2, "30");
+    line.replace(39, 5, "59990");
+    line.replace(44, 20, "E0300D0700B0700A0700");
+    const std::string file = (dir / "GVD_04.DAT").string();
+    test::WriteFile(file, test::ReadFile(file) + line + "\r\n");
+
+    HeadlessPlatform platform;
+    Sim sim{platform, dir.path(), "04"};
+    sim.random.Seed(1);
+    ASSERT_TRUE(LoadTopology(sim));
+    sim.settings[Setting::DayOfWeek] = 1;
+    SetStartTime(sim.run, 8, 0);
+    ASSERT_TRUE(LoadTimetable(sim)) << Utf8FromCp1250(sim.timetable.loadError);
+    int track = 0;
+    for (int i = 1; i <= static_cast<int>(sim.track.stationTracks.Count()) && track == 0; ++i) {
+        if (sim.track.stationTracks[i].Get(ST::Train) != 0) track = i;
+    }
+    ASSERT_NE(track, 0);
+    const int train = static_cast<int>(sim.track.stationTracks[track].Get(ST::Train));
+    RenumberTrain(sim, 0, "59990", "", track, false);
+    const std::string text = sim.trains.table[train].Text(TF::Text);
+    EXPECT_EQ(text.substr(0, 5), "59990");
+    EXPECT_EQ(text.substr(38, 5), "     ") << "no continuation of its own";
+    EXPECT_EQ(text[22], 'L');
+    FreeTimetable(sim);
+}
+
 TEST_F(Renumbering, ANumberNotInTheTimetableChangesNothing) {
     const int track = StandingTrack();
     ASSERT_NE(track, 0);
