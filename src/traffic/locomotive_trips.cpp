@@ -1,6 +1,6 @@
 #include "traffic/locomotive_trips.h"
 
-#include <array>
+#include <algorithm>
 #include <string>
 
 #include "base/element_state.h"
