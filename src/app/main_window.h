@@ -34,6 +34,8 @@ class MainWindow : public QWidget {
     // The surface position under a window position; false outside the surface.
     bool MapToSurface(QPoint windowPos, int& x, int& y) const;
     QSize surfaceSize() const { return surfaceSize_; }
+    // Where the surface lies in the window, scaled.
+    QRect surfaceRect() const { return SurfaceRect(); }
 
     // Runs the window's events until a key is pressed or a mouse button clicked in the
     // window, or the window is closed: how the user leaves a screen that only tells

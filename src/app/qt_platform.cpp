@@ -9,11 +9,11 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSoundEffect>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
-#include <QVBoxLayout>
 #include <cstring>
 
 #include "app/main_window.h"
@@ -232,18 +232,42 @@ void QtPlatform::HideRenumberPanel() {
     window_->setFocus();
 }
 
-void QtPlatform::ShowTextWindow(std::string_view title, std::span<const std::string> lines) {
+// The window keeps the surface's proportions: its place, its size and its font are in
+// surface pixels, scaled as the surface is.
+void QtPlatform::ShowTextWindow(const TextWindow& w) {
+    const QRect surface = window_->surfaceRect();
+    const int scale = std::max(1, surface.width() / std::max(1, window_->surfaceSize().width()));
     QDialog dialog(window_.get());
-    dialog.setWindowTitle(FromCp1250(title));
-    auto* layout = new QVBoxLayout(&dialog);
+    dialog.setWindowTitle(FromCp1250(w.caption));
+    dialog.resize(w.frame.width * scale, w.frame.height * scale);
+    dialog.move(window_->mapToGlobal(surface.topLeft() + QPoint(w.frame.x, w.frame.y) * scale));
     auto* text = new QPlainTextEdit(&dialog);
+    text->setGeometry(w.text.x * scale, w.text.y * scale, w.text.width * scale,
+                      w.text.height * scale);
+    text->setFrameShape(QFrame::NoFrame);
     text->setReadOnly(true);
-    QString all;
-    for (const std::string& line : lines)
-        all += FromCp1250(line) + "\n";
-    text->setPlainText(all);
-    layout->addWidget(text);
-    dialog.resize(640, 480);
+    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont font(QString::fromStdString(w.font));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPixelSize(w.fontHeight * scale);
+    text->setFont(font);
+    QPalette palette = text->palette();
+    const auto colour = [](std::uint32_t c) {
+        return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+    };
+    palette.setColor(QPalette::Base, colour(w.background));
+    palette.setColor(QPalette::Text, colour(w.textColour));
+    text->setPalette(palette);
+    QStringList lines;
+    for (const std::string& line : w.lines)
+        lines << FromCp1250(line);
+    text->setPlainText(lines.join('\n'));
+    // The scroll range is known once the text is laid out in the shown window.
+    QTimer::singleShot(0, text,
+                       [text, top = w.topLine] { text->verticalScrollBar()->setValue(top); });
     dialog.exec();
 }
 

@@ -55,7 +55,7 @@ class QtPlatform : public Platform {
     void HideSettingsPanel() override;
     void ShowRenumberPanel() override;
     void HideRenumberPanel() override;
-    void ShowTextWindow(std::string_view title, std::span<const std::string> lines) override;
+    void ShowTextWindow(const TextWindow& window) override;
     void Present(std::span<const std::uint32_t> pixels, int width, int height) override;
 
   private:

@@ -67,6 +67,12 @@ struct UpwardQuestions {
     // for the click on its destination station, and that click with the station's letter.
     bool (*LocomotiveDestinationAwaited)(const Sim& sim) = nullptr;
     void (*FindLocomotiveTrip)(Sim& sim, char destination) = nullptr;
+    // The shell's pause (shell/pause.h), toggled around the train list of a station, and
+    // its renumbering panel (shell/settings_panel.h) that the station track menu opens for
+    // the train on the track: number text, mode character, train reference.
+    void (*TogglePause)(Sim& sim) = nullptr;
+    void (*OpenRenumberPanel)(Sim& sim, std::string_view numberText, char mode,
+                              int reference) = nullptr;
 };
 
 }  // namespace kelvor

@@ -96,6 +96,8 @@ void DrawTurnoutMarks(Sim& sim, int turnout, TurnoutMarkForm form = TurnoutMarkF
 // The number box of a station track with its train number or placeholder, in the text
 // colour and the background colour; stores both (as mapped).
 void DrawStationTrackBox(Sim& sim, int track, int textColour, int backgroundColour);
+// The number box of a station track cleared to black (x .. x + 30, y - 3 .. y + 5).
+void ClearStationTrackBox(Sim& sim, int track);
 
 // The station track's name centred in its 30-pixel line.
 void DrawStationTrackName(Sim& sim, int track);

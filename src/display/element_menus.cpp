@@ -104,19 +104,6 @@ void TurnoutItems(const Turnout& t, MenuContent& c) {
     if (position == kTurnoutMinus) c.items[1] = Blank();
 }
 
-// The file of a station's train list; a '@' station stands for its partner.
-std::string StationListFile(const Sim& sim, char letter) {
-    char fileLetter = letter;
-    if (const Station* s = sim.track.FindStation(letter)) {
-        const std::string longName = s->Text(SF::LongName);
-        const char partner = static_cast<char>(s->Get(SF::Partner));
-        if (!longName.empty() && longName[0] == '@' && partner != ' ' && partner != 0) {
-            fileLetter = partner;
-        }
-    }
-    return "seznam" + sim.area + std::string(1, fileLetter) + ".txt";
-}
-
 // The running direction as the line track's arrow shows it.
 bool ArrowPointsRight(const LineTrack& t) {
     const bool direction = (Num(t, LT::State) & kLineDirection) != 0;
@@ -289,6 +276,23 @@ void ShowElementView(Sim& sim, MenuKind kind, int code) {
 }
 
 }  // namespace
+
+std::string StationListFile(const Sim& sim, char letter) {
+    char fileLetter = letter;
+    if (const Station* s = sim.track.FindStation(letter)) {
+        // The long name "@B" names the station it is a part of.
+        const std::string longName = s->Text(SF::LongName);
+        const char partner = static_cast<char>(s->Get(SF::Partner));
+        if (!longName.empty() && longName[0] == '@') {
+            if (partner != ' ' && partner != 0) {
+                fileLetter = partner;
+            } else if (longName.size() > 1) {
+                fileLetter = longName[1];
+            }
+        }
+    }
+    return "seznam" + sim.area + std::string(1, fileLetter) + ".txt";
+}
 
 std::string_view MenuKindName(MenuKind kind) {
     switch (kind) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kelvor {
@@ -33,6 +34,10 @@ int MenuItemTable(MenuKind kind);
 
 // The static text of item 1..10 of item table 1..9 (seven characters, blank when unused).
 std::string_view StaticMenuItem(int table, int item);
+
+// The file of a station's train list: "seznam" + area + letter + ".txt", a station that is
+// the second diagram part of another ('@') taking its partner's letter.
+std::string StationListFile(const Sim& sim, char letter);
 
 // Whether an element menu is open.
 bool ElementMenuOpen(const Sim& sim);

@@ -47,6 +47,14 @@ void DrawStationTrackName(Sim& sim, int track) {
     if (right <= x + kBoxWidth) LineAt(sim.surface, right, y + 1, x + kBoxWidth, y + 1, 8);
 }
 
+void ClearStationTrackBox(Sim& sim, int track) {
+    const StationTrack* t = sim.track.stationTracks.Find(track);
+    if (t == nullptr) return;
+    const int x = static_cast<int>(t->Get(ST::X));
+    const int y = static_cast<int>(t->Get(ST::Y));
+    BoxFilled(sim.surface, x, y - 3, x + 30, y + 5, 0);
+}
+
 void DrawStationTrackBox(Sim& sim, int track, int b, int c) {
     StationTrack* t = sim.track.stationTracks.Find(track);
     if (t == nullptr) return;

@@ -43,6 +43,28 @@ struct PointerPosition {
     int y = 0;
 };
 
+// A rectangle in pixels.
+struct WindowRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// An auxiliary window of read-only text (a station's train list, the help): shown modally,
+// closed by the user, created afresh for every showing.
+struct TextWindow {
+    std::string caption;                  // Windows-1250
+    WindowRect frame;                     // the window with its frame, on the screen of the surface
+    WindowRect text;                      // the text box, inside the window's client area
+    std::uint32_t textColour = 0x000000;  // 0xRRGGBB
+    std::uint32_t background = 0x000000;  // of the text box
+    std::string font = "Courier";
+    int fontHeight = 13;             // character height in pixels
+    std::vector<std::string> lines;  // Windows-1250
+    int topLine = 0;                 // the line shown at the top (scrolled down so far)
+};
+
 // Which settings panel form is shown: before a run, or while running.
 enum class PanelForm : std::uint8_t { Start = 1, Running = 2 };
 
@@ -95,7 +117,8 @@ class Platform {
     virtual void HideSettingsPanel() = 0;
     virtual void ShowRenumberPanel() = 0;
     virtual void HideRenumberPanel() = 0;
-    virtual void ShowTextWindow(std::string_view title, std::span<const std::string> lines) = 0;
+    // Returns when the user has closed the window.
+    virtual void ShowTextWindow(const TextWindow& window) = 0;
 
     // The surface as 0xFFRRGGBB pixels, `width` per row, after a pass that may have drawn.
     virtual void Present(std::span<const std::uint32_t> pixels, int width, int height) = 0;

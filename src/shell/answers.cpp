@@ -4,6 +4,8 @@
 #include "commands/train_commands.h"
 #include "interlocking/level_crossings.h"
 #include "interlocking/signal_view.h"
+#include "shell/pause.h"
+#include "shell/settings_panel.h"
 #include "traffic/entering_trains.h"
 #include "traffic/locomotive_trips.h"
 #include "traffic/route_announcements.h"
@@ -50,6 +52,9 @@ UpwardQuestions ConnectedAnswers() {
     q.HoverTrainInfo = &HoverTrainInfo;
     q.LocomotiveDestinationAwaited = &LocomotiveDestinationAwaited;
     q.FindLocomotiveTrip = &FindLocomotiveTrip;
+    // The shell's pause and renumbering panel for the menu actions.
+    q.TogglePause = &TogglePause;
+    q.OpenRenumberPanel = &OpenRenumberPanel;
     return q;
 }
 

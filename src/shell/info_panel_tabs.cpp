@@ -5,7 +5,7 @@
 #include "display/info_panel.h"
 #include "display/screen_mode.h"
 #include "shell/settings_panel.h"
-#include "windows/menu_actions.h"
+#include "windows/text_windows.h"
 
 namespace kelvor {
 

@@ -136,9 +136,11 @@ void HeadlessPlatform::ShowSettingsPanel(PanelForm form) {
     settingsPanelShown = true;
 }
 
-void HeadlessPlatform::ShowTextWindow(std::string_view title, std::span<const std::string> lines) {
-    (void)title;
-    (void)lines;
+void HeadlessPlatform::ShowTextWindow(const TextWindow& window) {
+    textWindows.push_back(window);
+    textWindowOpen = true;
+    if (onTextWindow) onTextWindow();
+    textWindowOpen = false;
 }
 
 void HeadlessPlatform::Present(std::span<const std::uint32_t> pixels, int width, int height) {

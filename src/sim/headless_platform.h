@@ -25,6 +25,10 @@ class HeadlessPlatform : public Platform {
     // Called when the program moves the pointer, as the window system would report the
     // move to the main window: the runner moves the simulation's pointer with it.
     std::function<void(int x, int y)> onPointerMoved;
+    // Called while a text window is shown, as the window system runs a modal window's
+    // events: the runner plays the script commands meant for the open window here. The
+    // window closes when it returns (at once without it).
+    std::function<void()> onTextWindow;
 
     // What the program showed.
     struct Box {
@@ -42,6 +46,9 @@ class HeadlessPlatform : public Platform {
     ScreenSize screen{1920, 1080};
     bool settingsPanelShown = false;
     bool renumberPanelShown = false;
+    // Every text window shown, the last one last; `textWindowOpen` while one is shown.
+    std::vector<TextWindow> textWindows;
+    bool textWindowOpen = false;
     bool minimised = false;
     PointerPosition pointer{-15, -15};
     const std::uint32_t* lastFrame = nullptr;
@@ -76,7 +83,7 @@ class HeadlessPlatform : public Platform {
     void HideSettingsPanel() override { settingsPanelShown = false; }
     void ShowRenumberPanel() override { renumberPanelShown = true; }
     void HideRenumberPanel() override { renumberPanelShown = false; }
-    void ShowTextWindow(std::string_view title, std::span<const std::string> lines) override;
+    void ShowTextWindow(const TextWindow& window) override;
     void Present(std::span<const std::uint32_t> pixels, int width, int height) override;
 
   private:

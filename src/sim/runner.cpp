@@ -19,6 +19,7 @@
 #include "interlocking/release_timers.h"
 #include "shell/driver.h"
 #include "shell/dump.h"
+#include "shell/keys.h"
 #include "shell/main_window.h"
 #include "shell/program_dir.h"
 #include "shell/settings_panel.h"
@@ -160,6 +161,29 @@ bool OutputsWritable(const RunnerOptions& options, const Script& script) {
     return ok;
 }
 
+// The open text window as the dispatcher sees it: caption, place, colours, font, its lines
+// and the line at the top.
+nlohmann::json TextWindowToJson(const TextWindow& w) {
+    const auto rect = [](const WindowRect& r) {
+        return nlohmann::json{{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}};
+    };
+    const auto colour = [](std::uint32_t c) {
+        return nlohmann::json::array({(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF});
+    };
+    nlohmann::json lines = nlohmann::json::array();
+    for (const std::string& line : w.lines)
+        lines.push_back(Utf8FromCp1250(line));
+    return {{"caption", Utf8FromCp1250(w.caption)},
+            {"frame", rect(w.frame)},
+            {"text", rect(w.text)},
+            {"textColour", colour(w.textColour)},
+            {"background", colour(w.background)},
+            {"font", w.font},
+            {"fontHeight", w.fontHeight},
+            {"topLine", w.topLine},
+            {"lines", lines}};
+}
+
 // The whole script file; false with the reason on standard error.
 bool ReadScript(const std::filesystem::path& file, Script& script) {
     std::error_code ec;
@@ -187,8 +211,9 @@ bool ReadScript(const std::filesystem::path& file, Script& script) {
 // plays the script and ends the run when its limit is reached.
 class RunnerSession {
   public:
-    RunnerSession(const RunnerOptions& options, Script script, Sim& sim)
-        : options_(options), script_(std::move(script)), sim_(sim) {
+    RunnerSession(const RunnerOptions& options, Script script, Sim& sim,
+                  const HeadlessPlatform& platform)
+        : options_(options), script_(std::move(script)), sim_(sim), platform_(platform) {
         scriptDrivesPanel_ =
             !script_.commands.empty() && script_.commands.front().op == ScriptOp::Press;
         dispatcher_.on = options_.autoDispatch;
@@ -207,6 +232,27 @@ class RunnerSession {
         PlayScript();
         if (!failed_ && Running()) AfterTick();
         if (!finished_ && !failed_ && Running() && LimitReached()) Finish();
+    }
+
+    // A text window stops the main loop until it is closed: the script's shots and dumps
+    // look at the open window; "key Escape" closes it, and any other command closes it
+    // first, as the dispatcher would before going on.
+    void OnTextWindow() {
+        while (next_ < script_.commands.size() && !failed_) {
+            const ScriptCommand& cmd = script_.commands[next_];
+            if (cmd.op == ScriptOp::Key && cmd.a == vk::Escape && cmd.modifiers == 0) {
+                ++next_;
+                return;
+            }
+            if (cmd.op != ScriptOp::Dump && cmd.op != ScriptOp::Shot) return;
+            ++next_;
+            std::string error;
+            if (cmd.op == ScriptOp::Shot && !WriteScreenshot(sim_.surface, cmd.text, error)) {
+                Fail(cmd, error);
+            } else if (cmd.op == ScriptOp::Dump && !WriteDump(cmd.text)) {
+                Fail(cmd, "cannot write " + cmd.text);
+            }
+        }
     }
 
     // After the program has ended: what a run that ended by itself still owes.
@@ -359,6 +405,10 @@ class RunnerSession {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         nlohmann::json state = DumpState(sim_);
         AutoDispatcherToJson(sim_, dispatcher_, state["autoDispatcher"]);
+        state["textWindow"] = platform_.textWindowOpen
+                                  ? TextWindowToJson(platform_.textWindows.back())
+                                  : nlohmann::json();
+        state["textWindowsShown"] = platform_.textWindows.size();
         state["check"] = {{"on", options_.check}, {"ticksChecked", ticksChecked_}};
         if (violation_) {
             state["check"]["violation"] = {{"rule", violation_->rule},
@@ -455,6 +505,7 @@ class RunnerSession {
     const RunnerOptions& options_;
     Script script_;
     Sim& sim_;
+    const HeadlessPlatform& platform_;
     bool scriptDrivesPanel_ = false;
     bool setupDone_ = false;
     bool finished_ = false;
@@ -541,6 +592,9 @@ Script commands, one a line, '#' starts a comment:
   dump FILE                           JSON dump (.json)
   auto on|off                         the automatic dispatcher takes or leaves
                                       the desk
+While a text window (a station's train list, the help) is shown, the main loop
+stands: shot and dump run with the window open, key Escape closes it, and any
+other command closes it first.
 
 At the end of a run the day report is printed: trains placed, released, gone
 and waiting (with the reason), timetable and extra trains handed over and
@@ -728,8 +782,9 @@ int RunSimulator(const RunnerOptions& options) {
     if (options.serviceArgument) sim.driver.serviceArgument = *options.serviceArgument;
     sim.driver.serviceAccessCode = ServiceAccessCode(options.serviceAccessCode);
 
-    RunnerSession session(options, std::move(script), sim);
+    RunnerSession session(options, std::move(script), sim, platform);
     platform.onPump = [&session] { session.OnPump(); };
+    platform.onTextWindow = [&session] { session.OnTextWindow(); };
     platform.onPointerMoved = [&sim](int x, int y) { PaintBox1MouseMove(sim, x, y); };
     MainDriver(sim);
     session.AfterEnd();

@@ -9,7 +9,7 @@
 //                                   KP-; with the modifiers held (button: a mouse button)
 //   press CAPTION                   a button of the settings or renumbering panel
 //   release CODE                    cancels the route of a signal (object code 1xxx/2xxx)
-//                                   with its release delay, as its menu will
+//                                   with its release delay, as its menu item RC does
 //   train NUMBER AT CODE            the timetable's train NUMBER with its head in the free
 //                                   line block CODE (3xxx), running
 //   offer STATION NUMBER            the timetable's train NUMBER handed to neighbour station

@@ -411,27 +411,4 @@ void StandingTrainMenu(Sim& sim, int track, int item) {
     CloseElementMenu(sim);
 }
 
-// The actions below are not built yet: every item changes nothing and the menu stays open.
-
-void StationMenu(Sim& sim, char letter, int item) {
-    (void)sim, (void)letter, (void)item;
-}
-
-void LineTrackMenu(Sim& sim, int lineTrack, int item) {
-    (void)sim, (void)lineTrack, (void)item;
-}
-
-void StationTrackMenu(Sim& sim, int track, int item) {
-    (void)sim, (void)track, (void)item;
-}
-
-void LocalPostMenu(Sim& sim, int post, int item) {
-    (void)sim, (void)post, (void)item;
-}
-
-// The help window is not built yet.
-void ShowHelp(Sim& sim) {
-    (void)sim;
-}
-
 }  // namespace kelvor

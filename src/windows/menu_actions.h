@@ -1,8 +1,8 @@
-// What the items of the element menus do, and the help window of the info panel.
+// What the items of the element menus do.
 //
-// RunMenuItem hands the highlighted item of the open menu to the action of its kind. An
-// action not built yet does nothing and leaves the menu open, so that a right click
-// closes it.
+// RunMenuItem hands the highlighted item of the open menu to the action of its kind, by
+// the menu's kind (the codes of different kinds overlap). An item without an action
+// leaves the menu open, so that a right click closes it.
 #pragma once
 
 namespace kelvor {
@@ -31,7 +31,15 @@ void ResetRouteSlot(Sim& sim, char table, int signal);
 // kept set behind trains.
 void MarkKeptRoute(Sim& sim, int signal, int mark);
 
-// The help window with the layout's help lines (tab 6 of the info panel).
-void ShowHelp(Sim& sim);
+// The lead of a line track's pair (one track drawn twice): the lower index of the track
+// and the track it is paired with, either way round; the track itself without a pair.
+int PairLead(const Sim& sim, int lineTrack);
+// A closure by the dispatcher may start on the line track while it runs in the direction
+// that its regular traffic does not use (data flags 0x14 and running from the first
+// station, or 0x0A and running from the last one).
+bool UserClosureAllowed(const Sim& sim, int lineTrack);
+// The extra trains (numbers above 30000) leave the queue of the neighbour station at the
+// line track, unless it offers a train or has its consent.
+void ClearNeighbourExtras(Sim& sim, int lineTrack);
 
 }  // namespace kelvor

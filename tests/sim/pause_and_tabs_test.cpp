@@ -81,9 +81,14 @@ TEST_F(PauseAndTabs, EveryTabIsSelectedByItsClick) {
     int n = 0;
     for (const Tab& t : tabs) {
         script += "click left " + std::to_string(t.x) + " 72\n";
+        // The help tab opens the help window, which stands until it is closed.
+        if (t.x == 735) script += "dump " + At("help.json") + "\nkey Escape\n";
         script += "dump " + At("tab" + std::to_string(n++) + ".json") + "\n";
     }
     ASSERT_EQ(Run(script), 0);
+    const auto help = Dump("help.json");
+    EXPECT_EQ(help["textWindow"]["caption"], "KELVOR  Nápověda");
+    EXPECT_EQ(help["display"]["selectedTab"], 6);
     for (int i = 0; i < n; ++i) {
         const auto d = Dump("tab" + std::to_string(i) + ".json");
         EXPECT_EQ(d["display"]["selectedTab"], tabs[i].selected) << "click at " << tabs[i].x;

@@ -18,6 +18,7 @@
 #include "area_builder.h"
 #include "day_builder.h"
 #include "source_tokens.h"
+#include "station_lists.h"
 
 #include <algorithm>
 #include <array>
@@ -1536,7 +1537,8 @@ int RunAreaBuilder(std::span<const std::string> args, std::ostream& out, std::os
             out << "kelvor-areabuilder SOURCE --out DIR [--routes FILE] [--day DAY]\n"
                    "  writes topoNN.dat, SO960_NN.DAT and mapa_NN.bmp of the area described in\n"
                    "  SOURCE into DIR, and the table of its intended routes into FILE; with DAY,\n"
-                   "  also the timetable GVD_NN.DAT and the locomotive list HDKVNN.TXT.\n";
+                   "  also the timetable GVD_NN.DAT, the locomotive list HDKVNN.TXT and the train\n"
+                   "  lists seznamNNX.txt of its stations.\n";
             return 0;
         }
         if (args[i] == "--out" && i + 1 < args.size()) {
@@ -1591,6 +1593,8 @@ int RunAreaBuilder(std::span<const std::string> args, std::ostream& out, std::os
             const DayFiles day = BuildDay(dayText, daySource, model);
             WriteFile(dir / ("GVD_" + areaName + ".DAT"), day.timetable);
             WriteFile(dir / ("HDKV" + areaName + ".TXT"), day.locomotives);
+            for (const auto& [letter, list] : BuildStationLists(day.timetable, model))
+                WriteFile(dir / ("seznam" + areaName + std::string(1, letter) + ".txt"), list);
         }
     } catch (const DayError& e) {
         err << "kelvor-areabuilder: " << e.what() << "\n";

@@ -7,7 +7,13 @@ execute_process(
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the area builder failed (${result})")
 endif()
-foreach(name topo04.dat SO960_04.DAT mapa_04.bmp GVD_04.DAT HDKV04.TXT)
+# The train lists of the stations: the same set of files on both sides.
+file(GLOB built_lists RELATIVE "${WORK}" "${WORK}/seznam04*.txt")
+file(GLOB delivered_lists RELATIVE "${DATA}" "${DATA}/seznam04*.txt")
+if(NOT built_lists STREQUAL delivered_lists)
+  message(FATAL_ERROR "the train lists built (${built_lists}) differ from data/04 (${delivered_lists})")
+endif()
+foreach(name topo04.dat SO960_04.DAT mapa_04.bmp GVD_04.DAT HDKV04.TXT ${built_lists})
   execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${WORK}/${name}" "${DATA}/${name}"
                   RESULT_VARIABLE differs)
   if(NOT differs EQUAL 0)
