@@ -20,6 +20,7 @@
 #include "layout/track_model.h"
 #include "traffic/route_announcements.h"
 #include "traffic/time_arithmetic.h"
+#include "trains/occupancy_text.h"
 #include "trains/score.h"
 #include "trains/shunting.h"
 #include "trains/train_event_items.h"
@@ -36,8 +37,6 @@ using TF = TrainRecord::Field;
 using TS = TrackSection::Field;
 
 namespace tt = train_text;
-
-constexpr std::size_t kItemLength = 7;  // "*=", "#=", "+=" and five characters
 
 // Where a train stored as a position 6 of its text keeps its own top speed while it runs
 // reversed: one character, the speed in m/s above the character "0", so that no speed can
@@ -63,8 +62,10 @@ struct TrackCommand {
     TrackSection* section = nullptr;
     int train = 0;
     TrainRecord* record = nullptr;
-    std::string text;   // the train text, at least 43 positions
-    std::string marks;  // the occupancy text
+    std::string text;  // the train text, at least 43 positions
+    // The occupancy text read item by item; a text of no known shape is none, and the
+    // commands leave it alone.
+    std::optional<OccupancyText> marks;
 
     bool Occupied() const {
         return section != nullptr && StateColour::Occupied == section->Get(TS::Colour);
@@ -72,7 +73,7 @@ struct TrackCommand {
     std::uint16_t SectionFlags() const {
         return section == nullptr ? 0 : static_cast<std::uint16_t>(section->Get(TS::Flags));
     }
-    bool HasMark() const { return marks.find('@') != std::string::npos; }
+    bool HasMark() const { return marks && marks->Train().has_value(); }
     char Station() const {
         const std::string name = track->Text(ST::Name);
         return name.empty() ? ' ' : name.front();
@@ -89,7 +90,7 @@ std::optional<TrackCommand> CommandOn(Sim& sim, int stationTrack) {
     const int end = c.track->Link(2);
     if (KindOf(end) == CodeKind::kTrackSection)
         c.section = sim.track.trackSections.Find(IndexOf(end));
-    c.marks = c.track->Text(ST::Marks);
+    c.marks = ParseOccupancy(c.track->Text(ST::Marks));
     const int train = static_cast<int>(c.track->Get(ST::Train));
     TrainRecord* r = FindTrain(sim, train);
     if (r != nullptr && !SlotFree(*r)) {
@@ -153,7 +154,7 @@ void StoreText(TrackCommand& c) {
 }
 
 void StoreMarks(TrackCommand& c) {
-    c.track->SetText(ST::Marks, c.marks);
+    if (c.marks) c.track->SetText(ST::Marks, WriteOccupancy(*c.marks));
 }
 
 // Every Signal whose element in its direction is the section (the signals at the track's
@@ -189,28 +190,11 @@ void DecideStartsAgain(Sim& sim, const StationTrack& track) {
     }
 }
 
-// "*=" and the five characters, put in front of "@" or behind it.
-void InsertBeside(std::string& marks, std::string_view item, bool behind) {
-    const std::size_t at = marks.find('@');
-    if (at == std::string::npos) return;
-    marks.insert(behind ? at + 1 : at, item);
-}
-
-// The parked trains of an occupancy text: the places of its "#=" items.
-std::vector<std::size_t> ParkedItems(std::string_view marks) {
-    std::vector<std::size_t> out;
-    for (std::size_t p = marks.find("#="); p != std::string_view::npos;
-         p = marks.find("#=", p + 1)) {
-        if (p + kItemLength <= marks.size()) out.push_back(p);
-    }
-    return out;
-}
-
-int ParkedTrainOf(std::string_view marks, std::size_t item) {
-    const std::string_view digits = marks.substr(item + 2, 5);
-    if (!std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
-        return 0;
-    return std::stoi(std::string(digits));
+// An item put in front of the train's mark or behind it; false when the text has no room.
+bool InsertBeside(OccupancyText& marks, OccupancyItem item, bool behind) {
+    const auto at = marks.Train();
+    if (!at) return false;
+    return marks.Insert(behind ? *at + 1 : *at, std::move(item));
 }
 
 // Parked trains hold their slots of the train table without holding a track, so the table
@@ -319,7 +303,11 @@ void DetachLocomotive(Sim& sim, int stationTrack, bool showRefusals, bool ownNum
         Refuse(sim, showRefusals, "VLAK BEZ LOK. - PŘÍKAZ NESPLNĚN"_w);
         return;
     }
-    if ((units < 2 && !ownNumber) || c->marks.size() + kItemLength > kOccupancyTextLength) {
+    const std::string number = ownNumber ? NumberOf(c->text) : std::string("OPER.");
+    OccupancyText marks = *c->marks;
+    const bool placed =
+        InsertBeside(marks, LocomotiveItem(number), TextAt(c->text, tt::kDirection) == 'S');
+    if ((units < 2 && !ownNumber) || !placed) {
         Refuse(sim, showRefusals, "PŘÍKAZ NESPLNĚN"_w);
         return;
     }
@@ -332,9 +320,11 @@ void DetachLocomotive(Sim& sim, int stationTrack, bool showRefusals, bool ownNum
     }
     if (left == 0) Put(c->text, tt::kState2, 'O');
     Put(c->text, tt::kState, 'F');
+    // The locomotive takes its 20 m with it, as its coupling adds them again.
+    PutPart(c->text, tt::kLength,
+            TwoCharacterNumber(std::max(NumberAt(c->text, tt::kLength) - 2, 0)));
     StoreText(*c);
-    const std::string number = ownNumber ? NumberOf(c->text) : std::string("OPER.");
-    InsertBeside(c->marks, "*=" + number, TextAt(c->text, tt::kDirection) == 'S');
+    c->marks = marks;
     StoreMarks(*c);
     c->track->Set(ST::ReadyTime, sim.run.SimClock + 900);
     DecideStartsAgain(sim, *c->track);
@@ -344,22 +334,22 @@ void DetachLocomotive(Sim& sim, int stationTrack, bool showRefusals, bool ownNum
 void AttachLocomotive(Sim& sim, int stationTrack) {
     auto c = CommandOn(sim, stationTrack);
     if (!c) return;
-    const std::size_t at = c->marks.find('@');
     if (c->record == nullptr || !c->Occupied() ||
-        (c->SectionFlags() & (kSectionTrainRoute | kSectionShunt)) != 0 ||
-        c->marks.find("*=") == std::string::npos || at == std::string::npos) {
+        (c->SectionFlags() & (kSectionTrainRoute | kSectionShunt)) != 0 || !c->HasMark() ||
+        !c->marks->First(OccupancyKind::Locomotive)) {
         ShowMessage(sim, "CHYBNÝ PŘÍKAZ"_w);
         return;
     }
     // The locomotive must stand at the head: left of "@" for an "L" train, right of it for
     // an "S" train.
+    const std::vector<OccupancyItem>& items = c->marks->items;
+    const std::size_t at = *c->marks->Train();
+    const bool right = TextAt(c->text, tt::kDirection) == 'S';
     std::string locomotive;
-    if (TextAt(c->text, tt::kDirection) == 'S') {
-        if (at + 1 + kItemLength <= c->marks.size() && c->marks.compare(at + 1, 2, "*=") == 0)
-            locomotive = c->marks.substr(at + 3, 5);
-    } else if (at >= kItemLength && c->marks.compare(at - kItemLength, 2, "*=") == 0) {
-        locomotive = c->marks.substr(at - 5, 5);
-    }
+    if (right && at + 1 < items.size() && items[at + 1].kind == OccupancyKind::Locomotive)
+        locomotive = items[at + 1].body;
+    if (!right && at > 0 && items[at - 1].kind == OccupancyKind::Locomotive)
+        locomotive = items[at - 1].body;
     if (!LocomotiveCanWorkTrain(locomotive, c->text)) {
         ShowMessage(sim, "CHYBNÝ PŘÍKAZ"_w);
         return;
@@ -394,12 +384,13 @@ void ParkTrain(Sim& sim, int stationTrack) {
         ChangeTrain(sim, stationTrack, true);
         return;
     }
-    if (!RoomToPark(sim) || c->marks.size() + kItemLength - 1 > kOccupancyTextLength) {
+    OccupancyText marks = *c->marks;
+    if (!RoomToPark(sim) || !marks.Replace(*marks.Train(), ParkedItem(c->train))) {
         ShowMessage(sim, "CHYBNÝ PŘÍKAZ"_w);
         return;
     }
     DecideStartsAgain(sim, *c->track);
-    c->marks.replace(c->marks.find('@'), 1, "#=" + ZeroPadNumber(c->train, 5));
+    c->marks = marks;
     StoreMarks(*c);
     c->track->Set(ST::Train, 0);
     const std::string previous = Trim(c->track->Text(ST::ParkingTime));
@@ -422,7 +413,7 @@ void ResumeParkedTrain(Sim& sim, int stationTrack) {
     auto c = CommandOn(sim, stationTrack);
     if (!c) return;
     if (!c->Occupied() || (c->SectionFlags() & kLockedInRoute) != 0 ||
-        c->track->Get(ST::Train) != 0) {
+        c->track->Get(ST::Train) != 0 || !c->marks) {
         ShowMessage(sim, "CHYBNÝ PŘÍKAZ"_w);
         return;
     }
@@ -433,8 +424,8 @@ void ResumeParkedTrain(Sim& sim, int stationTrack) {
     std::size_t chosen = std::string::npos;
     int train = 0;
     int latest = kUnknownDeparture - 1;
-    for (const std::size_t item : ParkedItems(c->marks)) {
-        const int t = ParkedTrainOf(c->marks, item);
+    for (std::size_t item = 0; item < c->marks->items.size(); ++item) {
+        const int t = ParkedTrainOf(c->marks->items[item]);
         const TrainRecord* r = FindTrain(sim, t);
         if (r == nullptr || SlotFree(*r)) continue;
         const std::string departure = DepartureAt(r->Text(TF::Text), station);
@@ -446,11 +437,16 @@ void ResumeParkedTrain(Sim& sim, int stationTrack) {
             train = t;
         }
     }
-    if (chosen == std::string::npos) {
+    // A track that records no train may still show a mark "@" of one whose slot could not
+    // be allocated: the parked train takes its place.
+    if (const auto stale = c->marks->Train()) {
+        if (*stale < chosen && chosen != std::string::npos) --chosen;
+        c->marks->Remove(*stale);
+    }
+    if (chosen == std::string::npos || !c->marks->Replace(chosen, TrainMark())) {
         ShowMessage(sim, "CHYBNÝ PŘÍKAZ"_w);
         return;
     }
-    c->marks.replace(chosen, kItemLength, "@");
     StoreMarks(*c);
     c->track->Set(ST::Train, train);
     TrainRecord& r = sim.trains.table[train];
@@ -535,8 +531,8 @@ void ChangeTrain(Sim& sim, int stationTrack, bool showRefusals) {
                          (LastItineraryStation(c->text) == c->Station() || sim.random.Draw(11) > 5);
     const int units = static_cast<int>(c->record->Get(TF::TractionUnits));
     // "@" becomes an item of seven characters, and a second engine stands beside it.
-    const std::size_t grows = kItemLength - 1 + (units > 1 ? kItemLength : 0);
-    if (!changes || c->marks.size() + grows > kOccupancyTextLength) {
+    const std::size_t grows = kOccupancyItemLength - 1 + (units > 1 ? kOccupancyItemLength : 0);
+    if (!changes || c->marks->Length() + grows > kOccupancyTextLength) {
         Refuse(
             sim, showRefusals,
             std::string("U VLAKU "_w) + PlainNumber(c->text) + std::string(" NENÍ ZMĚNA MOŽNÁ."_w));
@@ -544,11 +540,11 @@ void ChangeTrain(Sim& sim, int stationTrack, bool showRefusals) {
     }
     if (units > 1) {
         DetachLocomotive(sim, stationTrack, true, false);
-        c->marks = c->track->Text(ST::Marks);
+        c->marks = ParseOccupancy(c->track->Text(ST::Marks));
+        if (!c->HasMark()) return;
     }
     ScoreLeavingTrain(sim, c->train);
-    const std::size_t at = c->marks.find('@');
-    if (at != std::string::npos) c->marks.replace(at, 1, n[4] != ' ' ? "*=" + n : "*=?????");
+    c->marks->Replace(*c->marks->Train(), LocomotiveItem(n[4] != ' ' ? n : "?????"));
     StoreMarks(*c);
     const std::vector<int> signals = SignalsAtSection(sim, c->SectionCode());
     for (const int s : signals) {
@@ -586,7 +582,9 @@ void DetachBanker(Sim& sim, int stationTrack, bool showRefusals) {
         Refuse(sim, showRefusals, "VYČKEJTE ZASTAVENÍ VLAKU."_w);
         return;
     }
-    if (c->marks.size() + kItemLength > kOccupancyTextLength) {
+    // The banking engine stands at the rear of the train.
+    OccupancyText marks = *c->marks;
+    if (!InsertBeside(marks, LocomotiveItem("?????"), TextAt(c->text, tt::kDirection) != 'S')) {
         Refuse(sim, showRefusals, "PŘÍKAZ NESPLNĚN"_w);
         return;
     }
@@ -599,8 +597,7 @@ void DetachBanker(Sim& sim, int stationTrack, bool showRefusals) {
     StoreText(*c);
     c->track->SetText(ST::DepartureText, AddMinutes(sim.run.TimeHHMM, 2));
     DrawStationTrackBox(sim, c->index, 4, ColourOf(StateColour::Free));
-    // The banking engine stands at the rear of the train.
-    InsertBeside(c->marks, "*=?????", TextAt(c->text, tt::kDirection) != 'S');
+    c->marks = marks;
     StoreMarks(*c);
     for (const int s : signals) {
         if (AspectOf(sim, s) == ColourOf(StateColour::ShuntProceed)) AnnounceShuntRoute(sim, s);

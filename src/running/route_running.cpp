@@ -19,6 +19,7 @@
 #include "running/steps.h"
 #include "traffic/route_announcements.h"
 #include "traffic/station_stops.h"
+#include "trains/occupancy_text.h"
 #include "trains/shunting.h"
 #include "trains/train_events.h"
 #include "trains/train_movement.h"
@@ -141,10 +142,10 @@ void LeaveStationTrack(Sim& sim, int signal, int train) {
     st->Set(ST::Train, 0);
     st->Set(ST::EntryTime, 0);
     st->Set(ST::RunInTime, 0);
-    std::string marks = st->Text(ST::Marks);
-    if (const auto at = marks.find('@'); at != std::string::npos) {
-        marks.erase(at, 1);
-        st->SetText(ST::Marks, marks);
+    auto marks = ParseOccupancy(st->Text(ST::Marks));
+    if (const auto at = marks ? marks->Train() : std::nullopt) {
+        marks->Remove(*at);
+        st->SetText(ST::Marks, WriteOccupancy(*marks));
     }
 }
 
@@ -175,13 +176,11 @@ bool PlaceOnItinerary(const Sim& sim, std::string_view text, int code) {
 // The train stands where the track records it: its mark in the occupancy text, at the end
 // it runs towards ("S" to the right, last; "L" first).
 void MarkTrainOnTrack(StationTrack& st, char direction) {
-    std::string marks = st.Text(ST::Marks);
-    if (marks.find('@') != std::string::npos) return;
-    if (direction == 'L')
-        marks.insert(marks.begin(), '@');
-    else
-        marks.push_back('@');
-    st.SetText(ST::Marks, marks);
+    auto marks = ParseOccupancy(st.Text(ST::Marks));
+    if (!marks || marks->Train()) return;
+    // A text full to the brim takes no mark; the track still records its train.
+    const bool placed = direction == 'L' ? marks->Prepend(TrainMark()) : marks->Append(TrainMark());
+    if (placed) st.SetText(ST::Marks, WriteOccupancy(*marks));
 }
 
 // The train found at the start of the route: the one in the block in front of the home
@@ -345,7 +344,7 @@ void RunIntoStationTrack(Sim& sim, RouteSlot& slot, const RouteElements& r, int 
         if (stopping) record->Set(TF::PositionCode, code);
         record->Set(TF::Flags, record->Get(TF::Flags) & ~kTrainStopOver);
     }
-    BoardingCheck(sim, IndexOf(code), direction);
+    BoardingCheck(sim, IndexOf(code));
     RecordTrainEvent(sim, train, TrainEventKind::Arrival, station);
 }
 

@@ -122,8 +122,7 @@ void SetSectionFlags(Sim& sim, int code, std::uint16_t flags) {
 }
 
 // The head has reached the section of the end track: the group runs in there.
-void RunIntoEndTrack(Sim& sim, RouteSlot& slot, const std::vector<int>& codes, int v,
-                     char direction) {
+void RunIntoEndTrack(Sim& sim, RouteSlot& slot, const std::vector<int>& codes, int v) {
     const int end = codes.back();
     const int section = codes[codes.size() - 2];
     const std::int32_t clock = sim.run.SimClock;
@@ -140,7 +139,7 @@ void RunIntoEndTrack(Sim& sim, RouteSlot& slot, const std::vector<int>& codes, i
         if (st->Get(ST::EntryTime) == 0) st->Set(ST::EntryTime, clock);
         st->Set(ST::RunInTime, runIn);
         st->Set(ST::OccupiedLength, st->Get(ST::OccupiedLength) + slot.trainLength);
-        BoardingCheck(sim, IndexOf(end), direction);
+        BoardingCheck(sim, IndexOf(end));
     } else if (Siding* s = sim.track.sidings.Find(IndexOf(end))) {
         if (s->Get(SD::FreeTime) == 0) s->Set(SD::FreeTime, clock);
         s->Set(SD::RunInTime, runIn);
@@ -301,11 +300,10 @@ void RunShuntSlot(Sim& sim, char table, int slotNumber) {
             v = std::min(v, Int(st->Get(ST::ExitSpeed)));
     }
     slot.speed = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
-    const char direction = RouteDirection(signal.DirectionBit(sim), RouteReverses(sim, codes));
 
     if (slot.head < 2) {
         StartGroup(sim, table, slotNumber, slot, codes, signal, v);
-        if (slot.head == n - 1) RunIntoEndTrack(sim, slot, codes, v, direction);
+        if (slot.head == n - 1) RunIntoEndTrack(sim, slot, codes, v);
         return;
     }
 
@@ -318,7 +316,7 @@ void RunShuntSlot(Sim& sim, char table, int slotNumber) {
             const int next = codes[static_cast<std::size_t>(slot.head - 1)];
             DrawTrackSection(sim, IndexOf(next), StateColour::Occupied);
             slot.runDistance += ElementLength(sim, next);
-            if (slot.head == n - 1) RunIntoEndTrack(sim, slot, codes, v, direction);
+            if (slot.head == n - 1) RunIntoEndTrack(sim, slot, codes, v);
         }
     }
 

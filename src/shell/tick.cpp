@@ -8,6 +8,7 @@
 #include "interlocking/steps.h"
 #include "records/steps.h"
 #include "running/steps.h"
+#include "traffic/coupling.h"
 #include "traffic/line_direction.h"
 #include "traffic/neighbour_stations.h"
 #include "traffic/station_stops.h"

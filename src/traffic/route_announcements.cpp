@@ -83,8 +83,9 @@ std::string OccupancyText(Sim& sim, int code) {
     }
     return {};
 }
-void StoreOccupancyText(Sim& sim, int code, std::string text) {
-    if (text.size() > kOccupancyTextLength) text.resize(kOccupancyTextLength);
+void StoreOccupancyText(Sim& sim, int code, const std::string& text) {
+    // A text past the limit is not stored: a cut could take an item or the train's mark.
+    if (text.size() > kOccupancyTextLength) return;
     if (StationTrack* t = StationTrackOf(sim, code)) {
         t->SetText(ST::Marks, text);
     } else if (KindOf(code) == CodeKind::kSiding) {

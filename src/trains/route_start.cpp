@@ -13,6 +13,7 @@
 #include "display/train_fields.h"
 #include "interlocking/route_tables.h"
 #include "layout/track_model.h"
+#include "trains/occupancy_text.h"
 #include "trains/score.h"
 #include "trains/shunting.h"
 #include "trains/station_stops.h"
@@ -121,8 +122,11 @@ void StartOverRoute(Sim& sim, int signal) {
                 return;
             }
         }
-        const std::string marks = track->Text(ST::Marks);
-        if (marks.empty() || (bit ? marks.front() : marks.back()) != '@') return;
+        // The train stands at the end of the track that faces the signal.
+        const auto marks = ParseOccupancy(track->Text(ST::Marks));
+        if (!marks || marks->Empty()) return;
+        const OccupancyItem& outer = bit ? marks->items.front() : marks->items.back();
+        if (outer.kind != OccupancyKind::Train) return;
         banking = (track->Get(ST::Flags) & (kTrackBankingS | kTrackBankingL)) != 0;
     } else {
         return;

@@ -12,8 +12,6 @@ void LineBlockStep(Sim& sim);
 void ApproachStep(Sim& sim);
 // Trains at cleared main signals start into their routes.
 void RouteStartStep(Sim& sim);
-// CouplingStep and LocomotiveCouplingStep: run-round and locomotive marks on station tracks.
-void CouplingSteps(Sim& sim);
 // Planned closures of station and line tracks.
 void ClosureStep(Sim& sim);
 // OccupancyHousekeeping of the station tracks.

@@ -14,6 +14,8 @@ constexpr auto kTrainStateVars = std::to_array<StateVar<TrainState>>({
     Var<&TrainState::closureDuration>("closureDuration"),
     Var<&TrainState::closureDeadline>("closureDeadline"),
     Var<&TrainState::lastClosureEnd>("lastClosureEnd"),
+    Text<&TrainState::couplingTarget>("couplingTarget", 14),
+    Text<&TrainState::couplingKept>("couplingKept", 2),
 });
 
 }  // namespace

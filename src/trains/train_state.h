@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "base/run_state.h"
 #include "base/state_table.h"
@@ -27,6 +28,10 @@ struct TrainState {
     std::int32_t closureDeadline = kNever;
     // SimClock at which the dispatcher ended the last automatic closure; kNever = not set.
     std::int32_t lastClosureEnd = kNever;
+    // The vehicles a shunting group is sent to couple (up to two occupancy items), and the
+    // last two characters of the item it coupled last.
+    std::string couplingTarget;
+    std::string couplingKept;
     // What the trains did at the stations, for the chart of the day (not a run variable:
     // it grows with the run and starts empty with the train table).
     TrainEventLog eventLog;

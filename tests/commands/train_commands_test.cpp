@@ -118,6 +118,14 @@ TEST_F(TrainCommands, TheNumberBoxTakesThePointerInsideItsEdgesOnly) {
     }
 }
 
+// The train's mark and fourteen free engines: 99 characters, no room for another item.
+std::string FullMarks() {
+    std::string marks = "@";
+    for (int i = 0; i < 14; ++i)
+        marks += "*=OPER.";
+    return marks;
+}
+
 TEST_F(TrainCommands, EveryRefusalThroughItsKeyShowsItsMessageAndChangesNothing) {
     struct Case {
         const char* what;
@@ -141,8 +149,8 @@ TEST_F(TrainCommands, EveryRefusalThroughItsKeyShowsItsMessageAndChangesNothing)
              return t;
          }(),
          "@", 1, vk::F8, kCtrl, std::string("VLAK BEZ LOK. - PŘÍKAZ NESPLNĚN"_w)},
-        {"detach beside a full occupancy text", Text("1234"), "@" + std::string(98, '_'), 2, vk::F8,
-         kCtrl, std::string("PŘÍKAZ NESPLNĚN"_w)},
+        {"detach beside a full occupancy text", Text("1234"), FullMarks(), 2, vk::F8, kCtrl,
+         std::string("PŘÍKAZ NESPLNĚN"_w)},
         {"attach without a locomotive", Text("1234"), "@", 1, vk::F9, kCtrl,
          std::string("CHYBNÝ PŘÍKAZ"_w)},
         {"attach a locomotive behind the train", Text("1234"), "@*=OPER.", 1, vk::F9, kCtrl,

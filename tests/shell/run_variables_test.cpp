@@ -273,7 +273,8 @@ TEST_F(RunVariables, ImageWidthsAreFixedByTheTypes) {
         {ImageWidth(kRouteSlotTable), 121 + 4 + 4 + 4 + 1 + 4 + 4 + 1 + 1 + 1 + 1 + 4 + 4 + 2 + 1},
         // The count of trains with exceptional consignments u16, the planned line closure:
         // its track u16 and five i32.
-        {ImageWidth(kTrainStateTable), 2 + 2 + 5 * 4},
+        // ... and the coupling target str[14] and the coupled item's kept characters str[2].
+        {ImageWidth(kTrainStateTable), 2 + 2 + 5 * 4 + 15 + 3},
         {ImageWidth(kRouteTablesTable), 160 * ImageWidth(kRouteSlotTable)},
         // Clock values 4 bytes, the time of day 1 byte each, TimeHHMM str[4], TimeText
         // str[8], MinuteCount 2 bytes, flags and letters 1 byte, KeyPrefix str[60].

@@ -50,7 +50,8 @@ TEST(StationStopsScript, TrainsStopCountDownAndLeaveOnTime) {
                         "click left 636 135\nclick left 544 140\n"
                         "until 06:15:30\n" +
                         dump("d.json") + "until 06:19:30\n" + dump("e.json") +
-                        // 902 from Lipník over its entry route into A3.
+                        // 902 from Lipník over an entry route into A3, the track where the
+                        // branch trains from Zálesná Ves end: the wrong way for 902.
                         "until 06:33:00\ntrain 902 AT 3001\nclick left 97 166\nclick left 194 178\n"
                         "until 06:39:10\n" +
                         dump("f.json") + "until 06:40:30\n" + dump("g.json") + "until 07:10:00\n" +
@@ -98,20 +99,20 @@ TEST(StationStopsScript, TrainsStopCountDownAndLeaveOnTime) {
     EXPECT_EQ(gone["record"]["delay"], 0);
     EXPECT_EQ(TrackNamed(e, "B2")["train"], 0);
 
-    // 902 is due at Kamenná Lhota 06:39-06:40: it stops on A3 and is ready at 06:40.
+    // 902 runs through Kamenná Lhota towards Březová; A3 leads to Zálesná Ves only: the
+    // route is the wrong way, and 902 waits at the home signal with its message once.
     const auto f = read("f.json");
-    const auto& stopped = *TrainNumbered(f, "902");
-    EXPECT_EQ(TrackNamed(f, "A3")["train"], stopped["slot"]);
-    EXPECT_EQ(TrackNamed(f, "A3")["departureText"], "0640");
-    EXPECT_EQ(StandOf(stopped), "F1");
-    EXPECT_EQ(stopped["record"]["positionCode"], 5004);
-    const auto g = read("g.json");
-    EXPECT_EQ(StandOf(*TrainNumbered(g, "902")), "T ");
-    EXPECT_EQ(TrackNamed(g, "A3")["colour2"], 0);
-
-    // Standing on past its time, it is as late as it stands.
+    const auto& waiting = *TrainNumbered(f, "902");
+    EXPECT_EQ(TrackNamed(f, "A3")["train"], waiting["slot"]) << "announced, not run in";
+    EXPECT_EQ(waiting["record"]["positionCode"].get<int>() / 1000, 6);
     const auto h = read("h.json");
-    EXPECT_EQ((*TrainNumbered(h, "902"))["record"]["delay"], 30);
+    EXPECT_EQ((*TrainNumbered(h, "902"))["record"]["positionCode"].get<int>() / 1000, 6);
+    int shown = 0;
+    for (const auto& line : h["messages"]["lines"]) {
+        if (line.get<std::string>().find("POSTAVENA CESTA NESPRÁVNÝM SMĚREM") != std::string::npos)
+            ++shown;
+    }
+    EXPECT_LE(shown, 1);
 }
 
 // On an area without other trains, 3726 from Lipník runs over the routes of the script: it

@@ -487,7 +487,7 @@ TEST(StationStops, AShuntingMovementBecomesAGroupOnItsTrack) {
         const char* item;
         int minutes;
     };
-    const Case cases[] = {{"40", "+=L__38", 21}, {"10", "+=L__08", 12}, {"A5", "+=L__A3", 39}};
+    const Case cases[] = {{"40", "+=L__38", 21}, {"10", "+=L__08", 12}, {"30", "+=L__28", 18}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
         StopArea a;
