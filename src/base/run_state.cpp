@@ -23,9 +23,12 @@ constexpr auto kRealTimeSnapshotVars = std::to_array<StateVar<RealTimeSnapshot>>
     Var<&RealTimeSnapshot::millisecond>("millisecond"),
 });
 
+// A situation record keeps the clock, the time of day and the tick memory (a restored run
+// goes on from the same pass of the clock); not the last periodic save, which a restored
+// run counts from its own start, nor the run flags, which belong to the run that is going.
 constexpr auto kRunStateVars = std::to_array<StateVar<RunState>>({
     Var<&RunState::SimClock>("SimClock"),
-    Var<&RunState::LastAutosave>("LastAutosave"),
+    NotInRecord(Var<&RunState::LastAutosave>("LastAutosave")),
     // The time of day is set from the start panel when it closes (a restored situation
     // brings its own); until then the previous run's time stays.
     Var<&RunState::Hours>("Hours", kSurvives),
@@ -55,19 +58,19 @@ constexpr auto kRunStateVars = std::to_array<StateVar<RunState>>({
     Var<&RunState::FastBlinkDue>("FastBlinkDue", kSurvives),
     Var<&RunState::FastBlinkMark>("FastBlinkMark"),
     // The end of every run leaves the pause; the panel opens and closes itself.
-    Var<&RunState::Paused>("Paused", kSurvives),
-    Var<&RunState::PanelOpen>("PanelOpen", kSurvives),
-    Var<&RunState::StopRun>("StopRun"),
-    Var<&RunState::EndProgram>("EndProgram"),
+    NotInRecord(Var<&RunState::Paused>("Paused", kSurvives)),
+    NotInRecord(Var<&RunState::PanelOpen>("PanelOpen", kSurvives)),
+    NotInRecord(Var<&RunState::StopRun>("StopRun")),
+    NotInRecord(Var<&RunState::EndProgram>("EndProgram")),
     // The driver marks the opening of every run itself.
-    Var<&RunState::FirstStart>("FirstStart", kSurvives),
-    Var<&RunState::RestoreRequested>("RestoreRequested"),
+    NotInRecord(Var<&RunState::FirstStart>("FirstStart", kSurvives)),
+    NotInRecord(Var<&RunState::RestoreRequested>("RestoreRequested")),
     // Chosen in the start panel; the driver clears both before the main loop.
-    Var<&RunState::RestoreLetter>("RestoreLetter", kSurvives),
-    Var<&RunState::LatestRecordLetter>("LatestRecordLetter", kSurvives),
+    NotInRecord(Var<&RunState::RestoreLetter>("RestoreLetter", kSurvives)),
+    NotInRecord(Var<&RunState::LatestRecordLetter>("LatestRecordLetter", kSurvives)),
     // Found once when the program starts.
-    Var<&RunState::WideCapable>("WideCapable", kSurvives),
-    Var<&RunState::MainActive>("MainActive", kSurvives),
+    NotInRecord(Var<&RunState::WideCapable>("WideCapable", kSurvives)),
+    NotInRecord(Var<&RunState::MainActive>("MainActive", kSurvives)),
     // Computed after every load of the topology.
     Var<&RunState::ExtraTrainInterval>("ExtraTrainInterval", kSurvives),
     Text<&RunState::KeyPrefix>("KeyPrefix", 60),

@@ -18,12 +18,15 @@
 //   std::array     its elements one after another
 //   nested struct  the image of the nested struct's own table
 //
+// Every entry is also part of the situation records unless it is marked NotInRecord.
+//
 // This header is what the structs' headers and the walkers need; the entries themselves
 // are made with base/state_table_entries.h in the .cpp beside each struct.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -31,6 +34,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 namespace kelvor {
+
+struct Sim;
 
 // What becomes of a run variable when a new run starts.
 enum class AtRunStart : std::uint8_t {
@@ -73,7 +78,18 @@ struct StateVar {
     void (*read)(const StateVar& v, S& object, std::span<const std::uint8_t> image,
                  std::size_t& at) = nullptr;
     std::size_t (*imageWidth)(const StateVar& v) = nullptr;  // bytes of the whole entry
+    // Whether a situation record keeps the value (see NotInRecord).
+    bool inRecord = true;
 };
+
+// An entry that a situation record does not keep: a value of the program or of the desk
+// rather than of the simulated situation (the start checks, the pointer, the run flags),
+// which a restored run sets for itself. Every other entry is saved and restored.
+template <class S>
+constexpr StateVar<S> NotInRecord(StateVar<S> v) {
+    v.inRecord = false;
+    return v;
+}
 
 // Every entry that does not survive goes back to its value in `fresh`; nested structs
 // follow their own tables.
@@ -124,5 +140,20 @@ bool TakeImage(StateTable<S> table, S& object, std::span<const std::uint8_t>& in
     in = in.subspan(need);
     return true;
 }
+
+// One top-level entry of the run-variable groups of a Sim (shell/run_variables.h lists
+// them all), reachable without the type of its group: where the dump shows it, what a new
+// run does with it, whether a situation record keeps it, and its image.
+struct RunVariableEntry {
+    std::string_view section;
+    std::string_view name;
+    AtRunStart atRunStart = AtRunStart::Reset;
+    bool inRecord = true;
+    std::size_t width = 0;  // bytes of its image
+    std::function<void(const Sim&, std::vector<std::uint8_t>&)> write;
+    // Reads the image at `at` of `in` (which holds at least `width` bytes there) and moves
+    // `at` past it.
+    std::function<void(Sim&, std::span<const std::uint8_t>, std::size_t&)> read;
+};
 
 }  // namespace kelvor

@@ -1,6 +1,6 @@
 // The entries of the run-variable tables (base/state_table.h), made from member pointers:
 //
-//     Var<&RunState::SimClock>("SimClock")                  a number, bool or char, or an
+//     Var<&RunState::SimClock>("SimClock")                  a number, bool, char or enum, or an
 //                                                           std::array of them
 //     Text<&RunState::TimeText>("TimeText", 8)              a text of at most 8 characters,
 //                                                           or an std::array of texts
@@ -73,9 +73,24 @@ auto ElementsIn(const Owner<M>& object) {
     return Elements<MemberType<M>>::Of(object.*M);
 }
 
+// An enumeration is stored as its underlying number.
+template <class T>
+struct Number {
+    using Type = T;
+};
+template <class T>
+requires std::is_enum_v<T>
+struct Number<T> {
+    using Type = std::underlying_type_t<T>;
+};
+template <class T>
+using NumberOf = typename Number<T>::Type;
+
 template <class T>
 constexpr ImageKind KindOf() {
-    if constexpr (std::is_same_v<T, bool>) {
+    if constexpr (std::is_enum_v<T>) {
+        return KindOf<NumberOf<T>>();
+    } else if constexpr (std::is_same_v<T, bool>) {
         return ImageKind::Bool;
     } else if constexpr (std::is_same_v<T, char>) {
         return ImageKind::Char;
@@ -89,7 +104,9 @@ constexpr ImageKind KindOf() {
 // One number, bool or char.
 template <class T>
 nlohmann::json ScalarJson(T value) {
-    if constexpr (std::is_same_v<T, char>) {
+    if constexpr (std::is_enum_v<T>) {
+        return static_cast<NumberOf<T>>(value);
+    } else if constexpr (std::is_same_v<T, char>) {
         return value == '\0' ? std::string() : Utf8FromCp1250(std::string(1, value));
     } else {
         return value;
@@ -100,7 +117,8 @@ void WriteScalar(T value, std::vector<std::uint8_t>& out) {
     if constexpr (std::is_same_v<T, bool>) {
         out.push_back(value ? 1 : 0);
     } else {
-        const auto bits = static_cast<std::uint64_t>(static_cast<std::make_unsigned_t<T>>(value));
+        using N = std::make_unsigned_t<NumberOf<T>>;
+        const auto bits = static_cast<std::uint64_t>(static_cast<N>(value));
         for (std::size_t i = 0; i < sizeof(T); ++i)
             out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
     }
@@ -114,7 +132,7 @@ T ReadScalar(std::span<const std::uint8_t> in, std::size_t& at) {
     if constexpr (std::is_same_v<T, bool>) {
         return bits != 0;
     } else {
-        return static_cast<T>(static_cast<std::make_unsigned_t<T>>(bits));
+        return static_cast<T>(static_cast<std::make_unsigned_t<NumberOf<T>>>(bits));
     }
 }
 
@@ -246,7 +264,8 @@ constexpr StateVar<state_detail::Owner<M>> Var(std::string_view name,
                                                AtRunStart atRunStart = AtRunStart::Reset) {
     using namespace state_detail;
     using E = ElementOf<M>;
-    static_assert(std::is_integral_v<E>, "Var takes numbers, bools and chars");
+    static_assert(std::is_integral_v<E> || std::is_enum_v<E>,
+                  "Var takes numbers, bools, chars and enumerations");
     return {name,
             atRunStart,
             KindOf<E>(),

@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "base/state_table.h"
 
 namespace kelvor {
 
@@ -73,6 +76,9 @@ struct UpwardQuestions {
     void (*TogglePause)(Sim& sim) = nullptr;
     void (*OpenRenumberPanel)(Sim& sim, std::string_view numberText, char mode,
                               int reference) = nullptr;
+    // Every run variable of every group, in the order of their image
+    // (shell/run_variables.h): the situation records save and restore those they keep.
+    const std::vector<RunVariableEntry>& (*RunVariableEntries)() = nullptr;
 };
 
 }  // namespace kelvor

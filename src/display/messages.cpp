@@ -42,6 +42,17 @@ void ShowMessage(Sim& sim, std::string_view text) {
     shown[static_cast<std::size_t>(lines - 1)] = std::string(text);
 }
 
+void RedrawMessages(Sim& sim) {
+    const int lines = std::clamp(sim.display.messageLines, 0, 3);
+    if (lines == 0) return;
+    Surface& s = sim.surface;
+    BoxFilled(s, Half(sim), kMessageTop, s.width - 1, kSurfaceHeight - 1, kMessageBackground);
+    for (int i = 1; i <= lines; ++i) {
+        TextAt(sim, Half(sim) + 10, 558 + 10 * i, kMessageColour, false, kFaceSpec8,
+               sim.display.messages.lines[static_cast<std::size_t>(i - 1)]);
+    }
+}
+
 void ClearMessages(Sim& sim) {
     BoxFilled(sim.surface, Half(sim), kMessageTop, sim.surface.width - 1, kSurfaceHeight - 1, 0);
     sim.display.messageLines = 0;

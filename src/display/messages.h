@@ -21,6 +21,9 @@ inline constexpr char kSideTextMark = '\xA8';
 
 // One message line; the fourth scrolls the first one out.
 void ShowMessage(Sim& sim, std::string_view text);
+// The message lines as the state keeps them, drawn again (after a full redraw that
+// restored a situation).
+void RedrawMessages(Sim& sim);
 // The message area black, no lines shown.
 void ClearMessages(Sim& sim);
 

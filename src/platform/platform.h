@@ -110,6 +110,18 @@ class Platform {
     // Files.
     virtual bool FileExists(const std::filesystem::path& file) = 0;
     virtual std::optional<LocalTime> FileTime(const std::filesystem::path& file) = 0;
+    // Writes the bytes as the whole content of the file (created or truncated), handed to
+    // the operating system before it returns and, with `toDisk`, flushed to the disk too;
+    // false on any error, the file then being incomplete. The default is the operating
+    // system's (platform/files.cpp).
+    virtual bool WriteFileBytes(const std::filesystem::path& file,
+                                std::span<const std::uint8_t> bytes, bool toDisk);
+    // Gives the file `from` the name `to` in one step, replacing a file of that name (with
+    // `toDisk`, the new name is flushed to the disk too); false on an error, both files
+    // then being as they were.
+    virtual bool ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                             bool toDisk);
+    virtual void RemoveFile(const std::filesystem::path& file);
 
     // The panels and windows over the surface. The core keeps their model (control
     // values); these only show and hide what the user sees.

@@ -393,6 +393,22 @@ void RunOntoLine(Sim& sim, RouteSlot& slot, const RouteElements& r, int v, int s
     DrawLineTrackTrains(sim, line, true);
 }
 
+// A route onto the line track has been run through: the train holds the line by its
+// blocks now, and the line may turn again once they are free, unless another route still
+// leads onto it (without this a single-track line kept the direction of its first train
+// for the rest of the day).
+void RouteRunOntoLine(Sim& sim, int line) {
+    LineTrack* k = sim.track.lineTracks.Find(line);
+    if (k == nullptr) return;
+    for (const RouteSlot& other : sim.interlocking.routes.train) {
+        if (SlotFree(other)) continue;
+        const std::vector<int> codes = RouteCodes(other.text);
+        if (!codes.empty() && codes.back() == 6000 + line) return;
+    }
+    k->Set(LT::State, k->Get(LT::State) & ~kLineRouteSet);
+    AllowDirectionChange(sim, line);
+}
+
 // The slot is done: free, or kept for the next train of an automatic signal.
 void FinishRoute(Sim& sim, int slotNumber, RouteSlot& slot, int signal) {
     Signal* s = sim.track.signals.Find(signal);
@@ -401,7 +417,10 @@ void FinishRoute(Sim& sim, int slotNumber, RouteSlot& slot, int signal) {
     if (kept) {
         s->Set(SG::RouteRef, std::abs(s->Get(SG::RouteRef)) % 1000 + 5000);
     } else {
+        const std::vector<int> codes = RouteCodes(slot.text);
         slot.text = "*";
+        if (!codes.empty() && KindOf(codes.back()) == CodeKind::kLineTrack)
+            RouteRunOntoLine(sim, IndexOf(codes.back()));
         slot.crossings.clear();
         slot.crossingsToClose.clear();
         slot.timetableValue = 0;

@@ -5,6 +5,7 @@
 #include "interlocking/level_crossings.h"
 #include "interlocking/signal_view.h"
 #include "shell/pause.h"
+#include "shell/run_variables.h"
 #include "shell/settings_panel.h"
 #include "traffic/entering_trains.h"
 #include "traffic/locomotive_trips.h"
@@ -55,6 +56,8 @@ UpwardQuestions ConnectedAnswers() {
     // The shell's pause and renumbering panel for the menu actions.
     q.TogglePause = &TogglePause;
     q.OpenRenumberPanel = &OpenRenumberPanel;
+    // The situation records.
+    q.RunVariableEntries = &RunVariableEntries;
     return q;
 }
 

@@ -34,7 +34,7 @@ struct IssuedFile {
 };
 constexpr std::array kIssuedFiles = {
     IssuedFile{"04", DataFile::Timetable, 448999},
-    IssuedFile{"04", DataFile::Topology, 453862},
+    IssuedFile{"04", DataFile::Topology, 453516},
     IssuedFile{"04", DataFile::WideLayout, 32050},
 };
 

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -189,7 +190,12 @@ void PerformRun(Sim& sim) {
         run.StopRun = run.EndProgram = true;
     }
 
-    // 8.-10. Geometry and the screen layout.
+    // 8.-10. Geometry and the screen layout. A restored situation brings the positions of
+    // its elements: the run is laid out for the screen width it was saved in.
+    if (!run.StopRun && run.RestoreRequested) {
+        if (const std::optional<bool> savedWide = RecordScreenMode(sim, run.RestoreLetter))
+            sim.settings[Setting::WideScreen] = *savedWide ? 1 : 0;
+    }
     bool wide = run.WideCapable && sim.settings[Setting::WideScreen] == 1;
     SetGeometry(sim, wide);
     if (!run.StopRun && !ApplyScreenLayout(sim)) {
@@ -215,16 +221,23 @@ void PerformRun(Sim& sim) {
         run.StopRun = run.EndProgram = true;
     }
 
-    // 12. The starting situation.
+    // 12. The starting situation: a saved one restored, or the traffic started afresh.
     const bool freshStart = !run.RestoreRequested;
-    run.TimeText = run.TimeHHMM.substr(0, 2) + ":" + run.TimeHHMM.substr(2, 2) + ":00";
-    // The wagons, closures and standing trains of the start come before the drawing of the
-    // diagram in the colours of its state, which draws them too.
-    if (!run.StopRun && !run.RestoreRequested) StartTraffic(sim, true);
-    // The diagram in the colours of its state (a restored situation brings its own).
-    if (!run.StopRun) RedrawAll(sim, 1);
-    // The delays of the trains soon due, on the diagram as it stands now.
-    if (!run.StopRun && !run.RestoreRequested) AnnounceDelaysAtStart(sim);
+    if (!run.StopRun && run.RestoreRequested) {
+        LoadSituation(sim, run.RestoreLetter);
+        if (!run.StopRun) {
+            SetGeometry(sim, wide);
+            RedrawRestoredSituation(sim);
+        }
+    } else {
+        run.TimeText = run.TimeHHMM.substr(0, 2) + ":" + run.TimeHHMM.substr(2, 2) + ":00";
+        // The wagons, closures and standing trains of the start come before the drawing of
+        // the diagram in the colours of its state, which draws them too.
+        if (!run.StopRun) StartTraffic(sim, true);
+        if (!run.StopRun) RedrawAll(sim, 1);
+        // The delays of the trains soon due, on the diagram as it stands now.
+        if (!run.StopRun) AnnounceDelaysAtStart(sim);
+    }
 
     // 13.
     sim.settings[Setting::RestoreRecord] = 0;

@@ -13,19 +13,7 @@ auto TimeKey(const LocalTime& t) {
     return std::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond);
 }
 
-std::string RecordName(const Sim& sim, std::string_view tail) {
-    return "ZAZ_" + sim.area + std::string(tail) + "." + std::string(kRecordExtension);
-}
-
 }  // namespace
-
-std::filesystem::path RecordFile(const Sim& sim, char letter) {
-    return sim.dir / "ZAZN" / RecordName(sim, std::string(1, letter));
-}
-
-std::filesystem::path PeriodicRecordFile(const Sim& sim, int digit) {
-    return sim.dir / "ZAZN" / RecordName(sim, "_" + NumberToText(digit));
-}
 
 std::string RecordTimeText(const LocalTime& t) {
     std::string day = ZeroPadNumber(t.day, 2);

@@ -8,18 +8,11 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "records/situation.h"
 
 namespace kelvor {
 
 struct Sim;
-
-// The extension of the records: the program version 3.38.
-inline constexpr std::string_view kRecordExtension = "338";
-
-// "ZAZN/ZAZ_" + area + letter + ".338": the user record of a letter "A".."Z".
-std::filesystem::path RecordFile(const Sim& sim, char letter);
-// "ZAZN/ZAZ_" + area + "_" + digit + ".338": the periodic record of a minutes digit.
-std::filesystem::path PeriodicRecordFile(const Sim& sim, int digit);
 
 // "ddmmyyyyhhnnss" laid out as day.month.year, hour:minute:second, with a leading "0" of
 // the day and of the month shown as a space: " 3. 7.2026, 08:05:09".

@@ -64,12 +64,24 @@ std::size_t RunVariablesImageWidth() {
     return width;
 }
 
-std::vector<RunVariableEntry> RunVariableEntries() {
-    std::vector<RunVariableEntry> entries;
-    ForEachTable([&entries](std::string_view section, auto table, auto) {
-        for (const auto& v : table)
-            entries.push_back({section, v.name, v.atRunStart});
-    });
+const std::vector<RunVariableEntry>& RunVariableEntries() {
+    static const std::vector<RunVariableEntry> entries = [] {
+        std::vector<RunVariableEntry> list;
+        ForEachTable([&list](std::string_view section, auto table, auto part) {
+            for (const auto& v : table) {
+                const auto* entry = &v;
+                list.push_back(
+                    {section, v.name, v.atRunStart, v.inRecord, v.imageWidth(v),
+                     [entry, part](const Sim& sim, std::vector<std::uint8_t>& out) {
+                         entry->write(*entry, *part(sim), out);
+                     },
+                     [entry, part](Sim& sim, std::span<const std::uint8_t> in, std::size_t& at) {
+                         entry->read(*entry, *part(sim), in, at);
+                     }});
+            }
+        });
+        return list;
+    }();
     return entries;
 }
 

@@ -32,13 +32,8 @@ std::size_t RunVariablesImageWidth();
 // What follows the groups' image is ignored.
 bool ReadRunVariablesImage(Sim& sim, std::span<const std::uint8_t> image);
 
-// The entries of every group's own table (a nested struct is one entry), with the section
-// of the dump they are shown in.
-struct RunVariableEntry {
-    std::string_view section;
-    std::string_view name;
-    AtRunStart atRunStart;
-};
-std::vector<RunVariableEntry> RunVariableEntries();
+// The entries of every group's own table (a nested struct is one entry) in the order of
+// the image, with the section of the dump they are shown in.
+const std::vector<RunVariableEntry>& RunVariableEntries();
 
 }  // namespace kelvor

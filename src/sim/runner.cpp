@@ -17,6 +17,7 @@
 #include "display/fonts.h"
 #include "display/surface.h"
 #include "interlocking/release_timers.h"
+#include "records/situation.h"
 #include "shell/driver.h"
 #include "shell/dump.h"
 #include "shell/keys.h"
@@ -211,8 +212,7 @@ bool ReadScript(const std::filesystem::path& file, Script& script) {
 // plays the script and ends the run when its limit is reached.
 class RunnerSession {
   public:
-    RunnerSession(const RunnerOptions& options, Script script, Sim& sim,
-                  const HeadlessPlatform& platform)
+    RunnerSession(const RunnerOptions& options, Script script, Sim& sim, HeadlessPlatform& platform)
         : options_(options), script_(std::move(script)), sim_(sim), platform_(platform) {
         scriptDrivesPanel_ =
             !script_.commands.empty() && script_.commands.front().op == ScriptOp::Press;
@@ -229,6 +229,9 @@ class RunnerSession {
             if (!failed_ && !scriptDrivesPanel_) PressPanelButton(sim_, kButtonStart);
             return;
         }
+        AlignClockToRestoredRun();
+        // A run that continues from a record plays its script in the restored situation.
+        if (options_.restore && !aligned_) return;
         PlayScript();
         if (!failed_ && Running()) AfterTick();
         if (!finished_ && !failed_ && Running() && LimitReached()) Finish();
@@ -268,6 +271,20 @@ class RunnerSession {
     bool Running() const { return !sim_.run.FirstStart && !sim_.panel.shown; }
 
     void SetUpPanel() {
+        if (options_.restore) {
+            // The record choice of the start panel, as the user makes it; filling the box
+            // finds the latest record.
+            ChangePanelControl(sim_, "CheckBox9", 1);
+            const char letter =
+                *options_.restore == '@' ? sim_.run.LatestRecordLetter : *options_.restore;
+            if (letter < 'A' || !sim_.platform.FileExists(RecordFile(sim_, letter))) {
+                FailRun("--restore: there is no situation record " +
+                        (letter < 'A' ? std::string("in ") + (sim_.dir / "ZAZN").string()
+                                      : RecordFile(sim_, letter).string()));
+                return;
+            }
+            ChangePanelControl(sim_, "ComboBox1", *options_.restore == '@' ? 0 : letter - 'A' + 1);
+        }
         if (options_.day) ChangePanelControl(sim_, "SpinEdit1", *options_.day);
         if (options_.start) {
             ChangePanelControl(sim_, "SpinEdit4", options_.start->first);
@@ -286,6 +303,19 @@ class RunnerSession {
                 return;
             }
         }
+    }
+
+    // A restored run goes on from the pass of the clock at which its situation was saved:
+    // before its first tick the virtual clock is put 10 ms after the real time the record
+    // keeps, so that the restored run repeats the saved one tick for tick.
+    void AlignClockToRestoredRun() {
+        if (!options_.restore || aligned_ || !Running() || sim_.run.RestoreLetter != '@') return;
+        aligned_ = true;
+        if (sim_.run.StopRun) return;
+        const RealTimeSnapshot& t = sim_.run.realTime;
+        const LocalTime now = platform_.Now();
+        const long long saved = ((t.hour * 60LL + t.minute) * 60 + t.second) * 1000 + t.millisecond;
+        platform_.SetClock(now.year, now.month, now.day, now.dayOfWeek, saved + 10);
     }
 
     int SecondOfDay() const {
@@ -401,6 +431,12 @@ class RunnerSession {
                 case ScriptOp::Auto:
                     dispatcher_.on = cmd.a == 1;
                     break;
+                case ScriptOp::Save:
+                    if (!SaveSituation(sim_, SaveKind::Newest)) {
+                        Fail(cmd, "the situation could not be saved");
+                        return;
+                    }
+                    break;
                 case ScriptOp::Press:
                 case ScriptOp::Type:
                     break;
@@ -513,7 +549,9 @@ class RunnerSession {
     const RunnerOptions& options_;
     Script script_;
     Sim& sim_;
-    const HeadlessPlatform& platform_;
+    // The runner's platform: the text windows it shows, and the clock a restored run
+    // goes on from.
+    HeadlessPlatform& platform_;
     bool scriptDrivesPanel_ = false;
     bool setupDone_ = false;
     bool finished_ = false;
@@ -521,6 +559,7 @@ class RunnerSession {
     std::size_t next_ = 0;
     bool waiting_ = false;
     long long waitTarget_ = 0;
+    bool aligned_ = false;
     AutoDispatcher dispatcher_;
     DayReport report_;
     std::uint64_t lastTick_ = 0;
@@ -552,6 +591,11 @@ Options:
   --start HH:MM        start time in the settings panel
   --set NAME=VALUE     a settings panel control by its name, within the control's
                        range, e.g. SpinEdit2=3, CheckBox3=1, ComboBox2=1 (repeatable)
+  --restore LETTER     continue from the situation record of the letter (A..Z,
+                       e.g. ZAZN/ZAZ_04A.338, or latest for the newest one),
+                       chosen in the start panel as the user does; the virtual
+                       clock goes on from the moment the record was saved, so
+                       the run repeats the saved one
   --script FILE        commands to play during the run (see below)
   --until HH:MM:SS     end the run when the simulated time of day reaches this
   --ticks N            end the run after N simulation ticks
@@ -562,8 +606,10 @@ Options:
                        report names it (the directories of these files, and of
                        the script's shot and dump files, are checked before the
                        run)
-  --auto               the automatic dispatcher works the desk with the mouse:
-                       routes for trains at signals, consent to neighbour offers
+  --auto               the automatic dispatcher works the desk with the mouse and
+                       the keys: routes for trains at signals, consent to (or
+                       refusal of) neighbour offers, F8 for a light engine at
+                       the end of its trip
   --check              check the rules of the state after every tick; a broken
                        rule ends the run with status 4 and writes the dump (to
                        --dump FILE, else kelvor-sim-check.json)
@@ -611,8 +657,9 @@ and waiting (with the reason), timetable and extra trains handed over and
 entered, delay gained, penalties by cause, the score, the ticks and the wall
 time.
 
-Exit status: 0 success, 2 bad arguments or script, 3 the data could not be
-loaded, 4 a rule of the state was broken (--check).
+Exit status: 0 success, 2 bad arguments or script, 3 the data (or the
+situation record of --restore) could not be loaded, 4 a rule of the state was
+broken (--check).
 )";
 }
 
@@ -718,6 +765,16 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions& o
             std::pair<std::string, int> setting;
             if (!ParseSetting(v, setting, error)) return false;
             options.sets.push_back(std::move(setting));
+        } else if (a == "--restore") {
+            if (!value(v)) return false;
+            if (v == "latest") {
+                options.restore = '@';
+            } else if (v.size() == 1 && v[0] >= 'A' && v[0] <= 'Z') {
+                options.restore = v[0];
+            } else {
+                error = "--restore takes a record letter A..Z or latest";
+                return false;
+            }
         } else if (a == "--script") {
             if (!value(v)) return false;
             options.script = v;

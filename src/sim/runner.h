@@ -50,6 +50,8 @@ struct RunnerOptions {
     bool autoDispatch = false;  // the automatic dispatcher works the desk from the start
     bool check = false;         // the rules of the state are checked after every tick
     std::optional<std::filesystem::path> report;
+    // The user record to continue from ('A'..'Z', or '@' for the latest one).
+    std::optional<char> restore;
     // A caller's own step after every tick, before the check (for programs that embed the
     // runner; the command line has no way to set it).
     std::function<void(Sim&)> afterTick;

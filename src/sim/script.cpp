@@ -150,6 +150,9 @@ bool ParseScript(const std::string& fileName, const std::string& contents, Scrip
             if (w.size() != 2 || (w[1] != "on" && w[1] != "off"))
                 return fail("auto takes on or off");
             cmd.a = w[1] == "on" ? 1 : 0;
+        } else if (op == "save") {
+            cmd.op = ScriptOp::Save;
+            if (w.size() != 1) return fail("save takes nothing after it");
         } else if (op == "shot" || op == "dump") {
             cmd.op = op == "shot" ? ScriptOp::Shot : ScriptOp::Dump;
             if (w.size() != 2) return fail(op + " takes a file name");

@@ -19,6 +19,8 @@
 //   shot FILE                       a screenshot (.png or .bmp)
 //   dump FILE                       the JSON dump (.json)
 //   auto on|off                     the automatic dispatcher takes or leaves the desk
+//   save                            the situation saved as a user record, as the end of a
+//                                   run saves it
 #pragma once
 
 #include <filesystem>
@@ -40,7 +42,8 @@ enum class ScriptOp {
     Offer,
     Shot,
     Dump,
-    Auto
+    Auto,
+    Save
 };
 
 struct ScriptCommand {

@@ -3,9 +3,48 @@
 #include <nlohmann/json.hpp>
 
 #include "base/sim.h"
+#include "base/state_table_entries.h"
 #include "base/text.h"
 
 namespace kelvor {
+
+namespace {
+
+constexpr auto kTimetableIndexEntryVars = std::to_array<StateVar<TimetableIndexEntry>>({
+    Var<&TimetableIndexEntry::number>("number"),
+    Var<&TimetableIndexEntry::line>("line"),
+    Var<&TimetableIndexEntry::delay>("delay"),
+    Text<&TimetableIndexEntry::time>("time", 4),
+    Var<&TimetableIndexEntry::runs>("runs"),
+});
+
+constexpr auto kTimetableLoadResultsVars = std::to_array<StateVar<TimetableLoadResults>>({
+    Var<&TimetableLoadResults::lineCount>("lineCount"),
+    Var<&TimetableLoadResults::trainLineCount>("trainLineCount"),
+    Var<&TimetableLoadResults::scheduledCount>("scheduledCount"),
+    Var<&TimetableLoadResults::firstTrainLine>("firstTrainLine"),
+    Var<&TimetableLoadResults::scheduledEnd>("scheduledEnd"),
+    Var<&TimetableLoadResults::firstOnDemandLine>("firstOnDemandLine"),
+    Var<&TimetableLoadResults::onDemandEnteringCount>("onDemandEnteringCount"),
+    Var<&TimetableLoadResults::unscheduledEnteringCount>("unscheduledEnteringCount"),
+    Var<&TimetableLoadResults::nextTrainCursor>("nextTrainCursor"),
+    Var<&TimetableLoadResults::announcementCursor>("announcementCursor"),
+    Var<&TimetableLoadResults::extraTrainClock>("extraTrainClock"),
+    Var<&TimetableLoadResults::unscheduledCursor>("unscheduledCursor"),
+});
+
+constexpr auto kTimetableReaderVars = std::to_array<StateVar<Timetable>>({
+    Text<&Timetable::lineNote>("lineNote", kTimetableTextWidth),
+    Var<&Timetable::locomotiveCursor>("locomotiveCursor"),
+});
+
+}  // namespace
+
+constinit const StateTable<TimetableIndexEntry> kTimetableIndexEntryTable =
+    kTimetableIndexEntryVars;
+constinit const StateTable<TimetableLoadResults> kTimetableLoadResultsTable =
+    kTimetableLoadResultsVars;
+constinit const StateTable<Timetable> kTimetableReaderTable = kTimetableReaderVars;
 
 void TimetableToJson(const Sim& sim, nlohmann::json& out) {
     const Timetable& tt = sim.timetable;

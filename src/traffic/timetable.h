@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/state_table.h"
+
 namespace kelvor {
 
 struct Sim;
@@ -107,6 +109,13 @@ struct Timetable {
     std::vector<LocomotiveListEntry> locomotives;
     std::int32_t locomotiveCursor = 0;
 };
+
+// What a situation record keeps of the timetable (timetable.cpp): every index entry, the
+// load results, and the reader's note and locomotive cursor. The lines and the locomotive
+// list come from the files again.
+extern const StateTable<TimetableIndexEntry> kTimetableIndexEntryTable;
+extern const StateTable<TimetableLoadResults> kTimetableLoadResultsTable;
+extern const StateTable<Timetable> kTimetableReaderTable;
 
 // The timetable part of the runner's dump: load results, index and cursors.
 void TimetableToJson(const Sim& sim, nlohmann::json& out);

@@ -565,7 +565,7 @@ TEST(InfoKeys, ThePointerFindsTrainTrackBlockAndSiding) {
     EXPECT_EQ(Utf8FromCp1250(area.sim.display.messages.status[0]).substr(0, 6), "DUB 7K");
 }
 
-// The resting pointer over the delivered day at 08:05: the number box of track A1 shows
+// The resting pointer over the delivered day at 08:05: the number box of track A3 shows
 // 3908 (3907 from Zálesná Ves, turned at Kamenná Lhota) with its timetable box, the line
 // split into the two rows after its stops; the label of 71003 on the line Dubnice -
 // Hradečná shows the light engine held at the home signal of Dubnice.
@@ -573,7 +573,7 @@ TEST(InfoKeys, TheRestingPointerShowsTheTrainUnderIt) {
     test::TempDir dir;
     test::CopyDataFiles(std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04", dir.path());
     const std::string script = (dir / "s.txt").string();
-    test::WriteFile(script, "until 08:05:00\nmove 210 159\nwait 20\ndump " +
+    test::WriteFile(script, "until 08:05:00\nmove 204 178\nwait 20\ndump " +
                                 (dir / "a.json").string() + "\nmove 556 404\nwait 20\ndump " +
                                 (dir / "b.json").string() + "\nkey F9\nwait 2\ndump " +
                                 (dir / "c.json").string() + "\n");

@@ -209,6 +209,11 @@ TEST_F(RouteRun, ATrainLeavesItsStationTrackOntoTheLineAndTheRouteIsReleased) {
     EXPECT_EQ(area.Block(7).Get(LB::BlockTrain), t) << "the line movement has it";
     EXPECT_EQ(area.sim.trains.table[t].Get(TrainRecord::Field::PositionCode), 6004);
     EXPECT_GT(area.sim.trains.table[t].Get(TrainRecord::Field::LineSpeed), 0);
+    // The route onto the line has been run: the line holds the train by its blocks, and
+    // may turn again once they are free (else it kept its first train's direction).
+    EXPECT_EQ(area.sim.track.lineTracks[4].Get(LT::State) & kLineRouteSet, 0);
+    EXPECT_EQ(area.sim.track.lineTracks[4].Get(LT::State) & kLineChangeAllowed, 0)
+        << "not while the train is on it";
     // The line movement takes it on along the line towards B.
     for (int i = 0; i < 30000 && area.Block(7).Get(LB::BlockTrain) == t; ++i)
         area.Tick();

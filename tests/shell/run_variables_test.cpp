@@ -158,6 +158,25 @@ TEST_F(RunVariables, TheSurvivorsAreExactlyTheseValues) {
     EXPECT_EQ(survivors, expected);
 }
 
+TEST_F(RunVariables, ASituationRecordKeepsAllButTheProgramsTheDesksAndTheRunsOwnValues) {
+    // The start checks, the screen geometry and the options of the program, the pointer,
+    // the run flags and the clock of the last periodic save: a restored run has its own.
+    std::set<std::string> expected = {
+        "run/LastAutosave",       "run/Paused",      "run/PanelOpen",        "run/StopRun",
+        "run/EndProgram",         "run/FirstStart",  "run/RestoreRequested", "run/RestoreLetter",
+        "run/LatestRecordLetter", "run/WideCapable", "run/MainActive",
+    };
+    std::set<std::string> notKept;
+    for (const RunVariableEntry& e : RunVariableEntries()) {
+        if (e.section == "driver" || e.section == "mouse") {
+            EXPECT_FALSE(e.inRecord) << Where(e);
+        } else if (!e.inRecord) {
+            notKept.insert(Where(e));
+        }
+    }
+    EXPECT_EQ(notKept, expected);
+}
+
 TEST_F(RunVariables, TheRunStartResetsTheTimedClearingsTheSelectionAndTheTickMemory) {
     // Left over from a previous run whose clock had gone far beyond the new start of 650.
     sim.display.statusClearTime = 90000;

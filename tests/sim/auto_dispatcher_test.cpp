@@ -104,8 +104,18 @@ TEST(AutoDispatcher, ChoosesTheStationTrackATrainFits) {
          {},
          kDL,
          ""},
-        {"a train longer than every free track waits",
+        {"a passing train a little longer than the free through track stands out over it",
          Text("55101", "Pn", 'L', "59", "00"),
+         {kD1},
+         kD2,
+         ""},
+        {"a train longer than every free track waits",
+         Text("55101", "Pn", 'L', "64", "00"),
+         {kD1},
+         0,
+         "žádná dost dlouhá volná kolej"},
+        {"a train that stops here must fit the track",
+         Text("55101", "Pn", 'L', "59", "02"),
          {kD1},
          0,
          "žádná dost dlouhá volná kolej"},
@@ -252,17 +262,17 @@ TEST(AutoDispatcher, ConsentsOnlyToAnOfferWhoseEntryBlocksAreFree) {
     const int line = static_cast<int>(b.Get(NeighbourStation::Field::LineTrack));
     const LineTrack& k = area.sim.track.lineTracks[line];
     const auto first = k.Get(LineTrack::Field::FirstBlock);
-    EXPECT_FALSE(ConsentWanted(area.sim, 1)) << "no offer shown";
+    EXPECT_FALSE(ConsentWanted(area.sim, area.desk, 1)) << "no offer shown";
     b.Set(NeighbourStation::Field::Flags, kOfferShown);
-    EXPECT_TRUE(ConsentWanted(area.sim, 1));
+    EXPECT_TRUE(ConsentWanted(area.sim, area.desk, 1));
     area.sim.track.lineBlocks[first].Set(LineBlock::Field::Colour, 12);
-    EXPECT_FALSE(ConsentWanted(area.sim, 1)) << "the block nearest the station is taken";
+    EXPECT_FALSE(ConsentWanted(area.sim, area.desk, 1)) << "the block nearest the station is taken";
     area.sim.track.lineBlocks[first].Set(LineBlock::Field::Colour, 8);
     // Seen from the other end of the line track, that block no longer counts.
     b.Set(NeighbourStation::Field::Flags, kOfferShown | kNeighbourDirection);
     area.sim.track.lineBlocks[first].Set(LineBlock::Field::Colour, 12);
     const auto last = k.Get(LineTrack::Field::LastBlock);
-    EXPECT_EQ(ConsentWanted(area.sim, 1), std::abs(last - first) >= 2);
+    EXPECT_EQ(ConsentWanted(area.sim, area.desk, 1), std::abs(last - first) >= 2);
 
     const ClickPoint p = ConsentPoint(area.sim, 1);
     const int x = static_cast<int>(b.Get(NeighbourStation::Field::X));
@@ -273,17 +283,23 @@ TEST(AutoDispatcher, ConsentsOnlyToAnOfferWhoseEntryBlocksAreFree) {
 
 // A mark of a train expected on a track holds the track only while that train is still on
 // its way; a train that has come to stand elsewhere leaves it behind, and it holds nothing.
-TEST(AutoDispatcher, AnExpectedTrainHoldsTheTrackOnlyWhileOnItsWay) {
-    for (const bool arrived : {false, true}) {
+// A track is held for another train while a route to it is set; the expected-train mark
+// that a route leaves behind (a route given up, a train gone through) holds nothing.
+TEST(AutoDispatcher, AnExpectedTrainHoldsTheTrackOnlyWhileItsRouteIsSet) {
+    for (const bool routed : {false, true}) {
         DeskSim area;
         const int expected = AllocateTrain(area.sim, Text("3903", "Os", 'L', "10", "02"));
-        if (arrived) area.Occupy(kD2, expected);
         area.sim.track.stationTracks[kD1].Set(ST::ExpectedTrain, expected);
+        if (routed) {
+            RouteSlot& slot = area.sim.interlocking.routes.train[0];
+            slot.text = "40105009" + std::string(3, '\x01');
+            slot.train = expected;
+        }
         const int train = area.Approaching(Text("3901", "Os", 'L', "10", "02"));
         std::string reason;
         const auto choice = ChooseRoute(area.sim, area.desk, kEntryDL, train, reason);
         ASSERT_TRUE(choice) << reason;
-        EXPECT_EQ(choice->target, 5000 + (arrived ? kD1 : kD2)) << arrived;
+        EXPECT_EQ(choice->target, 5000 + (routed ? kD2 : kD1)) << routed;
     }
 }
 

@@ -43,9 +43,9 @@ TEST(DayReport, PenaltiesAreCountedByCauseFromTheLastRunOfTheDiary) {
 }
 
 // Forty minutes of the delivered area from 08:00 with the automatic dispatcher: the
-// locomotive that comes from E to end at D is given a track there and stands on it, the
-// report adds up, and without the dispatcher the same locomotive still waits at the
-// entry signal.
+// locomotive that comes from E to end at D is given a track there and stands on it as a
+// locomotive once its trip is done, the report adds up, and without the dispatcher the same
+// locomotive still waits at the entry signal.
 TEST(DayReport, TheAutomaticDispatcherBringsATrainInAndTheReportAddsUp) {
     const auto run = [](bool autoDispatch, nlohmann::json& report, nlohmann::json& state) {
         test::TempDir dir;
@@ -108,8 +108,16 @@ TEST(DayReport, TheAutomaticDispatcherBringsATrainInAndTheReportAddsUp) {
     EXPECT_FALSE(report["timetableTrainsNotEntered"].empty()) << report;
 
     run(true, report, state);
-    EXPECT_EQ(trackOf(state, "71003"), "DL_");
-    EXPECT_EQ(waitsAt(report, "71003"), "DLL_") << "where it ends its run";
+    // It runs in onto the locomotive track and, its trip done, stands there as a
+    // locomotive: it has left the train table and the report counts it as ended here.
+    EXPECT_EQ(positionOf(state, "71003"), 0) << "no longer a train";
+    EXPECT_EQ(waitsAt(report, "71003"), "");
+    std::string marks;
+    for (const auto& t : state["track"]["StationTrack"])
+        if (t["name"] == "DL_") marks = t["marks"].get<std::string>();
+    EXPECT_NE(marks.find("*=?????"), std::string::npos) << marks;
+    EXPECT_GE(state["autoDispatcher"]["enginesChanged"], 1);
+    EXPECT_GE(report["trainsEndedInArea"], 1);
     EXPECT_GE(state["autoDispatcher"]["routesSelected"], 1);
     EXPECT_EQ(report["trainsInArea"],
               report["trainsPlacedAtStart"].get<int>() + report["trainsReleased"].get<int>() -

@@ -133,22 +133,22 @@ TEST_F(MenuScript, LineTrackMenuItems) {
     EXPECT_EQ(Dump("unused.json")["infoPanel"]["menuKind"], "lineTrack");
 }
 
-// VÝL closes the free track A5 in the user mode for 30 minutes; VLAK shows the train on A1.
+// VÝL closes the free track A2 in the user mode for 30 minutes; VLAK shows the train on A1.
 TEST_F(MenuScript, StationTrackClosureAndTrainLine) {
     ASSERT_EQ(Run("08:00", {"ComboBox2=2"},
-                  "wait 100\nclick right 205 198\ndump @menu.json\nclick left " + Item(5) +
+                  "wait 100\nclick right 211 141\ndump @menu.json\nclick left " + Item(5) +
                       "\ndump @closed.json\nclick right 210 160\nclick left " + Item(1) +
                       "\ndump @train.json\n"),
               0);
     EXPECT_EQ(Dump("menu.json")["display"]["menu"]["items"][4], "  VÝL >");
     const auto closed = Dump("closed.json");
-    const auto& a5 = closed["track"]["StationTrack"][4];
-    ASSERT_EQ(a5["name"], "A5");
-    const int section = a5["links"][1].get<int>() - 4000;
+    const auto& a2 = closed["track"]["StationTrack"][1];
+    ASSERT_EQ(a2["name"], "A2");
+    const int section = a2["links"][1].get<int>() - 4000;
     const auto& e = closed["track"]["TrackSection"][section - 1];
     EXPECT_EQ(e["colour"], 14);
     EXPECT_EQ(e["flags"].get<int>() & 0x0800, 0x0800);
-    EXPECT_EQ(a5["entryTime"], closed["run"]["SimClock"].get<int>() + 18000);
+    EXPECT_EQ(a2["entryTime"], closed["run"]["SimClock"].get<int>() + 18000);
     const auto train = Dump("train.json");
     const int slot = train["track"]["StationTrack"][0]["train"];
     std::string number;
@@ -179,13 +179,13 @@ TEST_F(MenuScript, LocalPostCrossingAndStandingTrainMenus) {
     EXPECT_EQ(standing["items"][0], "ZKR.VL.");
 }
 
-// The train route AS -> A5 set by its two clicks: STŮJ puts AS to stop keeping the route,
+// The train route AS -> A2 set by its two clicks: STŮJ puts AS to stop keeping the route,
 // DN clears it again, RC releases it after the short delay (no train in front of AS).
 TEST_F(MenuScript, SignalMenuStopsClearsAndCancels) {
     const std::string menu = "click right 117 166\nclick left ";
     ASSERT_EQ(
         Run("08:00", {},
-            "wait 20\nclick left 117 166\nclick left 205 197\nwait 300\ndump @set.json\n" + menu +
+            "wait 20\nclick left 117 166\nclick left 205 140\nwait 300\ndump @set.json\n" + menu +
                 Item(1) + "\ndump @stop.json\n" + menu + Item(3) + "\ndump @clear.json\n" + menu +
                 Item(2) + "\ndump @cancel.json\nwait 60\ndump @released.json\n"),
         0);

@@ -46,11 +46,12 @@ extras=$(field "$report" extraTrainsHandedOver)
 entered=$(field "$report" timetableTrainsEntered)
 entered_extras=$(field "$report" extraTrainsEntered)
 [ "$entered_extras" -ge 1 ] || fail "no extra train entered"
-# The dispatcher routes the trains in, through and out: the first hours' timetable trains
-# enter before the single-track line jams on trains that end at its stations.
-[ "$entered" -ge 5 ] || fail "only $entered timetable trains entered"
+# The dispatcher routes the trains in, through and out: on a working day the timetable's
+# first five hours run (33 trains enter, 26 leave) before the light engines that end at
+# Dubnice stand as locomotives on both its main tracks, which only shunting clears.
+[ "$entered" -ge 28 ] || fail "only $entered timetable trains entered"
 left=$(field "$report" trainsLeftArea)
-[ "$left" -ge 2 ] || fail "only $left trains left the area"
+[ "$left" -ge 22 ] || fail "only $left trains left the area"
 [ "$(field "$state" releasedTrains)" -eq "$entered" ] || fail "the dump counts otherwise"
 [ "$(field "$state" releasedExtraTrains)" -eq "$entered_extras" ] ||
   fail "the dump counts other extra trains"
@@ -59,3 +60,22 @@ lines=$(grep -a -c '>VL\.[^ ]* VSTUPUJE ZE ST\.' "$work/denik.txt" || true)
   fail "$lines diary lines for $((entered + entered_extras)) trains that entered"
 echo "whole day: $handed timetable and $extras extra trains handed over," \
   "$entered and $entered_extras entered"
+
+# On a Sunday the light engines to Dubnice do not run: the whole day flows, every timetable
+# train handed over enters, and at midnight no train waits but the last one that ends at
+# Kamenná Lhota.
+sunday=$work/sunday
+mkdir "$sunday"
+cp "$data"/* "$sunday"/
+"$sim" --dir "$sunday" --seed 7 --day 7 --start 03:30 --set SpinEdit2=3 --set SpinEdit3=3 \
+  --until 23:59:59 --auto --check --report "$sunday/day.json" >/dev/null
+grep -q '"timetableTrainsNotEntered": \[\]' "$sunday/day.json" ||
+  fail "on Sunday timetable trains did not enter: $(tr -d '\n' <"$sunday/day.json" |
+    grep -o '"timetableTrainsNotEntered": \[[^]]*\]')"
+sunday_entered=$(field "$sunday/day.json" timetableTrainsEntered)
+sunday_left=$(field "$sunday/day.json" trainsLeftArea)
+[ "$sunday_entered" -ge 85 ] && [ "$sunday_left" -ge 85 ] ||
+  fail "on Sunday $sunday_entered timetable trains entered and $sunday_left left"
+[ "$(grep -c '"signal":' "$sunday/day.json")" -le 2 ] ||
+  fail "on Sunday trains still wait at midnight"
+echo "Sunday: $sunday_entered timetable trains entered, $sunday_left trains left"

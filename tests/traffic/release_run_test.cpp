@@ -29,18 +29,25 @@ TEST(ReleaseRun, AQuarterOfAnHourOfTheDeliveredDayReleasesItsTrainsAtThePanelsFr
     const int lastExtra = d["timetable"]["results"]["extraTrainClock"].get<int>();
     EXPECT_GE(lastExtra, 1000);
     EXPECT_LE(lastExtra, d["run"]["SimClock"].get<int>());
-    EXPECT_GE(traffic["releasedExtraTrains"].get<int>(), 2);
-    EXPECT_LE(traffic["releasedExtraTrains"].get<int>(), 4);
+    // Each of them enters, or is refused at its neighbour station by the dispatcher.
+    const int extras =
+        traffic["releasedExtraTrains"].get<int>() + d["autoDispatcher"]["offersRefused"].get<int>();
+    EXPECT_GE(extras, 2);
+    EXPECT_LE(extras, 4);
     EXPECT_TRUE(traffic["releaseStarted"].get<bool>());
     EXPECT_EQ(traffic["clockDay"], 0);
     const std::string diary = test::ReadFile(dir / "denik.txt");
     // Handed to Lipník as the release starts, it enters with the dispatcher's consent.
     EXPECT_NE(diary.find(">VL.3618 VSTUPUJE ZE ST.LIP ZPOZDENI 0 MIN."), std::string::npos)
         << diary;
-    // Due at 12:20, handed to Ostrovec five minutes before, it waits in the queue there
-    // while the extra train before it runs in over the line's first blocks.
-    const auto& ostrovec = d["track"]["NeighbourStation"][2];
-    EXPECT_EQ(ostrovec["entries"][0].get<std::string>().substr(0, 10), " 3617 1220");
+    // Due at 12:20 and handed to Ostrovec five minutes before, it comes in with consent;
+    // the extra train queued before it is refused, as Hradečná has no free track long
+    // enough for it behind the single track.
+    EXPECT_NE(diary.find(">VL.3617 VSTUPUJE ZE ST.OST ZPOZDENI 0 MIN."), std::string::npos)
+        << diary;
+    EXPECT_GE(d["autoDispatcher"]["offersRefused"].get<int>(), 1);
+    for (const auto& entry : d["track"]["NeighbourStation"][2]["entries"])
+        EXPECT_NE(entry.get<std::string>().substr(0, 5), "58005");
 }
 
 }  // namespace

@@ -202,11 +202,21 @@ TEST(StartOfTraffic, TheFirstTrainOfADirectionTakesItsFirstTrack) {
             const char digit = name.back();
             const char first = direction == "L" ? '1' : '2';
             // A station without a track of the first number (the loops L1 and P1 of
-            // Hradečná) goes on in the order.
+            // Hradečná), or whose first track does not take the train's entry and end
+            // letters (the branch trains of Zálesná Ves at Kamenná Lhota), goes on in the
+            // order.
+            const auto takes = [&](const std::string& allowed) {
+                for (const std::size_t at : {std::size_t{15}, std::size_t{16}}) {
+                    const char c = line->second.size() > at ? line->second[at] : ' ';
+                    if (c != ' ' && allowed.find(c) == std::string::npos) return false;
+                }
+                return true;
+            };
             bool hasFirst = false;
             for (const auto& other : tracks) {
                 const std::string n = other["name"];
-                hasFirst = hasFirst || (n.substr(0, 1) == name.substr(0, 1) && n.back() == first);
+                hasFirst = hasFirst || (n.substr(0, 1) == name.substr(0, 1) && n.back() == first &&
+                                        takes(other["text195"].get<std::string>()));
             }
             if (!hasFirst) continue;
             SCOPED_TRACE(start + " " + name);

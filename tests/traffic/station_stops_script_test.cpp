@@ -50,14 +50,17 @@ TEST(StationStopsScript, TrainsStopCountDownAndLeaveOnTime) {
                         "click left 636 135\nclick left 544 140\n"
                         "until 06:15:30\n" +
                         dump("d.json") + "until 06:19:30\n" + dump("e.json") +
-                        // 902 from Lipník over an entry route into A3, the track where the
-                        // branch trains from Zálesná Ves end: the wrong way for 902.
+                        // 3904 on A3 towards Zálesná Ves, route AS3 onto the branch, so
+                        // that A3 is free; then 902 from Lipník over an entry route into
+                        // A3, the track where the branch trains from Zálesná Ves end: the
+                        // wrong way for 902.
+                        "click left 212 185\nclick left 280 178\n"
                         "until 06:33:00\ntrain 902 AT 3001\nclick left 97 166\nclick left 194 178\n"
                         "until 06:39:10\n" +
                         dump("f.json") + "until 06:40:30\n" + dump("g.json") + "until 07:10:00\n" +
                         dump("h.json"));
     // The start places a few standing trains and every departure draws its start wait: with
-    // seed 2 A3 stays free for 902 and 3703 leaves within its minute.
+    // seed 2 3904 leaves A3 before 902 comes and 3703 leaves within its minute.
     ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--no-data-check", "--seed", "2", "--day", "3",
                       "--start", "06:10", "--set", "CheckBox6=0", "--script", script}),
               kExitOk);

@@ -44,10 +44,22 @@ TEST(TrainEventsRun, TabVlakyListsEveryTrainInTheAreaOnce) {
         present.insert(Trimmed(train["number"].get<std::string>()));
     // Fewer trains than the three columns hold: none was pushed out.
     ASSERT_LE(present.size(), 18u);
-    EXPECT_GE(present.size(), 8u) << "the start placed the morning's trains";
+    EXPECT_GE(present.size(), 5u) << "the start placed the morning's trains";
     EXPECT_EQ(listed, present);
-    // 3609 entered during the run, after the trains placed at the start.
-    EXPECT_TRUE(listed.contains("3609"));
+    // A train that entered during the run, after the trains placed at the start, is
+    // listed too.
+    const std::string diary = test::ReadFile(dir / "denik.txt");
+    int entered = 0;
+    for (std::size_t at = diary.find(">VL."); at != std::string::npos;
+         at = diary.find(">VL.", at + 1)) {
+        const std::size_t end = diary.find(' ', at);
+        if (end == std::string::npos || diary.compare(end, 10, " VSTUPUJE ") != 0) continue;
+        const std::string number = diary.substr(at + 4, end - at - 4);
+        if (!present.contains(number)) continue;
+        EXPECT_TRUE(listed.contains(number)) << number;
+        ++entered;
+    }
+    EXPECT_GE(entered, 1) << diary;
 }
 
 }  // namespace

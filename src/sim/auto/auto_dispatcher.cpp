@@ -8,11 +8,14 @@
 #include "base/object_code.h"
 #include "base/sim.h"
 #include "base/text.h"
+#include "commands/info_lines.h"
 #include "interlocking/command_stack.h"
 #include "interlocking/interlocking_state.h"
 #include "interlocking/route_search.h"
 #include "interlocking/selection.h"
+#include "layout/topology_reader.h"
 #include "layout/track_model.h"
+#include "shell/keys.h"
 #include "shell/main_window.h"
 #include "traffic/timetable_text.h"
 #include "trains/train_movement.h"
@@ -225,36 +228,54 @@ int StackTotal(const Sim& sim) {
     return total;
 }
 
-// Whether the track waits for a train that is still to come: the train it expects is in
-// the table and stands on no station track (a train that has arrived elsewhere or gone
-// leaves the mark behind, and it holds nothing).
-bool AwaitsTrain(const Sim& sim, const StationTrack& t) {
-    const auto expected = t.Get(ST::ExpectedTrain);
-    if (expected == 0) return false;
-    const TrainRecord* r = FindTrain(sim, static_cast<int>(expected));
-    if (r == nullptr || SlotFree(*r)) return false;
-    for (std::size_t n = 1; n <= sim.track.stationTracks.Count(); ++n)
-        if (sim.track.stationTracks[static_cast<std::int64_t>(n)].Get(ST::Train) == expected)
-            return false;
-    return true;
+// Whether the track waits for a train other than `train`: a route to it is set, or waits
+// on a stack (the expected-train mark alone says nothing: a train whose route to the track
+// was given up, or that has run through, leaves it behind).
+bool AwaitsTrain(const Sim& sim, int track, int train) {
+    const int code = 5000 + track;
+    const auto endsHere = [code](std::string_view text) {
+        const std::vector<int> codes = CodesOf(text.substr(0, text.size() / 4 * 4));
+        return std::find(codes.begin(), codes.end(), code) != codes.end();
+    };
+    for (const RouteSlot& slot : sim.interlocking.routes.train)
+        if (slot.text != "*" && slot.train != train && endsHere(slot.text)) return true;
+    for (std::size_t n = 1; n <= sim.track.stations.Count(); ++n) {
+        const Station& station = sim.track.stations[static_cast<std::int64_t>(n)];
+        for (int e = 1; e <= StackCount(station); ++e)
+            if (endsHere(ReadStackEntry(station, e).slots[0])) return true;
+    }
+    return false;
 }
 
-// Whether station `letter` of the area has a track free for the train when it arrives:
-// long enough, holding no train, not waiting for another one, and not wanted by the trains
-// already running towards the station on its other lines (`line` is the one the train
-// takes). A station outside the area (a neighbour) takes every train.
-bool RoomAt(const Sim& sim, char letter, int length, int line) {
-    int incoming = 0;
-    for (std::size_t n = 1; n <= sim.track.lineTracks.Count(); ++n) {
-        const LineTrack& k = sim.track.lineTracks[static_cast<std::int64_t>(n)];
-        const std::string name = k.Text(LT::Stations);
-        if (static_cast<int>(n) == line || name.size() < 3) continue;
-        // A line running "L" leads its trains to its first station, else to its third.
-        const bool runsL = (k.Get(LT::State) & kLineDirection) != 0;
-        if ((runsL ? name[0] : name[2]) == letter)
-            incoming += static_cast<int>(k.Get(LT::TrainCount));
+// The home signal of station `letter` at the end of line track `line`: the one whose
+// track in front is the line track. 0 when none.
+int HomeSignalOf(const Sim& sim, char letter, int line) {
+    for (std::size_t n = 1; n <= sim.track.signals.Count(); ++n) {
+        const Signal& s = sim.track.signals[static_cast<std::int64_t>(n)];
+        if (StationLetterOf(s) == letter && FirstLinkInDirection(s) == 6000 + line)
+            return static_cast<int>(n);
     }
-    int free = 0;
+    return 0;
+}
+
+bool Reaches(Sim& sim, AutoDispatcher& d, int signal, int track) {
+    if (signal == 0) return false;
+    const std::vector<ReachableTarget>& targets = ReachableFrom(sim, d, signal);
+    return std::any_of(targets.begin(), targets.end(),
+                       [track](const ReachableTarget& t) { return t.target == 5000 + track; });
+}
+
+// Whether station `letter` of the area has a track free for the train when it arrives by
+// line track `line`: long enough, holding no train, not waiting for another one, reached
+// from the line's home signal, and not wanted by the trains already running towards the
+// station on its other lines (a train counts only when its own home signal reaches one of
+// those tracks too); with `ownLine` the trains on the train's own line count as well. A
+// station outside the area (a neighbour) takes every train.
+bool RoomAt(Sim& sim, AutoDispatcher& d, char letter, int length, int line, int train,
+            bool ownLine) {
+    if (sim.track.FindStation(letter) == nullptr) return true;
+    const int home = HomeSignalOf(sim, letter, line);
+    std::vector<int> free;
     bool station = false;
     for (std::size_t n = 1; n <= sim.track.stationTracks.Count(); ++n) {
         const StationTrack& t = sim.track.stationTracks[static_cast<std::int64_t>(n)];
@@ -262,13 +283,36 @@ bool RoomAt(const Sim& sim, char letter, int length, int line) {
         if (name.empty() || name.front() != letter) continue;
         station = true;
         const TrackSection* section = SectionOf(sim, t);
-        if (section == nullptr || section->Get(TS::Length) - 2 < length) continue;
+        if (section == nullptr || section->Get(TS::Length) < length) continue;
         if (Trim(t.Text(ST::Text195)).empty()) continue;
-        if (t.Get(ST::Train) == 0 && Trim(t.Text(ST::Marks)).empty() && !AwaitsTrain(sim, t))
-            ++free;
+        if (t.Get(ST::Train) == 0 && Trim(t.Text(ST::Marks)).empty() &&
+            !AwaitsTrain(sim, static_cast<int>(n), train) &&
+            (home == 0 || Reaches(sim, d, home, static_cast<int>(n))))
+            free.push_back(static_cast<int>(n));
     }
-    return !station || free > incoming;
+    if (!station) return true;
+    int incoming = 0;
+    for (std::size_t n = 1; n <= sim.track.lineTracks.Count(); ++n) {
+        const LineTrack& k = sim.track.lineTracks[static_cast<std::int64_t>(n)];
+        const std::string name = k.Text(LT::Stations);
+        const int index = static_cast<int>(n);
+        if ((index == line && !ownLine) || name.size() < 3) continue;
+        // A line running "L" leads its trains to its first station, else to its third.
+        const bool runsL = (k.Get(LT::State) & kLineDirection) != 0;
+        if ((runsL ? name[0] : name[2]) != letter || k.Get(LT::TrainCount) == 0) continue;
+        const int theirs = HomeSignalOf(sim, letter, index);
+        const bool competes =
+            index == line || theirs == 0 || std::any_of(free.begin(), free.end(), [&](int track) {
+                return Reaches(sim, d, theirs, track);
+            });
+        if (competes) incoming += static_cast<int>(k.Get(LT::TrainCount));
+    }
+    return static_cast<int>(free.size()) > incoming;
 }
+
+// How far (units of 10 m) a train that runs through a station may stand out over the
+// sections before the through track it is routed onto.
+constexpr int kPassingOverhang = 5;
 
 void Hold(AutoDispatcher& d, const Sim& sim, int signal, int train, const std::string& reason) {
     auto [it, fresh] = d.held.try_emplace(signal);
@@ -405,7 +449,8 @@ int WaysOut(Sim& sim, AutoDispatcher& dispatcher, int track) {
     return ways;
 }
 
-bool TrackLeadsTo(Sim& sim, AutoDispatcher& dispatcher, int track, char here, char next) {
+bool TrackLeadsTo(Sim& sim, AutoDispatcher& dispatcher, int track, char here, char next,
+                  char direction) {
     for (std::size_t n = 1; n <= sim.track.signals.Count(); ++n) {
         const Signal& s = sim.track.signals[static_cast<std::int64_t>(n)];
         const int from = FirstLinkInDirection(s);
@@ -414,7 +459,8 @@ bool TrackLeadsTo(Sim& sim, AutoDispatcher& dispatcher, int track, char here, ch
         for (const ReachableTarget& t : ReachableFrom(sim, dispatcher, static_cast<int>(n))) {
             if (KindOf(t.target) != CodeKind::kLineTrack) continue;
             const LineTrack* k = sim.track.lineTracks.Find(IndexOf(t.target));
-            if (k != nullptr && LineJoins(*k, here, next)) return true;
+            if (k != nullptr && LineJoins(*k, here, next) && LineOfDirection(*k, direction))
+                return true;
         }
     }
     return false;
@@ -459,16 +505,21 @@ std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int
             }
             if (platform && (st->Get(ST::Flags) & kTrackStopping) == 0) continue;
             // A track with no way on towards the next station would hold the train for good.
-            if (next != ' ' && !TrackLeadsTo(sim, dispatcher, IndexOf(t.target), here, next)) {
+            if (next != ' ' &&
+                !TrackLeadsTo(sim, dispatcher, IndexOf(t.target), here, next, direction)) {
                 if (reason.empty()) reason = std::string("žádná kolej s odjezdem do ") + next;
                 continue;
             }
-            if (section->Get(TS::Length) - 2 < length) {
+            // A train that runs through without a stop may stand out a little over the
+            // sections before a through track (the longest trains of the day are a few
+            // metres longer than any track of the crossing stations).
+            const int overhang = next != ' ' && !calls && ThroughTrack(*st) ? kPassingOverhang : 0;
+            if (section->Get(TS::Length) + overhang < length) {
                 if (reason.empty()) reason = "žádná dost dlouhá volná kolej";
                 continue;
             }
             if (st->Get(ST::Train) != 0 || !Trim(st->Text(ST::Marks)).empty() ||
-                AwaitsTrain(sim, *st)) {
+                AwaitsTrain(sim, IndexOf(t.target), train)) {
                 continue;
             }
             candidates.push_back(&t);
@@ -493,10 +544,13 @@ std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int
             reason = platform ? "žádná volná kolej u nástupiště" : "žádná volná kolej";
     } else {
         const char next = NextStationOf(text, here);
-        // The track of the train's direction first; the other track of a double line when
-        // the train's own cannot be reached from here (the line lets it run the other way
-        // only while it is free to turn, which the route check asks).
+        // The track of the train's direction; the other track of a double line only when
+        // the train's own cannot be reached from here at all (the line lets it run the other
+        // way only while it is free to turn, which the route check asks). A train sent the
+        // wrong way while its own track is busy finds no home signal at the far end and
+        // stands there for good.
         for (const bool own : {true, false}) {
+            if (!own && !candidates.empty()) break;
             for (const ReachableTarget& t : targets) {
                 if (KindOf(t.target) != CodeKind::kLineTrack) continue;
                 const LineTrack* k = sim.track.lineTracks.Find(IndexOf(t.target));
@@ -515,8 +569,12 @@ std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int
             const std::string name = sim.track.lineTracks[IndexOf(t->target)].Text(LT::Stations);
             return name.size() >= 3 && name[1] == ' ';
         };
+        // A train that passes the next station without a stop may stand out a little
+        // over the sections before its through track there.
+        const bool passesNext = DwellAt(text, next) == 0 && TextAt(text, train_text::kEnd) != next;
         if (!candidates.empty() && single(candidates.front()) &&
-            !RoomAt(sim, next, length, IndexOf(candidates.front()->target))) {
+            !RoomAt(sim, dispatcher, next, passesNext ? length - kPassingOverhang : length,
+                    IndexOf(candidates.front()->target), train, false)) {
             reason = std::string("v ") + next + " není volná kolej";
             candidates.clear();
         }
@@ -530,7 +588,25 @@ std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int
     return std::nullopt;
 }
 
-bool ConsentWanted(const Sim& sim, int station) {
+namespace {
+
+// Whether the station that the neighbour's line leads to can take the offered train: a
+// train let onto a single track must find room there, or it meets the trains that wait
+// there to come out the other way face to face. A double line always can.
+bool RoomForOffer(Sim& sim, AutoDispatcher& d, const NeighbourStation& b, int line) {
+    const LineTrack& k = sim.track.lineTracks[line];
+    const std::string name = k.Text(LT::Stations);
+    if (name.size() < 3 || name[1] != ' ') return true;
+    const bool atLast = (b.Get(NS::Flags) & kNeighbourDirection) != 0;
+    const char letter = atLast ? name[0] : name[2];
+    const std::string offered = b.Text(NS::Entries, 0);
+    const int length = static_cast<int>(TextToNumber(TextPart(offered, 25, 26)));
+    return RoomAt(sim, d, letter, length, line, 0, true);
+}
+
+}  // namespace
+
+bool ConsentWanted(Sim& sim, AutoDispatcher& d, int station) {
     const NeighbourStation* b = sim.track.neighbourStations.Find(station);
     if (b == nullptr || (b->Get(NS::Flags) & kOfferShown) == 0) return false;
     const LineTrack* k = sim.track.lineTracks.Find(b->Get(NS::LineTrack));
@@ -547,7 +623,55 @@ bool ConsentWanted(const Sim& sim, int station) {
         const LineBlock* block = sim.track.lineBlocks.Find(i);
         if (block == nullptr || !(StateColour::Free == block->Get(LB::Colour))) return false;
     }
-    return true;
+    return RoomForOffer(sim, d, *b, static_cast<int>(b->Get(NS::LineTrack)));
+}
+
+bool RefusalWanted(Sim& sim, AutoDispatcher& d, int station) {
+    const NeighbourStation* b = sim.track.neighbourStations.Find(station);
+    if (b == nullptr || (b->Get(NS::Flags) & kOfferShown) == 0) return false;
+    const std::string offered = b->Text(NS::Entries, 0);
+    if (TextAt(offered, train_text::kTime) != '9') return false;
+    const Station* end = sim.track.FindStation(TextAt(offered, train_text::kEnd));
+    if (end != nullptr && UnderControl(*end)) return true;
+    const LineTrack* k = sim.track.lineTracks.Find(b->Get(NS::LineTrack));
+    return k != nullptr && !RoomForOffer(sim, d, *b, static_cast<int>(b->Get(NS::LineTrack)));
+}
+
+ClickPoint RefusalPoint(const Sim& sim, int station) {
+    const NeighbourStation* b = sim.track.neighbourStations.Find(station);
+    if (b == nullptr) return {};
+    // Inside the "N" field: strictly between x + 49 and x + 56, y + 3 and y + 11.
+    return {static_cast<int>(b->Get(NS::X)) + 52, static_cast<int>(b->Get(NS::Y)) + 7};
+}
+
+bool LightEngineDone(const Sim& sim, int track) {
+    const StationTrack* t = sim.track.stationTracks.Find(track);
+    if (t == nullptr) return false;
+    const TrainRecord* r = FindTrain(sim, static_cast<int>(t->Get(ST::Train)));
+    if (r == nullptr || SlotFree(*r)) return false;
+    const std::string text = r->Text(TF::Text);
+    const std::string name = t->Text(ST::Name);
+    if (text.empty() || text.front() != '7' || name.empty()) return false;
+    const std::vector<Call> calls = Itinerary(text);
+    if (calls.empty() || calls.back().station != name.front()) return false;
+    const TrackSection* section = SectionOf(sim, *t);
+    return section != nullptr && StateColour::Occupied == section->Get(TS::Colour) &&
+           (section->Get(TS::Flags) & kSectionTrainRoute) == 0 &&
+           NextStationOf(text, name.front()) == ' ';
+}
+
+bool ChangeLightEngineByKey(Sim& sim, int track) {
+    const StationTrack* t = sim.track.stationTracks.Find(track);
+    if (t == nullptr) return false;
+    const auto train = t->Get(ST::Train);
+    // The number box of the track: x - 1 < px < x + 25, y - 3 < py < y + 6.
+    const ClickPoint p{static_cast<int>(t->Get(ST::X)) + 12, static_cast<int>(t->Get(ST::Y)) + 1};
+    if (StationTrackAt(sim, p.x, p.y) != track) return false;
+    const ClickPoint before{sim.mouse.x, sim.mouse.y};
+    PaintBox1MouseMove(sim, p.x, p.y);
+    CtiKlavesnici(sim, vk::F8, 0);
+    PaintBox1MouseMove(sim, before.x, before.y);
+    return sim.track.stationTracks[track].Get(ST::Train) != train;
 }
 
 ClickPoint ConsentPoint(const Sim& sim, int station) {
@@ -643,9 +767,23 @@ void AutoDispatchStep(Sim& sim, AutoDispatcher& d) {
         return;
     DropStuckEntries(sim, d);
 
+    // A light engine at the end of its trip stands on as a locomotive: the track is free
+    // for the next train once the locomotive is shunted off.
+    for (std::size_t n = 1; n <= sim.track.stationTracks.Count(); ++n) {
+        const int track = static_cast<int>(n);
+        if (LightEngineDone(sim, track) && ChangeLightEngineByKey(sim, track)) ++d.enginesChanged;
+    }
+
     for (std::size_t n = 1; n <= sim.track.neighbourStations.Count(); ++n) {
         const int b = static_cast<int>(n);
-        if (!ConsentWanted(sim, b)) continue;
+        if (RefusalWanted(sim, d, b)) {
+            const ClickPoint p = RefusalPoint(sim, b);
+            if (SignalAt(sim, p.x, p.y) != 0 || ShuntSignalAt(sim, p.x, p.y) != 0) continue;
+            Click(sim, kButtonLeft, p);
+            ++d.offersRefused;
+            continue;
+        }
+        if (!ConsentWanted(sim, d, b)) continue;
         const ClickPoint p = ConsentPoint(sim, b);
         if (SignalAt(sim, p.x, p.y) != 0 || ShuntSignalAt(sim, p.x, p.y) != 0) continue;
         Click(sim, kButtonLeft, p);
@@ -685,6 +823,8 @@ void AutoDispatcherToJson(const Sim& sim, const AutoDispatcher& d, nlohmann::jso
     out["selectionsRefused"] = d.selectionsRefused;
     out["consentsGiven"] = d.consentsGiven;
     out["entriesDeleted"] = d.entriesDeleted;
+    out["offersRefused"] = d.offersRefused;
+    out["enginesChanged"] = d.enginesChanged;
     nlohmann::json pushed = nlohmann::json::array();
     for (const auto& [signal, since] : d.pushed)
         pushed.push_back({{"signal", signal}, {"since", since}});

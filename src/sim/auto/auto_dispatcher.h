@@ -55,6 +55,8 @@ struct AutoDispatcher {
     int routesSelected = 0;     // selections pushed onto a stack
     int selectionsRefused = 0;  // selections the desk did not take
     int consentsGiven = 0;
+    int offersRefused = 0;   // unscheduled trains that would end in the area
+    int enginesChanged = 0;  // light engines turned into standing locomotives
 };
 
 // Clock units between two looks at the desk (two simulated seconds).
@@ -80,9 +82,12 @@ std::string WaitingReason(Sim& sim, const AutoDispatcher& dispatcher, int signal
 // The routes from the signal that the route search finds (cached in the dispatcher).
 const std::vector<ReachableTarget>& ReachableFrom(Sim& sim, AutoDispatcher& dispatcher, int signal);
 
-// Whether a train on station track `track` (index) of station `here` can leave it by a
-// route towards `next`: a signal at the track's end leads onto a line track to `next`.
-bool TrackLeadsTo(Sim& sim, AutoDispatcher& dispatcher, int track, char here, char next);
+// Whether a train of `direction` on station track `track` (index) of station `here` can
+// leave it by a route towards `next`: a signal at the track's end leads onto a line track
+// to `next` that carries trains of that direction (a double line's other track has no home
+// signal for them at its far end).
+bool TrackLeadsTo(Sim& sim, AutoDispatcher& dispatcher, int track, char here, char next,
+                  char direction);
 
 // How many routes lead from the ends of station track `track` (index) onto line tracks.
 int WaysOut(Sim& sim, AutoDispatcher& dispatcher, int track);
@@ -93,14 +98,30 @@ std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int
                                        std::string& reason);
 
 // Whether the dispatcher consents to the offer of neighbour station `station` (index):
-// it shows an offer and the two blocks of its line track nearest to it are free.
-bool ConsentWanted(const Sim& sim, int station);
+// it shows an offer, the two blocks of its line track nearest to it are free, and over a
+// single track the station it leads to has a free track long enough for the train.
+bool ConsentWanted(Sim& sim, AutoDispatcher& dispatcher, int station);
 // Where the consent field of the station's offer is clicked.
 struct ClickPoint {
     int x = 0;
     int y = 0;
 };
 ClickPoint ConsentPoint(const Sim& sim, int station);
+
+// Whether the dispatcher refuses the offer of the neighbour station: an unscheduled train
+// that would end at a station of the area (nothing would take it away again), or that the
+// station behind a single track has no room for (the timetable trains queued behind it
+// would wait for it); a refused unscheduled train is dropped from the queue. Where the
+// refusal field is clicked.
+bool RefusalWanted(Sim& sim, AutoDispatcher& dispatcher, int station);
+ClickPoint RefusalPoint(const Sim& sim, int station);
+
+// Whether the train on station track `track` (index) is a light engine trip standing at
+// the last station of its way, ready to be turned into a standing locomotive; and the
+// key (F8 with the pointer on the track's number box) that turns it. True when the track
+// records no train any more.
+bool LightEngineDone(const Sim& sim, int track);
+bool ChangeLightEngineByKey(Sim& sim, int track);
 
 // Selects the route by clicking the signal and the end element; true when the selection
 // went onto a stack.
