@@ -158,7 +158,7 @@ void FindLocomotiveTrip(Sim& sim, char destination) {
     }
     const char station = TimetableStation(sim, StationOfTrack(*k));
     const char d = TimetableStation(sim, destination);
-    const TimetableLoadResults& r = sim.timetable.results;
+    TimetableLoadResults& r = sim.timetable.results;
     const auto count = static_cast<std::int32_t>(sim.timetable.file.LineCount());
     const bool onDemandLines = r.firstOnDemandLine != 0;
     if (onDemandLines &&
@@ -168,12 +168,12 @@ void FindLocomotiveTrip(Sim& sim, char destination) {
     for (int pass = 1; pass <= 4; ++pass) {
         const bool inside = pass <= 2;
         const std::int32_t start =
-            inside && onDemandLines ? traffic.onDemandCursor : traffic.unscheduledCursor + 1;
+            inside && onDemandLines ? traffic.onDemandCursor : r.unscheduledCursor + 1;
         const int line = QualifyingLine(
             sim, start, inside ? Source::InsideArea : Source::FromOutside, station, d);
         if (line < 0) {
             if (pass == 1 && onDemandLines) traffic.onDemandCursor = r.firstOnDemandLine;
-            if (pass == 3) traffic.unscheduledCursor = r.scheduledEnd;
+            if (pass == 3) r.unscheduledCursor = r.scheduledEnd;
             continue;
         }
         const std::string text = TripText(
@@ -182,7 +182,7 @@ void FindLocomotiveTrip(Sim& sim, char destination) {
         if (inside) {
             traffic.onDemandCursor = line + 1 < count ? line + 1 : r.firstOnDemandLine;
         } else {
-            traffic.unscheduledCursor = line;
+            r.unscheduledCursor = line;
         }
         EndAwaiting(sim);
         return;

@@ -62,6 +62,7 @@ void TimetableToJson(const Sim& sim, nlohmann::json& out) {
         {"unscheduledEnteringCount", r.unscheduledEnteringCount},
         {"announcementCursor", r.announcementCursor},
         {"extraTrainClock", r.extraTrainClock},
+        {"unscheduledCursor", r.unscheduledCursor},
     };
     out["cursor"] = r.nextTrainCursor;
     out["index"] = nlohmann::json::array();

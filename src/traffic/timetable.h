@@ -73,6 +73,7 @@ struct TimetableLoadResults {
     std::int32_t nextTrainCursor = 0;
     std::int32_t announcementCursor = 0;  // the line from which delay announcements go on
     std::int32_t extraTrainClock = 0;     // SimClock of the last extra train
+    std::int32_t unscheduledCursor = 0;   // the line from which on-demand trips are searched
 };
 
 // One entry of the locomotive list "HDKV" + area + ".TXT".

@@ -12,7 +12,6 @@
 #include "traffic/start_of_traffic.h"
 #include "traffic/time_arithmetic.h"
 #include "traffic/timetable_text.h"
-#include "traffic/traffic_state.h"
 
 namespace kelvor {
 
@@ -416,7 +415,7 @@ bool LoadTimetable(Sim& sim) {
     }
     r.announcementCursor = 0;
     r.extraTrainClock = -sim.run.ExtraTrainInterval;
-    sim.traffic.unscheduledCursor = r.scheduledEnd;
+    r.unscheduledCursor = r.scheduledEnd;
     return true;
 }
 

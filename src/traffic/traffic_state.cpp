@@ -29,7 +29,6 @@ constexpr auto kTrafficStateVars = std::to_array<StateVar<TrafficState>>({
     Var<&TrafficState::pendingLocomotiveTrip>("pendingLocomotiveTrip"),
     Var<&TrafficState::locomotiveDestinationAwaited>("locomotiveDestinationAwaited"),
     Var<&TrafficState::onDemandCursor>("onDemandCursor", kSurvives),
-    Var<&TrafficState::unscheduledCursor>("unscheduledCursor"),
 });
 
 }  // namespace

@@ -52,12 +52,11 @@ struct TrafficState {
     // Locomotive trips on demand: the StationTrack whose locomotive waits for the click on
     // its destination station (0 = none) and whether that click is awaited; the line from
     // which the trips that start inside the area are searched (0 = from the first such
-    // line; it runs on from run to run); the line after which the trips that enter from
-    // outside are searched, which the load sets to the scheduled end.
+    // line; it runs on from run to run). The cursor of the trips that enter from outside is
+    // one of the timetable's load results.
     std::uint16_t pendingLocomotiveTrip = 0;
     bool locomotiveDestinationAwaited = false;
     std::int32_t onDemandCursor = 0;
-    std::int32_t unscheduledCursor = 0;
 };
 
 // The run variables above (traffic/traffic_state.cpp); a member's initializer is its start

@@ -117,14 +117,14 @@ TEST_F(LocomotiveTrips, EveryRequestTakesTheNextTripUntilNoneIsLeft) {
     EXPECT_EQ(Number(first), "73001");
     EXPECT_EQ(Number(second), "73003");
     EXPECT_EQ(Number(third), "72001") << "the trip from the line, from Hradečná";
-    EXPECT_EQ(sim.traffic.unscheduledCursor, 124);
+    EXPECT_EQ(sim.timetable.results.unscheduledCursor, 124);
     sim.display.messages.lines[0].clear();
     // From Hradečná all three run already.
     Send(fourth, 'A');
     EXPECT_EQ(Message(), "VHODNÁ TRASA NEBYLA NALEZENA.");
     EXPECT_EQ(TrainOn(fourth), 0);
     EXPECT_EQ(Track(fourth).Text(ST::Marks), "*=?????") << "the locomotive stays";
-    EXPECT_EQ(sim.traffic.unscheduledCursor, sim.timetable.results.scheduledEnd);
+    EXPECT_EQ(sim.timetable.results.unscheduledCursor, sim.timetable.results.scheduledEnd);
 }
 
 TEST_F(LocomotiveTrips, ATripThatReachesTheDestinationBeforeTheStationIsNotTaken) {

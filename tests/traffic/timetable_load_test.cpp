@@ -18,7 +18,6 @@
 #include "traffic/timetable_lint.h"
 #include "traffic/timetable_test_util.h"
 #include "traffic/timetable_text.h"
-#include "traffic/traffic_state.h"
 
 namespace kelvor {
 namespace {
@@ -78,7 +77,7 @@ TEST_F(TimetableLoad, ThePassesCountTheSectionsOfTheFile) {
     EXPECT_EQ(r.firstOnDemandLine, 7);
     EXPECT_EQ(r.onDemandEnteringCount, 1);
     EXPECT_EQ(r.unscheduledEnteringCount, 1);
-    EXPECT_EQ(sim.traffic.unscheduledCursor, 5) << "the trips that enter are searched after it";
+    EXPECT_EQ(r.unscheduledCursor, 5);
     EXPECT_EQ(r.announcementCursor, 0);
     EXPECT_EQ(r.extraTrainClock, -sim.run.ExtraTrainInterval);
     EXPECT_TRUE(sim.timetable.loading);
