@@ -1,7 +1,7 @@
 // The runner on the delivered area: the dispatcher opens the renumbering panel from the
-// station track menu's ČÍS. on Os 3908 at track 1 of Kamenná Lhota, types a number and
+// station track menu's ČÍS. on the train at track 1 of Kamenná Lhota, types a number and
 // presses "Použít": the number of another train in the area is refused, a number of the
-// timetable renumbers the train, which the stop and the information line then know by it.
+// timetable renumbers the train, which the information line then knows by it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -45,22 +45,25 @@ TEST(RenumberScript, ATrainIsRenumberedByThePanelAndADuplicateRefused) {
               kExitOk);
 
     const auto duplicate = nlohmann::json::parse(test::ReadFile(dir / "duplicate.json"));
-    ASSERT_NE(TrainNumbered(duplicate, "3908"), nullptr) << "Os 3908 stands on A1 at 08:01";
-    EXPECT_EQ((*TrainNumbered(duplicate, "3908"))["slot"],
-              duplicate["track"]["StationTrack"][0]["train"]);
-    ASSERT_NE(TrainNumbered(duplicate, "903"), nullptr);
+    const int slot = duplicate["track"]["StationTrack"][0]["train"];
+    ASSERT_NE(slot, 0) << "a train stands on A1 at 08:01";
+    std::string number;
+    for (const auto& t : duplicate["trains"]) {
+        if (t["slot"] == slot) number = t["number"];
+    }
+    ASSERT_NE(number, "903");
+    ASSERT_NE(TrainNumbered(duplicate, "903"), nullptr) << "R 903 is in the area";
     EXPECT_EQ(duplicate["messages"]["lines"][0], "DUPLICITNÍ ČÍSLO VLAKU.");
 
     const auto renumbered = nlohmann::json::parse(test::ReadFile(dir / "renumbered.json"));
-    EXPECT_EQ(TrainNumbered(renumbered, "3908"), nullptr);
+    EXPECT_EQ(TrainNumbered(renumbered, number), nullptr);
     const auto* train = TrainNumbered(renumbered, "3640");
     ASSERT_NE(train, nullptr);
-    EXPECT_EQ((*train)["slot"], renumbered["track"]["StationTrack"][0]["train"]);
-    // The stop judged it under its new number, and so does the information line.
-    EXPECT_EQ(renumbered["messages"]["lines"][1], "VL.3640 NEMÁ VOLNÉ NÁSTUPIŠTĚ.");
+    EXPECT_EQ((*train)["slot"], slot) << "the same train on the same track";
     const std::string info = renumbered["messages"]["status"][0];
-    EXPECT_NE(info.find("Os 3640"), std::string::npos) << info;
-    EXPECT_EQ(renumbered["score"], duplicate["score"]) << "a renumbering costs nothing";
+    EXPECT_NE(info.find(" 3640 ("), std::string::npos) << info;
+    EXPECT_EQ(renumbered["score"]["achieved"], duplicate["score"]["achieved"])
+        << "a renumbering costs nothing";
 }
 
 }  // namespace

@@ -200,7 +200,9 @@ TEST_F(Renumbering, AParkedSetIsRemindedFifteenAndTenMinutesBeforeItsDeparture) 
     int track = 0;
     for (int i = 1; i <= static_cast<int>(sim.track.stationTracks.Count()) && track == 0; ++i) {
         const StationTrack& k = sim.track.stationTracks[i];
-        if (k.Get(ST::Train) == 0 && TrimRight(k.Text(ST::Name)) == "A3") track = i;
+        if (k.Get(ST::Train) == 0 && TrimRight(k.Text(ST::Name)).size() == 2 &&
+            TrimRight(k.Text(ST::Name))[0] == 'A')
+            track = i;
     }
     ASSERT_NE(track, 0);
     std::string text(143, ' ');
@@ -214,6 +216,7 @@ TEST_F(Renumbering, AParkedSetIsRemindedFifteenAndTenMinutesBeforeItsDeparture) 
     sim.trains.table[x].SetChar(TF::LastStation, 'A');
     StationTrack& k = sim.track.stationTracks[track];
     k.SetText(ST::Marks, "#=" + ZeroPadNumber(x, 5));
+    const std::string kol = TrimRight(k.Text(ST::Name)).substr(1);
 
     const auto at = [&](int h, int m) {
         SetStartTime(sim.run, h, m);
@@ -228,14 +231,14 @@ TEST_F(Renumbering, AParkedSetIsRemindedFifteenAndTenMinutesBeforeItsDeparture) 
     at(14, 15);
     ASSERT_EQ(notices(), 1);
     EXPECT_EQ(Utf8FromCp1250(sim.display.messages.notices[0]),
-              "14:15:00 15 MIN. DO ODJ.VL.3650 ZE ST.KLH. SV NA KOL.3");
+              "14:15:00 15 MIN. DO ODJ.VL.3650 ZE ST.KLH. SV NA KOL." + kol);
     EXPECT_EQ(Message(), "") << "not yet in the message line";
     at(14, 16);
     at(14, 19);
     EXPECT_EQ(notices(), 1);
     at(14, 20);
     ASSERT_EQ(notices(), 2);
-    EXPECT_EQ(Message(), "10 MIN. DO ODJ.VL.3650 ZE ST.KLH. SV NA KOL.3");
+    EXPECT_EQ(Message(), "10 MIN. DO ODJ.VL.3650 ZE ST.KLH. SV NA KOL." + kol);
     at(14, 21);
     EXPECT_EQ(notices(), 2);
 
