@@ -139,6 +139,10 @@ TEST(ShuntingScript, ATrainIsParkedAndResumedAndHasNoBankerToDetach) {
     const auto& resumed = *TrainNumbered(d, "3606");
     EXPECT_EQ(resumed["record"]["flags"].get<int>() & 0x20, 0);
     EXPECT_EQ(At(resumed, 28), "F");
+    // The departure is worked out again from the moment the train starts again.
+    EXPECT_GT(TrackNamed(d, "A2")["departureText"].get<std::string>(),
+              TrackNamed(c, "A2")["departureText"].get<std::string>());
+    EXPECT_EQ(TrackNamed(d, "A2")["parkedTrainTimer"], "10");
 }
 
 }  // namespace
