@@ -124,15 +124,13 @@ int ServiceSlotOf(const Sim& sim, char station) {
 void LocomotiveCouplingStep(Sim& sim, int track) {
     StationTrack* s = sim.track.stationTracks.Find(track);
     if (s == nullptr) return;
-    auto marks = ParseOccupancy(s->Text(ST::Marks));
     CouplingTrain c = TrainFor(sim, *s);
-    if (!marks || c.record == nullptr) return;
+    if (c.record == nullptr) return;
     std::string text = c.record->Text(TF::Text);
     if (text.size() < tt::kItinerary - 1) text.resize(tt::kItinerary - 1, ' ');
     const char direction = TextAt(text, tt::kDirection);
     const auto flags = static_cast<std::uint32_t>(c.record->Get(TF::Flags));
     const bool marked = (flags & kTrainTakesWaitingLoco) != 0;
-    const auto at = marks->Train();
     const char station = StationLetter(*s);
 
     // A locomotive at the head of the train. One that the dispatcher has just uncoupled
@@ -140,7 +138,14 @@ void LocomotiveCouplingStep(Sim& sim, int track) {
     // the train) instead of coupling again at once; asked to couple, it couples at once.
     const std::int64_t release = s->Get(ST::ReadyTime);
     const bool released = release <= sim.run.SimClock || release == kNever;
-    if (at && ((TextAt(text, tt::kState2) == 'O' && released) || marked)) {
+    const bool headEngineWanted = (TextAt(text, tt::kState2) == 'O' && released) || marked;
+    // Most trains on most ticks want neither engine: the track's marks are read only
+    // when one of them may couple.
+    if (!headEngineWanted && TextAt(text, tt::kBanking) != station) return;
+    auto marks = ParseOccupancy(s->Text(ST::Marks));
+    if (!marks) return;
+    const auto at = marks->Train();
+    if (at && headEngineWanted) {
         std::optional<std::size_t> item;
         if (direction == 'S' && *at + 1 < marks->items.size() &&
             marks->RightmostVehicle() == *at + 1) {
