@@ -218,11 +218,12 @@ void LocomotiveCouplingStep(Sim& sim, int track) {
 void CouplingStep(Sim& sim, int track) {
     StationTrack* s = sim.track.stationTracks.Find(track);
     if (s == nullptr) return;
-    const int slot = ServiceSlotOf(sim, StationLetter(*s));
     auto marks = ParseOccupancy(s->Text(ST::Marks));
-    if (slot == 0 || !marks || marks->Train()) return;
+    if (!marks || marks->Train()) return;
     const auto g = marks->First(OccupancyKind::Group);
     if (!g) return;
+    const int slot = ServiceSlotOf(sim, StationLetter(*s));
+    if (slot == 0) return;
     const std::int32_t clock = sim.run.SimClock;
 
     // The group couples the vehicles it was sent to, standing beside its engine's end.
