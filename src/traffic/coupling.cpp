@@ -68,6 +68,7 @@ struct CouplingTrain {
     int train = 0;
     TrainRecord* record = nullptr;
     int from = 0;
+    std::string text;  // the train's text as read here
 };
 
 CouplingTrain TrainFor(Sim& sim, const StationTrack& s) {
@@ -76,7 +77,9 @@ CouplingTrain TrainFor(Sim& sim, const StationTrack& s) {
     const bool expected = train == 0;
     if (expected) train = static_cast<int>(s.Get(ST::ExpectedTrain));
     TrainRecord* r = FindTrain(sim, train);
-    if (r == nullptr || SlotFree(*r) || r->Text(TF::Text).empty()) return c;
+    if (r == nullptr || SlotFree(*r)) return c;
+    c.text = r->Text(TF::Text);
+    if (c.text.empty()) return c;
     c.train = train;
     c.record = r;
     if (expected) {
@@ -126,7 +129,7 @@ void LocomotiveCouplingStep(Sim& sim, int track) {
     if (s == nullptr) return;
     CouplingTrain c = TrainFor(sim, *s);
     if (c.record == nullptr) return;
-    std::string text = c.record->Text(TF::Text);
+    std::string text = std::move(c.text);
     if (text.size() < tt::kItinerary - 1) text.resize(tt::kItinerary - 1, ' ');
     const char direction = TextAt(text, tt::kDirection);
     const auto flags = static_cast<std::uint32_t>(c.record->Get(TF::Flags));
@@ -218,7 +221,11 @@ void LocomotiveCouplingStep(Sim& sim, int track) {
 void CouplingStep(Sim& sim, int track) {
     StationTrack* s = sim.track.stationTracks.Find(track);
     if (s == nullptr) return;
-    auto marks = ParseOccupancy(s->Text(ST::Marks));
+    // Only a group couples: a track without its mark is passed over before the marks are
+    // parsed.
+    const std::string marksText = s->Text(ST::Marks);
+    if (marksText.find(static_cast<char>(OccupancyKind::Group)) == std::string::npos) return;
+    auto marks = ParseOccupancy(marksText);
     if (!marks || marks->Train()) return;
     const auto g = marks->First(OccupancyKind::Group);
     if (!g) return;
