@@ -66,6 +66,10 @@ struct UpwardQuestions {
     // Information lines (commands/info_lines.h): the train under a resting pointer shown as
     // the information key shows it; true when there was one.
     bool (*HoverTrainInfo)(Sim& sim, int x, int y) = nullptr;
+    // Locomotive trips on demand (traffic/locomotive_trips.h): whether a locomotive waits
+    // for the click on its destination station, and that click with the station's letter.
+    bool (*LocomotiveDestinationAwaited)(const Sim& sim) = nullptr;
+    void (*FindLocomotiveTrip)(Sim& sim, char destination) = nullptr;
     // The shell's pause (shell/pause.h), toggled around the train list of a station, and
     // its renumbering panel (shell/settings_panel.h) that the station track menu opens for
     // the train on the track: number text, mode character, train reference.

@@ -451,6 +451,14 @@ bool RouteClick(Sim& sim, int type, int x, int y) {
     RouteSelection& sel = Selection(sim);
 
     if (sel.text.empty()) {
+        // A locomotive waiting for its destination takes the station whose label is clicked.
+        if (type == kClickLeft && sim.ask.LocomotiveDestinationAwaited != nullptr &&
+            sim.ask.LocomotiveDestinationAwaited(sim)) {
+            if (const StationLabel label = StationLabelAt(sim, x, y); label.letter != 0) {
+                sim.ask.FindLocomotiveTrip(sim, label.letter);
+                return true;
+            }
+        }
         CancelSelection(sim);
         const bool selected = StartSelection(sim, type, x, y);
         sel.routeKind = sel.elements[0] / 1000;

@@ -8,6 +8,7 @@
 #include "shell/run_variables.h"
 #include "shell/settings_panel.h"
 #include "traffic/entering_trains.h"
+#include "traffic/locomotive_trips.h"
 #include "traffic/route_announcements.h"
 #include "traffic/start_of_traffic.h"
 #include "traffic/timetable_text.h"
@@ -50,6 +51,8 @@ UpwardQuestions ConnectedAnswers() {
     q.ReverseTrain = &ReverseTrain;
     q.DetachBanker = &DetachBanker;
     q.HoverTrainInfo = &HoverTrainInfo;
+    q.LocomotiveDestinationAwaited = &LocomotiveDestinationAwaited;
+    q.FindLocomotiveTrip = &FindLocomotiveTrip;
     // The shell's pause and renumbering panel for the menu actions.
     q.TogglePause = &TogglePause;
     q.OpenRenumberPanel = &OpenRenumberPanel;

@@ -14,7 +14,7 @@
 #include "layout/topology_reader.h"
 #include "shell/driver.h"
 #include "shell/record_choice.h"
-#include "trains/renumber.h"
+#include "traffic/renumber.h"
 
 namespace kelvor {
 

@@ -361,6 +361,13 @@ class RunnerSession {
                 }
                 return;  // one press per pump: its handler changes what comes next
             }
+            if (cmd.op == ScriptOp::Type) {
+                ++next_;
+                if (!sim_.panel.renumberShown || !ChangePanelText(sim_, "Edit1", cmd.text)) {
+                    Fail(cmd, "no renumbering panel is open for 'type " + cmd.text + "'");
+                }
+                continue;
+            }
             if (!Running()) return;
             // The clock stands still in a pause: a wait for it would never end.
             if ((cmd.op == ScriptOp::Wait || cmd.op == ScriptOp::Until) && sim_.run.Paused) {
@@ -431,6 +438,7 @@ class RunnerSession {
                     }
                     break;
                 case ScriptOp::Press:
+                case ScriptOp::Type:
                     break;
             }
             ++next_;
@@ -627,6 +635,8 @@ Script commands, one a line, '#' starts a comment:
                                       0..9, KP0..KP9, KP+, KP-, A..Z, with the
                                       modifiers held (button: a mouse button)
   press CAPTION                       a panel button by its caption
+  type TEXT                           type TEXT into the renumbering panel's
+                                      number box
   release CODE                        cancel the route of signal CODE (1xxx, 2xxx)
                                       with its release delay
   train NUMBER AT CODE                put the timetable's train NUMBER with its head

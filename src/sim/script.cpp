@@ -124,6 +124,10 @@ bool ParseScript(const std::string& fileName, const std::string& contents, Scrip
             cmd.text.erase(0, cmd.text.find_first_not_of(" \t"));
             cmd.text.erase(cmd.text.find_last_not_of(" \t") + 1);
             if (cmd.text.empty()) return fail("press takes a button caption");
+        } else if (op == "type") {
+            cmd.op = ScriptOp::Type;
+            if (w.size() != 2) return fail("type takes one word of text");
+            cmd.text = w[1];
         } else if (op == "release") {
             cmd.op = ScriptOp::Release;
             if (w.size() != 2 || !ToInt(w[1], cmd.a) || (cmd.a / 1000 != 1 && cmd.a / 1000 != 2)) {

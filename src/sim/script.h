@@ -8,6 +8,7 @@
 //                                   F1..F12, Escape, Space, Up, Down, 0..9, KP0..KP9, KP+,
 //                                   KP-; with the modifiers held (button: a mouse button)
 //   press CAPTION                   a button of the settings or renumbering panel
+//   type TEXT                       TEXT typed into the renumbering panel's number box
 //   release CODE                    cancels the route of a signal (object code 1xxx/2xxx)
 //                                   with its release delay, as its menu item RC does
 //   train NUMBER AT CODE            the timetable's train NUMBER with its head in the free
@@ -35,6 +36,7 @@ enum class ScriptOp {
     Move,
     Key,
     Press,
+    Type,
     Release,
     Train,
     Offer,
@@ -53,7 +55,8 @@ struct ScriptCommand {
     int b = 0;  // x or y
     int c = 0;  // y
     int modifiers = 0;
-    std::string text;  // press: caption (UTF-8); shot, dump: file; train, offer: its number
+    std::string text;  // press: caption (UTF-8); type: the text; shot, dump: file; train,
+                       // offer: its number
 };
 
 struct Script {

@@ -19,5 +19,8 @@ void ReplanLineClosure(Sim& sim);
 void AspectStep(Sim& sim);
 // Announces locomotive movements.
 void AnnounceLocomotives(Sim& sim);
+// Reminds the dispatcher 15 and 10 minutes before a departure where the train's parked
+// set stands (traffic/renumber.cpp).
+void SetNoticeStep(Sim& sim);
 
 }  // namespace kelvor

@@ -460,9 +460,10 @@ std::string FindContinuationLine(Sim& sim, std::string_view number) {
     const std::string wanted = PadLeft(number, ' ', 5);
     const int day = sim.settings[Setting::DayOfWeek];
     const auto count = static_cast<std::size_t>(tt.results.lineCount);
-    // The section of continuations begins at the cursor: its own line is one of them.
-    for (auto i = static_cast<std::size_t>(std::max(tt.results.unscheduledCursor, 0)); i < count;
-         ++i) {
+    // The continuations are looked for from the scheduled end on, however far the search
+    // for locomotive trips has moved its cursor: a continuation before that cursor is as
+    // much the train's as one after it.
+    for (auto i = static_cast<std::size_t>(std::max(tt.results.scheduledEnd, 0)); i < count; ++i) {
         std::string text = ReadTimetableLine(tt, i);
         if (TextField(text, 1, 5) == wanted && TextChar(text, 16) == ' ' &&
             RunsOnDay(day, TextChar(text, 19), std::nullopt, 1)) {

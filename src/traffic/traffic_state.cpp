@@ -26,6 +26,9 @@ constexpr auto kTrafficStateVars = std::to_array<StateVar<TrafficState>>({
     Text<&TrafficState::locomotiveMinute>("locomotiveMinute", 4),
     Var<&TrafficState::locomotivesThisMinute>("locomotivesThisMinute"),
     Var<&TrafficState::placingSituation>("placingSituation"),
+    Var<&TrafficState::pendingLocomotiveTrip>("pendingLocomotiveTrip"),
+    Var<&TrafficState::locomotiveDestinationAwaited>("locomotiveDestinationAwaited"),
+    Var<&TrafficState::onDemandCursor>("onDemandCursor", kSurvives),
 });
 
 }  // namespace

@@ -48,6 +48,15 @@ struct TrafficState {
     // Set while the start of traffic puts the trains of the timetable on their tracks: the
     // stops they begin there change no delay and book no score.
     bool placingSituation = false;
+
+    // Locomotive trips on demand: the StationTrack whose locomotive waits for the click on
+    // its destination station (0 = none) and whether that click is awaited; the line from
+    // which the trips that start inside the area are searched (0 = from the first such
+    // line; it runs on from run to run). The cursor of the trips that enter from outside is
+    // one of the timetable's load results.
+    std::uint16_t pendingLocomotiveTrip = 0;
+    bool locomotiveDestinationAwaited = false;
+    std::int32_t onDemandCursor = 0;
 };
 
 // The run variables above (traffic/traffic_state.cpp); a member's initializer is its start

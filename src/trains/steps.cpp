@@ -7,16 +7,8 @@
 
 namespace kelvor {
 
-void ClosureStep(Sim& sim) {
-    (void)sim;
-}
-
 void LocalPostTimer(Sim& sim) {
     LocalPostTimers(sim);
-}
-
-void SetNoticeStep(Sim& sim) {
-    (void)sim;
 }
 
 }  // namespace kelvor

@@ -22,8 +22,6 @@ void SidingArrivalStep(Sim& sim);
 void LocalPostTimer(Sim& sim);
 // The local posts at work.
 void LocalPostStep(Sim& sim);
-// Departure reminders.
-void SetNoticeStep(Sim& sim);
 // Banking engines.
 void BankerStep(Sim& sim);
 // Redraw of the occupied marks of sections, station tracks and sidings.

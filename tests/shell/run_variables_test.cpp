@@ -122,6 +122,9 @@ TEST_F(RunVariables, TheSurvivorsAreExactlyTheseValues) {
         // trains placed at start begins again with every run).
         "traffic/nextCapital",
         "traffic/nextSmall",
+        // The trips that start inside the area are searched on from where the last run's
+        // search stopped.
+        "traffic/onDemandCursor",
         "/settings",
         "driver/MouseOk",
         "driver/ModeOk",
