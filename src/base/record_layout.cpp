@@ -35,10 +35,8 @@ std::string ReadText(std::span<const std::uint8_t> image, const FieldSpec& f, st
     if (f.type != FieldType::Str) record_detail::ThrowWrongType(f, "a text");
     const std::size_t at = ElementOffset(f, element);
     const std::size_t length = std::min<std::size_t>(image[at], f.size);
-    std::string out(length, '\0');
-    for (std::size_t i = 0; i < length; ++i)
-        out[i] = static_cast<char>(image[at + 1 + i]);
-    return out;
+    // One copy of the bytes: a read of a text is among the commonest things a tick does.
+    return std::string(reinterpret_cast<const char*>(image.data() + at + 1), length);
 }
 
 void WriteText(std::span<std::uint8_t> image, const FieldSpec& f, std::string_view text,

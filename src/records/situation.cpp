@@ -410,10 +410,15 @@ std::uint16_t FileValue(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return 0;
     std::uint32_t h = 2166136261u;
-    char c = 0;
-    while (in.get(c)) {
-        h ^= static_cast<std::uint8_t>(c);
-        h *= 16777619u;
+    // Read in blocks: the value is taken at every save, once a minute.
+    std::array<char, 4096> block{};
+    while (in) {
+        in.read(block.data(), block.size());
+        const auto got = static_cast<std::size_t>(in.gcount());
+        for (std::size_t i = 0; i < got; ++i) {
+            h ^= static_cast<std::uint8_t>(block[i]);
+            h *= 16777619u;
+        }
     }
     return static_cast<std::uint16_t>(h ^ (h >> 16));
 }

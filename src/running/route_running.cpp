@@ -440,7 +440,8 @@ void FinishRoute(Sim& sim, int slotNumber, RouteSlot& slot, int signal) {
 
 void RunTrainSlot(Sim& sim, int slotNumber) {
     RouteSlot& slot = RouteSlotAt(sim, 'V', slotNumber);
-    if (SlotFree(slot) || slot.trainState != 2 || slot.startTime == kNever) return;
+    // The numbers first: most slots of the table are free or hold no running route.
+    if (slot.trainState != 2 || slot.startTime == kNever || SlotFree(slot)) return;
     const std::int32_t clock = sim.run.SimClock;
     if (slot.startTime > clock) return;
     const RouteElements r = ElementsOf(slot.text);

@@ -282,7 +282,8 @@ void StartGroup(Sim& sim, char table, int slotNumber, RouteSlot& slot,
 
 void RunShuntSlot(Sim& sim, char table, int slotNumber) {
     RouteSlot& slot = RouteSlotAt(sim, table, slotNumber);
-    if (SlotFree(slot) || slot.trainState != 2 || slot.startTime == kNever) return;
+    // The numbers first: most slots of the table are free or hold no running route.
+    if (slot.trainState != 2 || slot.startTime == kNever || SlotFree(slot)) return;
     const std::int32_t clock = sim.run.SimClock;
     if (slot.startTime > clock || slot.text.size() < 3) return;
     const std::vector<int> codes = RouteCodes(slot.text);

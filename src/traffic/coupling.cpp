@@ -68,6 +68,7 @@ struct CouplingTrain {
     int train = 0;
     TrainRecord* record = nullptr;
     int from = 0;
+    std::string text;  // the train's text as read here
 };
 
 CouplingTrain TrainFor(Sim& sim, const StationTrack& s) {
@@ -76,7 +77,9 @@ CouplingTrain TrainFor(Sim& sim, const StationTrack& s) {
     const bool expected = train == 0;
     if (expected) train = static_cast<int>(s.Get(ST::ExpectedTrain));
     TrainRecord* r = FindTrain(sim, train);
-    if (r == nullptr || SlotFree(*r) || r->Text(TF::Text).empty()) return c;
+    if (r == nullptr || SlotFree(*r)) return c;
+    c.text = r->Text(TF::Text);
+    if (c.text.empty()) return c;
     c.train = train;
     c.record = r;
     if (expected) {
@@ -124,15 +127,13 @@ int ServiceSlotOf(const Sim& sim, char station) {
 void LocomotiveCouplingStep(Sim& sim, int track) {
     StationTrack* s = sim.track.stationTracks.Find(track);
     if (s == nullptr) return;
-    auto marks = ParseOccupancy(s->Text(ST::Marks));
     CouplingTrain c = TrainFor(sim, *s);
-    if (!marks || c.record == nullptr) return;
-    std::string text = c.record->Text(TF::Text);
+    if (c.record == nullptr) return;
+    std::string text = std::move(c.text);
     if (text.size() < tt::kItinerary - 1) text.resize(tt::kItinerary - 1, ' ');
     const char direction = TextAt(text, tt::kDirection);
     const auto flags = static_cast<std::uint32_t>(c.record->Get(TF::Flags));
     const bool marked = (flags & kTrainTakesWaitingLoco) != 0;
-    const auto at = marks->Train();
     const char station = StationLetter(*s);
 
     // A locomotive at the head of the train. One that the dispatcher has just uncoupled
@@ -140,7 +141,14 @@ void LocomotiveCouplingStep(Sim& sim, int track) {
     // the train) instead of coupling again at once; asked to couple, it couples at once.
     const std::int64_t release = s->Get(ST::ReadyTime);
     const bool released = release <= sim.run.SimClock || release == kNever;
-    if (at && ((TextAt(text, tt::kState2) == 'O' && released) || marked)) {
+    const bool headEngineWanted = (TextAt(text, tt::kState2) == 'O' && released) || marked;
+    // Most trains on most ticks want neither engine: the track's marks are read only
+    // when one of them may couple.
+    if (!headEngineWanted && TextAt(text, tt::kBanking) != station) return;
+    auto marks = ParseOccupancy(s->Text(ST::Marks));
+    if (!marks) return;
+    const auto at = marks->Train();
+    if (at && headEngineWanted) {
         std::optional<std::size_t> item;
         if (direction == 'S' && *at + 1 < marks->items.size() &&
             marks->RightmostVehicle() == *at + 1) {
@@ -213,11 +221,16 @@ void LocomotiveCouplingStep(Sim& sim, int track) {
 void CouplingStep(Sim& sim, int track) {
     StationTrack* s = sim.track.stationTracks.Find(track);
     if (s == nullptr) return;
-    const int slot = ServiceSlotOf(sim, StationLetter(*s));
-    auto marks = ParseOccupancy(s->Text(ST::Marks));
-    if (slot == 0 || !marks || marks->Train()) return;
+    // Only a group couples: a track without its mark is passed over before the marks are
+    // parsed.
+    const std::string marksText = s->Text(ST::Marks);
+    if (marksText.find(static_cast<char>(OccupancyKind::Group)) == std::string::npos) return;
+    auto marks = ParseOccupancy(marksText);
+    if (!marks || marks->Train()) return;
     const auto g = marks->First(OccupancyKind::Group);
     if (!g) return;
+    const int slot = ServiceSlotOf(sim, StationLetter(*s));
+    if (slot == 0) return;
     const std::int32_t clock = sim.run.SimClock;
 
     // The group couples the vehicles it was sent to, standing beside its engine's end.

@@ -752,6 +752,9 @@ void DepartureCountdown(Sim& sim) {
         StationTrack& s = sim.track.stationTracks[i];
         TrainRecord* r = TrainOn(sim, s);
         if (r == nullptr) continue;
+        // The short tests first: most tracks with a train have no departure to count to.
+        const std::string departure = s.Text(ST::DepartureText);
+        if (!IsClockTime(departure) || !Occupied(EndSection(sim, s))) continue;
         std::string text = TextOf(*r);
         const char st = StationOfTrack(s);
         // A box drawn in no colour is the stop just handled (0/19): its "F" says so.
@@ -759,11 +762,7 @@ void DepartureCountdown(Sim& sim) {
         // A train that waits here for its banking engine does not count down.
         if (TextAt(text, tt::kBanking) == st && r->Get(TF::TractionUnits) <= 1) continue;
         const char state = TextAt(text, tt::kState2);
-        if (!Occupied(EndSection(sim, s)) ||
-            std::string_view(" 123PZ").find(state) == std::string::npos)
-            continue;
-        const std::string departure = s.Text(ST::DepartureText);
-        if (!IsClockTime(departure)) continue;
+        if (std::string_view(" 123PZ").find(state) == std::string::npos) continue;
         const int c = MinutesBetween(sim.run.TimeHHMM, departure);
         if (s.Get(ST::Colour) == 15) DrawStationTrackBox(sim, i, 0, 19);
         if (c >= 1 && c <= 3) {

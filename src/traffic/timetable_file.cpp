@@ -20,6 +20,9 @@ namespace kelvor {
 
 bool TimetableFile::Open(const std::filesystem::path& file) {
     Close();
+    // Unbuffered: every read seeks to its line and takes its 145 bytes, where a buffer
+    // would be filled anew with the kilobytes after the line at every read.
+    in_.rdbuf()->pubsetbuf(nullptr, 0);
     in_.open(file, std::ios::binary);
     if (!in_) {
         Close();

@@ -70,11 +70,9 @@ nlohmann::json DueTrainsMissing(const Sim& sim, const DayReport& report,
     return missing;
 }
 
-}  // namespace
-
-void ObserveTrains(const Sim& sim, DayReport& report) {
-    // A timetable train handed to a neighbour station waits in its pending list and then
-    // in its queue (unless the queue was full).
+// A timetable train handed to a neighbour station waits in its pending list and then in
+// its queue (unless the queue was full).
+void NoteQueuedTrains(const Sim& sim, DayReport& report) {
     for (const NeighbourStation& b : sim.track.neighbourStations) {
         for (std::size_t place = 0; place < 5; ++place) {
             const auto entry = b.Get(NeighbourStation::Field::PendingRest, place);
@@ -83,8 +81,7 @@ void ObserveTrains(const Sim& sim, DayReport& report) {
                     std::to_string(sim.timetable.index[static_cast<std::size_t>(entry)].number));
             }
         }
-        // The slots are read in place (a length byte, then the text): this runs after
-        // every tick.
+        // The slots are read in place (a length byte, then the text).
         const FieldSpec& queue = NeighbourStation::Spec(NeighbourStation::Field::Entries);
         const auto area = b.Area(NeighbourStation::Field::Entries);
         for (std::size_t slot = 0; slot < queue.count; ++slot) {
@@ -94,6 +91,23 @@ void ObserveTrains(const Sim& sim, DayReport& report) {
             number = Trim(number);
             if (!number.empty()) report.numbersQueued.insert(Utf8FromCp1250(number));
         }
+    }
+}
+
+}  // namespace
+
+void ObserveTrains(const Sim& sim, DayReport& report) {
+    std::vector<std::uint8_t> queues;
+    for (const NeighbourStation& b : sim.track.neighbourStations) {
+        for (const auto f :
+             {NeighbourStation::Field::PendingRest, NeighbourStation::Field::Entries}) {
+            const auto area = b.Area(f);
+            queues.insert(queues.end(), area.begin(), area.end());
+        }
+    }
+    if (queues != report.neighbourQueuesSeen) {
+        NoteQueuedTrains(sim, report);
+        report.neighbourQueuesSeen = std::move(queues);
     }
     const auto& table = sim.trains.table;
     const bool first = !report.started;

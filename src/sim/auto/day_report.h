@@ -38,7 +38,10 @@ struct DayReport {
     std::string delayGainedLargestTrain;
     std::set<std::string> numbersSeen;    // every train number that was in the table
     std::set<std::string> numbersQueued;  // and those waiting at a neighbour station
-    int startMinute = -1;                 // minute of the day of the first observation
+    // The neighbour stations' pending lists and queues as last read: they change a few
+    // times an hour, and are noted anew only then.
+    std::vector<std::uint8_t> neighbourQueuesSeen;
+    int startMinute = -1;  // minute of the day of the first observation
     std::uint64_t ticks = 0;
     double wallSeconds = 0;
     // The chart of the day written for this run (--graph), empty when none.
