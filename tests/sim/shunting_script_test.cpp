@@ -91,5 +91,59 @@ TEST(ShuntingScript, ALocomotiveLeavesItsTrainIsCoupledAgainAndTheTrainTurns) {
               std::max(0, d["score"]["achieved"].get<int>() - 25));
 }
 
+// The station-track menu's PARK and resume items on the same train, and the banking engine
+// that 3606 does not have: Alt+F8 is refused with its text and changes nothing.
+TEST(ShuntingScript, ATrainIsParkedAndResumedAndHasNoBankerToDetach) {
+    test::TempDir dir;
+    test::CopyDataFiles(std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04", dir.path());
+    const auto dump = [&dir](const std::string& name) {
+        return "dump " + (dir / name).string() + "\n";
+    };
+    // A2's menu opens on a right click on its number box; VLAK>PD is item 6, PD>VLAK item 7.
+    const std::string menu = "click right 190 140\nclick left ";
+    const std::string script = (dir / "s.txt").string();
+    test::WriteFile(script, "until 06:11:00\nmove 190 140\n" + dump("a.json") +
+                                "key F8 alt\nwait 20\n" + dump("b.json") + menu + "171 20\n" +
+                                "wait 20\n" + dump("c.json") + menu + "171 31\n" + "wait 20\n" +
+                                dump("d.json"));
+    ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--seed", "2", "--day", "3", "--start", "06:10",
+                      "--set", "CheckBox6=0", "--script", script}),
+              kExitOk);
+    const auto read = [&dir](const std::string& name) {
+        return nlohmann::json::parse(test::ReadFile(dir / name));
+    };
+
+    const auto a = read("a.json");
+    const auto* train = TrainNumbered(a, "3606");
+    ASSERT_NE(train, nullptr);
+    const int slot = (*train)["slot"].get<int>();
+    ASSERT_EQ(TrackNamed(a, "A2")["train"], slot);
+
+    const auto b = read("b.json");
+    const auto& lines = b["messages"]["lines"];
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "U VLAKU 3606 NENÍ MOŽNO ODVĚSIT POSTRK."),
+              lines.end());
+    EXPECT_EQ(TrackNamed(b, "A2")["marks"], "@");
+    EXPECT_EQ((*TrainNumbered(b, "3606"))["record"]["text"], (*train)["record"]["text"]);
+
+    const auto c = read("c.json");
+    std::string parked = "#=" + std::to_string(slot);
+    parked.insert(2, 7 - parked.size(), '0');
+    EXPECT_EQ(TrackNamed(c, "A2")["marks"], parked);
+    EXPECT_EQ(TrackNamed(c, "A2")["train"], 0);
+    EXPECT_NE((*TrainNumbered(c, "3606"))["record"]["flags"].get<int>() & 0x20, 0);
+
+    const auto d = read("d.json");
+    EXPECT_EQ(TrackNamed(d, "A2")["marks"], "@");
+    EXPECT_EQ(TrackNamed(d, "A2")["train"], slot);
+    const auto& resumed = *TrainNumbered(d, "3606");
+    EXPECT_EQ(resumed["record"]["flags"].get<int>() & 0x20, 0);
+    EXPECT_EQ(At(resumed, 28), "F");
+    // The departure is worked out again from the moment the train starts again.
+    EXPECT_GT(TrackNamed(d, "A2")["departureText"].get<std::string>(),
+              TrackNamed(c, "A2")["departureText"].get<std::string>());
+    EXPECT_EQ(TrackNamed(d, "A2")["parkedTrainTimer"], "10");
+}
+
 }  // namespace
 }  // namespace kelvor
