@@ -609,7 +609,8 @@ Options:
   --auto               the automatic dispatcher works the desk with the mouse and
                        the keys: routes for trains at signals, consent to (or
                        refusal of) neighbour offers, F8 for a light engine at
-                       the end of its trip
+                       the end of its trip, a trip (ČÍS.) for a standing
+                       locomotive that keeps trains waiting
   --check              check the rules of the state after every tick; a broken
                        rule ends the run with status 4 and writes the dump (to
                        --dump FILE, else kelvor-sim-check.json)

@@ -17,6 +17,7 @@
 #include "traffic/timetable_file.h"
 #include "traffic/traffic_state.h"
 #include "traffic/train_placement.h"
+#include "trains/train_event_items.h"
 #include "trains/train_state.h"
 #include "trains/train_table.h"
 
@@ -86,6 +87,8 @@ int CreateTrip(Sim& sim, int track, std::string text, char station) {
     k->SetText(ST::DepartureText, AddMinutes(sim.run.TimeHHMM, 2));
     DrawStationTrackBox(sim, track, ColourOf(StateColour::Occupied), 0);
     ReannounceTrackRoutes(sim, 5000 + track);
+    // A train in the area like any other: the train list shows it.
+    RefreshTrainEvent(sim, train);
     return train;
 }
 

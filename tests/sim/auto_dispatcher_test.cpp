@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "base/element_state.h"
+#include "base/text.h"
+#include "display/display_state.h"
 #include "interlocking/command_stack.h"
 #include "interlocking/interlocking_state.h"
 #include "interlocking/interlocking_test_util.h"
+#include "traffic/locomotive_trips.h"
 #include "traffic/start_of_traffic.h"
 #include "trains/train_movement.h"
 #include "trains/train_table.h"
@@ -321,6 +325,65 @@ TEST(AutoDispatcher, ATrainLeavesOntoASingleTrackOnlyWhenTheNextStationHasRoom) 
         if (full) {
             EXPECT_EQ(reason, "v E není volná kolej");
         }
+    }
+}
+
+// A locomotive standing alone on D1 while a train has waited for a track at D: the
+// dispatcher asks for a trip with ČÍS. and a click on a station, but only for a lone
+// locomotive on a running track, and only once the train has waited ten minutes for D. The
+// fixture has no timetable, so the search answers that it found none, and the dispatcher
+// asks again only after a while (a search moves the timetable's cursors); the whole-day run
+// sees the trips made.
+struct BlockingCase {
+    const char* what;
+    int track;
+    const char* marks;
+    const char* reason;
+    std::int32_t waited;
+    bool blocks;
+};
+
+TEST(AutoDispatcher, SendsAStandingLocomotiveThatKeepsATrainWaitingOnATrip) {
+    const BlockingCase cases[] = {
+        {"a train waits for D", kD1, "*=?????", "v D není volná kolej", kLocomotiveBlocking, true},
+        {"not long enough", kD1, "*=?????", "v D není volná kolej", kLocomotiveBlocking - 20,
+         false},
+        {"it waits for B", kD1, "*=?????", "v B není volná kolej", kLocomotiveBlocking, false},
+        {"two locomotives", kD1, "*=55101*=?????", "v D není volná kolej", kLocomotiveBlocking,
+         false},
+        {"the locomotive track", kDL, "*=55101", "v D není volná kolej", kLocomotiveBlocking,
+         false},
+    };
+    for (const BlockingCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeskSim area;
+        StationTrack& t = area.sim.track.stationTracks[c.track];
+        t.SetText(ST::Marks, c.marks);
+        t.Set(ST::OccupiedLength, 2);
+        area.sim.track.trackSections[IndexOf(t.Link(2))].Set(TS::Colour, 12);
+        area.sim.run.SimClock = 20000;
+        area.desk.held[kEntryDL] =
+            HeldTrain{kEntryDL, 1, c.reason, area.sim.run.SimClock - c.waited};
+        EXPECT_EQ(LocomotiveBlocksTraffic(area.sim, area.desk, c.track), c.blocks);
+        area.desk.nextLook = 0;
+        AutoDispatchStep(area.sim, area.desk);
+        EXPECT_EQ(area.desk.locomotivesSent, 0);
+        EXPECT_EQ(area.sim.track.stationTracks[c.track].Text(ST::Marks), c.marks);
+        EXPECT_FALSE(LocomotiveDestinationAwaited(area.sim));
+        EXPECT_TRUE(area.sim.interlocking.selection.text.empty());
+        const auto& lines = area.sim.display.messages.lines;
+        const bool asked = std::find(lines.begin(), lines.end(),
+                                     std::string("VHODNÁ TRASA NEBYLA NALEZENA."_w)) != lines.end();
+        EXPECT_EQ(asked, c.blocks) << "the search ran";
+        EXPECT_EQ(area.desk.locomotiveRetry.count(c.track), c.blocks ? 1u : 0u);
+        if (!c.blocks) continue;
+        // The next look, before the retry is due, does not ask again.
+        area.sim.display.messages.lines = {};
+        area.desk.nextLook = 0;
+        AutoDispatchStep(area.sim, area.desk);
+        EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& l) {
+            return l == std::string("VHODNÁ TRASA NEBYLA NALEZENA."_w);
+        }));
     }
 }
 

@@ -65,6 +65,12 @@ TEST(LocomotiveTripsScript, ALocomotiveIsSentOnATripTowardsTheClickedStation) {
     EXPECT_EQ(text.substr(27, 2), "F2");
     EXPECT_EQ(text.substr(30, 5), "55101") << "the banking engine runs the trip";
     EXPECT_EQ(trip["traffic"]["onDemandCursor"], 154) << "the next search goes on after it";
+    bool listed = false;
+    for (const auto& column : trip["infoPanel"]["trainEvents"]) {
+        for (const auto& item : column)
+            listed = listed || item.get<std::string>().substr(4, 5) == "73001";
+    }
+    EXPECT_TRUE(listed) << "the train list shows the trip";
 }
 
 }  // namespace

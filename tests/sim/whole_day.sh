@@ -47,12 +47,15 @@ entered=$(field "$report" timetableTrainsEntered)
 entered_extras=$(field "$report" extraTrainsEntered)
 [ "$entered_extras" -ge 1 ] || fail "no extra train entered"
 # The dispatcher routes the trains in, through and out: on a working day the timetable's
-# first five hours run (33 trains enter, 26 leave) before the light engines that end at
-# Dubnice stand as locomotives on both its main tracks, which only shunting clears.
+# first five hours run (some 32 trains enter, 26 leave) before the light engines that end at
+# Dubnice stand as locomotives on both its main tracks. The dispatcher sends them on trips,
+# but the single tracks on both sides of Dubnice then jam with trains facing each other.
 [ "$entered" -ge 28 ] || fail "only $entered timetable trains entered"
 left=$(field "$report" trainsLeftArea)
 [ "$left" -ge 22 ] || fail "only $left trains left the area"
 [ "$(field "$state" releasedTrains)" -eq "$entered" ] || fail "the dump counts otherwise"
+[ "$(field "$state" locomotivesSent)" -ge 1 ] ||
+  fail "no standing locomotive that kept trains waiting was sent on a trip"
 [ "$(field "$state" releasedExtraTrains)" -eq "$entered_extras" ] ||
   fail "the dump counts other extra trains"
 lines=$(grep -a -c '>VL\.[^ ]* VSTUPUJE ZE ST\.' "$work/denik.txt" || true)

@@ -9,6 +9,7 @@
 #include "base/sim.h"
 #include "base/text.h"
 #include "commands/info_lines.h"
+#include "display/element_menus.h"
 #include "interlocking/command_stack.h"
 #include "interlocking/interlocking_state.h"
 #include "interlocking/route_search.h"
@@ -17,6 +18,7 @@
 #include "layout/track_model.h"
 #include "shell/keys.h"
 #include "shell/main_window.h"
+#include "traffic/locomotive_trips.h"
 #include "traffic/timetable_text.h"
 #include "trains/train_movement.h"
 #include "trains/train_table.h"
@@ -674,6 +676,45 @@ bool ChangeLightEngineByKey(Sim& sim, int track) {
     return sim.track.stationTracks[track].Get(ST::Train) != train;
 }
 
+bool LocomotiveBlocksTraffic(const Sim& sim, const AutoDispatcher& d, int track) {
+    const StationTrack* t = sim.track.stationTracks.Find(track);
+    if (t == nullptr || t->Get(ST::Train) != 0) return false;
+    const std::string marks = t->Text(ST::Marks);
+    const std::string name = t->Text(ST::Name);
+    // One locomotive item and nothing else on the track; a locomotive track ("_") is where
+    // engines are meant to stand.
+    if (marks.size() != 7 || !marks.starts_with("*=") || name.empty() || name.back() == '_')
+        return false;
+    const std::string wanted = std::string("v ") + name.front() + " není volná kolej";
+    return std::any_of(d.held.begin(), d.held.end(), [&](const auto& h) {
+        return h.second.reason == wanted &&
+               sim.run.SimClock >= h.second.since + kLocomotiveBlocking;
+    });
+}
+
+bool SendLocomotiveByClicks(Sim& sim, int track, char destination) {
+    const StationTrack* t = sim.track.stationTracks.Find(track);
+    const Station* station = sim.track.FindStation(destination);
+    if (t == nullptr || station == nullptr) return false;
+    // The number box of the track opens its menu; ČÍS. is the fourth item.
+    const ClickPoint box{static_cast<int>(t->Get(ST::X)) + 5, static_cast<int>(t->Get(ST::Y)) + 1};
+    if (StationTrackAt(sim, box.x, box.y) != track) return false;
+    const ClickPoint number{121, 53};
+    if (MenuItemAt(number.x, number.y) != 4) return false;
+    const ClickPoint label{static_cast<int>(station->Get(Station::Field::X)) + 20,
+                           static_cast<int>(station->Get(Station::Field::Y)) + 6};
+    const StationLabel at = StationLabelAt(sim, label.x, label.y);
+    if (at.letter != destination || InModeBox(at, label.x, label.y)) return false;
+    if (SignalAt(sim, label.x, label.y) != 0 || ShuntSignalAt(sim, label.x, label.y) != 0)
+        return false;
+    Click(sim, kButtonRight, box);
+    Click(sim, kButtonLeft, number);
+    if (!LocomotiveDestinationAwaited(sim)) return false;
+    Click(sim, kButtonLeft, label);
+    const StationTrack& after = sim.track.stationTracks[track];
+    return after.Get(ST::Train) != 0 && after.Text(ST::Marks) == "@";
+}
+
 ClickPoint ConsentPoint(const Sim& sim, int station) {
     const NeighbourStation* b = sim.track.neighbourStations.Find(station);
     if (b == nullptr) return {};
@@ -774,6 +815,33 @@ void AutoDispatchStep(Sim& sim, AutoDispatcher& d) {
         if (LightEngineDone(sim, track) && ChangeLightEngineByKey(sim, track)) ++d.enginesChanged;
     }
 
+    // A standing locomotive that takes the track a waiting train needs goes on a trip to
+    // another station of the area, the first whose search finds one.
+    for (std::size_t n = 1; n <= sim.track.stationTracks.Count(); ++n) {
+        const int track = static_cast<int>(n);
+        if (!LocomotiveBlocksTraffic(sim, d, track)) {
+            d.locomotiveRetry.erase(track);
+            continue;
+        }
+        const auto retry = d.locomotiveRetry.find(track);
+        if (retry != d.locomotiveRetry.end() && sim.run.SimClock < retry->second) continue;
+        const char here = sim.track.stationTracks[track].Text(ST::Name).front();
+        bool sent = false;
+        for (std::size_t s = 1; s <= sim.track.stations.Count() && !sent; ++s) {
+            const Station& station = sim.track.stations[static_cast<std::int64_t>(s)];
+            const char letter = static_cast<char>('A' + s - 1);
+            if (letter == here || !UnderControl(station) || station.Get(Station::Field::X) == 0)
+                continue;
+            sent = SendLocomotiveByClicks(sim, track, letter);
+        }
+        if (sent) {
+            ++d.locomotivesSent;
+            d.locomotiveRetry.erase(track);
+        } else {
+            d.locomotiveRetry[track] = sim.run.SimClock + kLocomotiveRetry;
+        }
+    }
+
     for (std::size_t n = 1; n <= sim.track.neighbourStations.Count(); ++n) {
         const int b = static_cast<int>(n);
         if (RefusalWanted(sim, d, b)) {
@@ -825,6 +893,7 @@ void AutoDispatcherToJson(const Sim& sim, const AutoDispatcher& d, nlohmann::jso
     out["entriesDeleted"] = d.entriesDeleted;
     out["offersRefused"] = d.offersRefused;
     out["enginesChanged"] = d.enginesChanged;
+    out["locomotivesSent"] = d.locomotivesSent;
     nlohmann::json pushed = nlohmann::json::array();
     for (const auto& [signal, since] : d.pushed)
         pushed.push_back({{"signal", signal}, {"since", since}});

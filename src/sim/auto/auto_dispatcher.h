@@ -55,8 +55,12 @@ struct AutoDispatcher {
     int routesSelected = 0;     // selections pushed onto a stack
     int selectionsRefused = 0;  // selections the desk did not take
     int consentsGiven = 0;
-    int offersRefused = 0;   // unscheduled trains that would end in the area
-    int enginesChanged = 0;  // light engines turned into standing locomotives
+    int offersRefused = 0;    // unscheduled trains that would end in the area
+    int enginesChanged = 0;   // light engines turned into standing locomotives
+    int locomotivesSent = 0;  // standing locomotives sent on a trip
+    // Station tracks of standing locomotives and the clock at which the dispatcher asks
+    // for a trip for them again: a search that finds none moves the timetable's cursors.
+    std::map<int, std::int32_t> locomotiveRetry;
 };
 
 // Clock units between two looks at the desk (two simulated seconds).
@@ -122,6 +126,23 @@ ClickPoint RefusalPoint(const Sim& sim, int station);
 // records no train any more.
 bool LightEngineDone(const Sim& sim, int track);
 bool ChangeLightEngineByKey(Sim& sim, int track);
+
+// How long the dispatcher waits before it asks again for a trip for a standing locomotive
+// that found none (ten simulated minutes).
+inline constexpr std::int32_t kLocomotiveRetry = 6000;
+// How long a train waits for a track before the dispatcher sends a standing locomotive away
+// from it (ten simulated minutes): traffic often clears a track by itself sooner.
+inline constexpr std::int32_t kLocomotiveBlocking = 6000;
+
+// Whether the standing locomotive alone on station track `track` (index) keeps traffic
+// waiting: a train has been held for kLocomotiveBlocking because its next station, the
+// track's, has no free track. A locomotive track ("_" at the end of its name) is left be.
+bool LocomotiveBlocksTraffic(const Sim& sim, const AutoDispatcher& dispatcher, int track);
+
+// Sends the locomotive standing alone on the track on a trip towards the station with the
+// letter, as a dispatcher would: ČÍS. of the track's menu and a click on the station's
+// label. True when a trip now stands on the track.
+bool SendLocomotiveByClicks(Sim& sim, int track, char destination);
 
 // Selects the route by clicking the signal and the end element; true when the selection
 // went onto a stack.
