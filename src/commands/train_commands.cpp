@@ -102,29 +102,6 @@ std::optional<TrackCommand> CommandOn(Sim& sim, int stationTrack) {
     return c;
 }
 
-void Put(std::string& text, int position, char c) {
-    if (text.size() < static_cast<std::size_t>(position)) text.resize(position, ' ');
-    text[static_cast<std::size_t>(position - 1)] = c;
-}
-
-void PutPart(std::string& text, int position, std::string_view part) {
-    for (std::size_t i = 0; i < part.size(); ++i)
-        Put(text, position + static_cast<int>(i), part[i]);
-}
-
-// A two-character number field as the timetable writes it: two digits, a letter in the
-// tens place from 100 on ("A5" = 105).
-std::string TwoCharacterNumber(int value) {
-    value = std::clamp(value, 0, 359);
-    if (value < 100) return ZeroPadNumber(value, 2);
-    return std::string(1, static_cast<char>('A' + value / 10 - 10)) +
-           static_cast<char>('0' + value % 10);
-}
-
-int NumberAt(std::string_view text, int position) {
-    return static_cast<int>(TextToNumber(TextPart(text, position, position + 1)));
-}
-
 std::string NumberOf(std::string_view text) {
     return TextPart(text, tt::kNumber, tt::kNumber + 4);
 }
@@ -240,7 +217,7 @@ void CancelDirectionCheck(Sim& sim, int stationTrack) {
     auto c = CommandOn(sim, stationTrack);
     if (!c || c->record == nullptr || !c->Occupied() || TextAt(c->text, tt::kDirectionCheck) != ' ')
         return;
-    Put(c->text, tt::kDirectionCheck, '!');
+    PutTextAt(c->text, tt::kDirectionCheck, '!');
     StoreText(*c);
     const std::string label = TrainLabel(sim, c->train);
     constexpr int kPoints = 20;
@@ -256,8 +233,8 @@ void ReverseTrain(Sim& sim, int train, bool keepDirection, bool quiet) {
     if (text.size() < tt::kItinerary - 1) text.resize(tt::kItinerary - 1, ' ');
     if (!keepDirection) {
         const char d = TextAt(text, tt::kDirection);
-        if (d == 'L') Put(text, tt::kDirection, 'S');
-        if (d == 'S') Put(text, tt::kDirection, 'L');
+        if (d == 'L') PutTextAt(text, tt::kDirection, 'S');
+        if (d == 'S') PutTextAt(text, tt::kDirection, 'L');
     }
     // A train with a banking engine ("1") keeps its speed: the engine pushes it.
     if (TextAt(text, tt::kBanking) != '1' && !IsUnitTrain(text) && !IsLocomotiveTrip(text)) {
@@ -266,14 +243,15 @@ void ReverseTrain(Sim& sim, int train, bool keepDirection, bool quiet) {
         // Running reversed is told by the mark together with a kept speed: a "1" alone is
         // the timetable's "no halts counted" and keeps no speed to give back.
         if ((mark == '1' || mark == '2') && kept != ' ') {
-            PutPart(text, tt::kTopSpeed, TwoCharacterNumber(kept - kKeptSpeedBase));
-            Put(text, tt::kKeptTopSpeed, ' ');
-            Put(text, tt::kNoHalts, ' ');
+            PutTextPart(text, tt::kTopSpeed, TwoCharacterField(kept - kKeptSpeedBase));
+            PutTextAt(text, tt::kKeptTopSpeed, ' ');
+            PutTextAt(text, tt::kNoHalts, ' ');
         } else {
-            const int speed = std::clamp(NumberAt(text, tt::kTopSpeed), 0, kKeptSpeedMax);
-            Put(text, tt::kKeptTopSpeed, static_cast<char>(kKeptSpeedBase + speed));
-            PutPart(text, tt::kTopSpeed, "08");
-            Put(text, tt::kNoHalts, keepDirection ? '2' : '1');
+            const int speed =
+                std::clamp(TwoCharacterNumberAt(text, tt::kTopSpeed), 0, kKeptSpeedMax);
+            PutTextAt(text, tt::kKeptTopSpeed, static_cast<char>(kKeptSpeedBase + speed));
+            PutTextPart(text, tt::kTopSpeed, "08");
+            PutTextAt(text, tt::kNoHalts, keepDirection ? '2' : '1');
         }
     }
     r->SetText(TF::Text, text);
@@ -316,13 +294,13 @@ void DetachLocomotive(Sim& sim, int stationTrack, bool showRefusals, bool ownNum
     const char state = TextAt(c->text, tt::kState2);
     if (left > 0 && (state == ' ' || (state >= '1' && state <= '3'))) {
         c->track->SetText(ST::DepartureText, AddMinutes(sim.run.TimeHHMM, 4));
-        Put(c->text, tt::kState2, 'P');
+        PutTextAt(c->text, tt::kState2, 'P');
     }
-    if (left == 0) Put(c->text, tt::kState2, 'O');
-    Put(c->text, tt::kState, 'F');
+    if (left == 0) PutTextAt(c->text, tt::kState2, 'O');
+    PutTextAt(c->text, tt::kState, 'F');
     // The locomotive takes its 20 m with it, as its coupling adds them again.
-    PutPart(c->text, tt::kLength,
-            TwoCharacterNumber(std::max(NumberAt(c->text, tt::kLength) - 2, 0)));
+    PutTextPart(c->text, tt::kLength,
+                TwoCharacterField(std::max(TwoCharacterNumberAt(c->text, tt::kLength) - 2, 0)));
     StoreText(*c);
     c->marks = marks;
     StoreMarks(*c);
@@ -452,11 +430,11 @@ void ResumeParkedTrain(Sim& sim, int stationTrack) {
     TrainRecord& r = sim.trains.table[train];
     std::string text = r.Text(TF::Text);
     if (text.size() < tt::kItinerary - 1) text.resize(tt::kItinerary - 1, ' ');
-    Put(text, tt::kState, 'F');
-    Put(text, tt::kState2, 'Z');
+    PutTextAt(text, tt::kState, 'F');
+    PutTextAt(text, tt::kState2, 'Z');
     if (TextAt(text, tt::kEnd) == station) {
-        Put(text, tt::kEntry, station);
-        Put(text, tt::kEnd, ' ');
+        PutTextAt(text, tt::kEntry, station);
+        PutTextAt(text, tt::kEnd, ' ');
     }
     r.SetText(TF::Text, text);
     r.SetChar(TF::LastStation, station);
@@ -505,8 +483,8 @@ void ReverseCommand(Sim& sim, int stationTrack) {
         const bool unit = IsUnitTrain(text);
         const int h = unit ? 6 : 3;
         c->track->SetText(ST::DepartureText, AddMinutes(sim.run.TimeHHMM, h));
-        Put(text, tt::kState, 'F');
-        Put(text, tt::kState2, unit ? 'Z' : '3');
+        PutTextAt(text, tt::kState, 'F');
+        PutTextAt(text, tt::kState2, unit ? 'Z' : '3');
         c->record->SetText(TF::Text, text);
         if (unit) {
             DrawStationTrackBox(sim, c->index, 0, 19);
@@ -588,12 +566,12 @@ void DetachBanker(Sim& sim, int stationTrack, bool showRefusals) {
         Refuse(sim, showRefusals, "PŘÍKAZ NESPLNĚN"_w);
         return;
     }
-    PutPart(c->text, tt::kLength,
-            TwoCharacterNumber(std::max(NumberAt(c->text, tt::kLength) - 2, 0)));
-    Put(c->text, tt::kState, 'F');
+    PutTextPart(c->text, tt::kLength,
+                TwoCharacterField(std::max(TwoCharacterNumberAt(c->text, tt::kLength) - 2, 0)));
+    PutTextAt(c->text, tt::kState, 'F');
     // A train without its own locomotive stays without one: the banking engine was not it.
-    if (TextAt(c->text, tt::kState2) != 'O') Put(c->text, tt::kState2, '2');
-    Put(c->text, tt::kBanking, ' ');
+    if (TextAt(c->text, tt::kState2) != 'O') PutTextAt(c->text, tt::kState2, '2');
+    PutTextAt(c->text, tt::kBanking, ' ');
     StoreText(*c);
     c->track->SetText(ST::DepartureText, AddMinutes(sim.run.TimeHHMM, 2));
     DrawStationTrackBox(sim, c->index, 4, ColourOf(StateColour::Free));

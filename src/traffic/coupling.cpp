@@ -42,24 +42,12 @@ const TrackSection* EndSection(const Sim& sim, const StationTrack& t) {
     return sim.track.trackSections.Find(IndexOf(t.Link(2)));
 }
 
-void PutAt(std::string& text, int position, char c) {
-    if (text.size() < static_cast<std::size_t>(position)) text.resize(position, ' ');
-    text[static_cast<std::size_t>(position - 1)] = c;
-}
-
-// A two-character number field: two digits, a letter in the tens place from 100 on.
 void PutLength(std::string& text, int value) {
-    value = std::clamp(value, 0, 359);
-    const std::string field = value < 100
-                                  ? ZeroPadNumber(value, 2)
-                                  : std::string(1, static_cast<char>('A' + value / 10 - 10)) +
-                                        static_cast<char>('0' + value % 10);
-    PutAt(text, tt::kLength, field[0]);
-    PutAt(text, tt::kLength + 1, field[1]);
+    PutTextPart(text, tt::kLength, TwoCharacterField(value));
 }
 
 int LengthOf(std::string_view text) {
-    return static_cast<int>(TextToNumber(TextPart(text, tt::kLength, tt::kLength + 1)));
+    return TwoCharacterNumberAt(text, tt::kLength);
 }
 
 // The train a coupling on the track serves: the one it records, or the one it expects
@@ -161,10 +149,10 @@ void LocomotiveCouplingStep(Sim& sim, int track) {
             const bool couples = Locomotive(loco) && LocomotiveCanWorkTrain(loco.body, text) &&
                                  (loco.body == number || marked);
             if (couples) {
-                PutAt(text, tt::kState2, 'P');
+                PutTextAt(text, tt::kState2, 'P');
                 if (TextAt(text, tt::kEnd) == station) {
-                    PutAt(text, tt::kEntry, station);
-                    PutAt(text, tt::kEnd, ' ');
+                    PutTextAt(text, tt::kEntry, station);
+                    PutTextAt(text, tt::kEnd, ' ');
                 }
                 c.record->Set(TF::TractionUnits, c.record->Get(TF::TractionUnits) + 1);
                 const int length = LengthOf(text) + 2;
@@ -202,9 +190,9 @@ void LocomotiveCouplingStep(Sim& sim, int track) {
     if (engine == nullptr || !Locomotive(*engine) ||
         !(FreeEngine(*engine) || engine->body == TextPart(text, tt::kNumber, tt::kNumber + 4)))
         return;
-    if (TextAt(text, tt::kState2) != 'O') PutAt(text, tt::kState2, 'P');
-    PutAt(text, tt::kState, 'F');
-    PutAt(text, tt::kBanking, '1');
+    if (TextAt(text, tt::kState2) != 'O') PutTextAt(text, tt::kState2, 'P');
+    PutTextAt(text, tt::kState, 'F');
+    PutTextAt(text, tt::kBanking, '1');
     const int length = LengthOf(text) + 2;
     PutLength(text, length);
     marks->Remove(*item);

@@ -58,11 +58,6 @@ std::string ShortNameOf(const Sim& sim, char letter) {
     return TrimRight(s->Text(Station::Field::ShortName));
 }
 
-void Put(std::string& text, int position, char c) {
-    if (text.size() < static_cast<std::size_t>(position)) text.resize(position, ' ');
-    text[static_cast<std::size_t>(position - 1)] = c;
-}
-
 char StationOfTrack(const StationTrack& k) {
     const std::string name = k.Text(ST::Name);
     return name.empty() ? ' ' : name[0];
@@ -73,8 +68,8 @@ char StationOfTrack(const StationTrack& k) {
 int CreateTrip(Sim& sim, int track, std::string text, char station) {
     StationTrack* k = sim.track.stationTracks.Find(track);
     if (k == nullptr) return 0;
-    Put(text, tt::kState, 'F');
-    Put(text, tt::kState2, '2');
+    PutTextAt(text, tt::kState, 'F');
+    PutTextAt(text, tt::kState2, '2');
     const int train = AllocateTrain(sim, text);
     if (train == 0) return 0;
     TrainRecord& r = sim.trains.table[train];
@@ -126,10 +121,10 @@ std::string TripText(const Sim& sim, std::string line, int track, char destinati
         const char third = marks[4];
         if (third == ' ' || (third >= '1' && third <= '6') || third == '8' || third == '9') {
             for (int i = 0; i < 5; ++i)
-                Put(line, tt::kLocoSource + i, marks[static_cast<std::size_t>(2 + i)]);
+                PutTextAt(line, tt::kLocoSource + i, marks[static_cast<std::size_t>(2 + i)]);
         }
     }
-    Put(line, tt::kCheckStation, destination);
+    PutTextAt(line, tt::kCheckStation, destination);
     return line;
 }
 

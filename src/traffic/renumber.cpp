@@ -28,16 +28,6 @@ using TF = TrainRecord::Field;
 constexpr int kDepartureReminder = 15;
 constexpr int kLastReminder = 10;
 
-void Put(std::string& text, int position, char c) {
-    if (text.size() < static_cast<std::size_t>(position)) text.resize(position, ' ');
-    text[static_cast<std::size_t>(position - 1)] = c;
-}
-
-void PutPart(std::string& text, int position, std::string_view part) {
-    for (std::size_t i = 0; i < part.size(); ++i)
-        Put(text, position + static_cast<int>(i), part[i]);
-}
-
 std::string NumberOf(std::string_view text) {
     return TextPart(text, tt::kNumber, tt::kNumber + 4);
 }
@@ -180,38 +170,38 @@ void ApplyRenumber(Sim& sim, int prefixDigit, std::string_view number, std::stri
         k = TextPart(old, tt::kKind, tt::kHaltMark);
     }
     k[3] = stopsAtHalts ? 'z' : ' ';
-    PutPart(line, tt::kKind, k);
+    PutTextPart(line, tt::kKind, k);
 
     if (mode == RenumberMode::Number) {
-        PutPart(line, tt::kNumber, PadLeft(number, ' ', 5));
+        PutTextPart(line, tt::kNumber, PadLeft(number, ' ', 5));
     } else {
-        PutPart(line, tt::kNumber, TextPart(line, tt::kContinuation, tt::kContinuation + 4));
+        PutTextPart(line, tt::kNumber, TextPart(line, tt::kContinuation, tt::kContinuation + 4));
         // The line continues in the direction it turns to; a line that does not turn keeps
         // its own.
         if (e != ' ') d = e;
     }
-    PutPart(line, tt::kLength, TextPart(old, tt::kLength, tt::kLength + 1));
-    PutPart(line, tt::kContinuation, "     ");
-    PutPart(line, tt::kLocoSource, "     ");
-    Put(line, tt::kEntry, st);
+    PutTextPart(line, tt::kLength, TextPart(old, tt::kLength, tt::kLength + 1));
+    PutTextPart(line, tt::kContinuation, "     ");
+    PutTextPart(line, tt::kLocoSource, "     ");
+    PutTextAt(line, tt::kEntry, st);
     for (const int p : {36, tt::kTurn, tt::kCrewMark, tt::kEnd})
-        Put(line, p, ' ');
+        PutTextAt(line, p, ' ');
 
     std::string text = CompressItinerary(line);
     if (d == c) {
-        Put(text, tt::kDirection, d);
+        PutTextAt(text, tt::kDirection, d);
         r->SetText(TF::Text, text);
     } else {
-        Put(text, tt::kDirection, c);
+        PutTextAt(text, tt::kDirection, c);
         r->SetText(TF::Text, text);
         if (TextAt(text, tt::kKind) == 'M') {
             std::string p = DepartureOf(text, st);
             const std::string departure = s->Text(ST::DepartureText);
             if (p.empty()) p = departure;
             const int m = MinutesBetween(p, departure);
-            Put(text, tt::kDirection, d);
-            Put(text, tt::kState, 'F');
-            Put(text, tt::kState2, 'Z');
+            PutTextAt(text, tt::kDirection, d);
+            PutTextAt(text, tt::kState, 'F');
+            PutTextAt(text, tt::kState2, 'Z');
             r->SetText(TF::Text, text);
             s->SetText(ST::DepartureText, m < -3 ? p : AddMinutes(departure, 4));
         } else {
@@ -219,14 +209,14 @@ void ApplyRenumber(Sim& sim, int prefixDigit, std::string_view number, std::stri
             // dispatcher's: it costs nothing.
             sim.ask.ReverseTrain(sim, train, false, true);
             text = r->Text(TF::Text);
-            Put(text, tt::kDirection, d);
+            PutTextAt(text, tt::kDirection, d);
             r->SetText(TF::Text, text);
         }
     }
     text = r->Text(TF::Text);
     r->Set(TF::NumberPrefix, prefixDigit);
     if (checkMark == '!') {
-        Put(text, tt::kDirectionCheck, '!');
+        PutTextAt(text, tt::kDirectionCheck, '!');
         r->SetText(TF::Text, text);
     }
     RefreshTrainEvent(sim, train);

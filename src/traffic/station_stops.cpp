@@ -84,12 +84,6 @@ std::string TextOf(const TrainRecord& r) {
     return text;
 }
 
-void Put(std::string& text, int position, char c) {
-    if (static_cast<std::size_t>(position) > text.size())
-        text.resize(static_cast<std::size_t>(position), ' ');
-    text[static_cast<std::size_t>(position - 1)] = c;
-}
-
 std::string_view CellsOf(std::string_view text) {
     return text.size() >= tt::kItinerary ? text.substr(tt::kItinerary - 1) : std::string_view();
 }
@@ -454,8 +448,8 @@ void StopAtStation(Sim& sim, int track) {
                Upper(banking) == st;
     }
     if (done) {
-        Put(text, tt::kState2, 'Z');
-        Put(text, tt::kState, 'F');
+        PutTextAt(text, tt::kState2, 'Z');
+        PutTextAt(text, tt::kState, 'F');
         r->Set(TF::Flags, r->Get(TF::Flags) | kTrainStopOver);
         r->Set(TF::StopState, r->Get(TF::StopState) | kStopHandled);
         const bool untimed = TimeOf(text) == "9999";
@@ -493,7 +487,7 @@ void TerminusArrival(Sim& sim, int track, char mode) {
     if (TextAt(text, tt::kEnd) == st && TextAt(text, tt::kCheckStation) == st &&
         TextAt(text, tt::kBanking) == '1') {
         // The banking engine has done its work: it is uncoupled and stays behind the train.
-        Put(text, tt::kBanking, '0');
+        PutTextAt(text, tt::kBanking, '0');
         r->SetText(TF::Text, text);
         if (sim.ask.DetachBanker != nullptr) {
             sim.ask.DetachBanker(sim, track, false);
@@ -513,8 +507,8 @@ void TerminusArrival(Sim& sim, int track, char mode) {
         h = TextOf(*r).substr(0, 43);
     }
 
-    Put(h, tt::kEntry, TextAt(h, tt::kEnd));
-    Put(h, tt::kEnd, ' ');
+    PutTextAt(h, tt::kEntry, TextAt(h, tt::kEnd));
+    PutTextAt(h, tt::kEnd, ' ');
     std::string c = TextPart(h, tt::kContinuation, 43);
     const std::string o = TextPart(h, tt::kLocoSource, 35);
     const bool doubleHeading = !Blank(c) && TextAt(h, tt::kCheckStation) != TextAt(h, tt::kEntry) &&
@@ -568,24 +562,24 @@ void TerminusArrival(Sim& sim, int track, char mode) {
         // The direction after the change, as the text reads now (a continuation brings
         // its own).
         if (TextAt(h, tt::kTurn) != TextAt(h, tt::kDirection)) {
-            Put(h, tt::kDirection, TextAt(h, tt::kTurn));
-            Put(h, tt::kTurn, ' ');
+            PutTextAt(h, tt::kDirection, TextAt(h, tt::kTurn));
+            PutTextAt(h, tt::kTurn, ' ');
         }
-        Put(h, tt::kState, 'F');
-        if (!keep && !placing) Put(h, tt::kState2, 'O');
+        PutTextAt(h, tt::kState, 'F');
+        if (!keep && !placing) PutTextAt(h, tt::kState2, 'O');
         if (placing && (LocomotiveInUse(sim, c) || !LocomotiveIsFree(sim, c, st)))
-            Put(h, tt::kState2, 'O');
+            PutTextAt(h, tt::kState2, 'O');
     } else {
         // The train stays as it is, its locomotive with it.
-        Put(h, tt::kState, 'F');
+        PutTextAt(h, tt::kState, 'F');
         if (turn != ' ') {
-            Put(h, tt::kDirection, turn);
-            Put(h, tt::kTurn, ' ');
+            PutTextAt(h, tt::kDirection, turn);
+            PutTextAt(h, tt::kTurn, ' ');
         }
         if (kind == "Lv") {
             if (!placing) ScoreLeavingTrain(sim, train);
             continueOrOwn();
-            Put(h, tt::kState, 'T');  // a light engine is ready at once
+            PutTextAt(h, tt::kState, 'T');  // a light engine is ready at once
         } else {
             close();
             continueOrOwn();
@@ -596,7 +590,7 @@ void TerminusArrival(Sim& sim, int track, char mode) {
     if (TextAt(h, 27) == '<') {
         const std::string written = TextPart(h, tt::kKind, 15);
         h.replace(tt::kKind - 1, 4, written.front() == 'M' ? "MSv " : "Sv  ");
-        Put(h, 27, ' ');
+        PutTextAt(h, 27, ' ');
     }
     std::string full = TextOf(*r);
     full.replace(0, 43, h);
@@ -768,14 +762,14 @@ void DepartureCountdown(Sim& sim) {
         if (c >= 1 && c <= 3) {
             const Step& step = kSteps[static_cast<std::size_t>(c - 1)];
             if (state == step.state && s.Get(ST::Colour2) == step.background) continue;
-            Put(text, tt::kState2, step.state);
+            PutTextAt(text, tt::kState2, step.state);
             r->SetText(TF::Text, text);
             DrawStationTrackBox(sim, i, step.text, step.background);
         } else if (c == 0) {
-            Put(text, tt::kState2, ' ');
-            Put(text, tt::kState, 'T');
+            PutTextAt(text, tt::kState2, ' ');
+            PutTextAt(text, tt::kState, 'T');
             const bool listed = Lower(TextAt(text, tt::kCrewMark));
-            if (listed) Put(text, tt::kCrewMark, ' ');
+            if (listed) PutTextAt(text, tt::kCrewMark, ' ');
             r->SetText(TF::Text, text);
             if (listed) DropTrainEvent(sim, Int(s.Get(ST::Train)));
             DrawStationTrackBox(sim, i, kOccupied, 0);

@@ -64,11 +64,6 @@ std::string PaddedText(const TrainRecord& r) {
     return text;
 }
 
-void PutAt(std::string& text, int position, char c) {
-    if (text.size() < static_cast<std::size_t>(position)) text.resize(position, ' ');
-    text[static_cast<std::size_t>(position - 1)] = c;
-}
-
 // The stations of the itinerary cells, with the entry point in front when the train has
 // one: the cells that the direction checks compare the route against.
 std::vector<char> ItineraryStations(std::string_view text) {
@@ -101,14 +96,6 @@ char Opposite(char d) {
     if (d == 'L') return 'S';
     if (d == 'S') return 'L';
     return ' ';
-}
-
-// A two-character number field: two digits, a letter in the tens place from 100 on.
-std::string TwoCharacterField(int value) {
-    value = std::clamp(value, 0, 359);
-    if (value < 100) return ZeroPadNumber(value, 2);
-    return std::string(1, static_cast<char>('A' + value / 10 - 10)) +
-           static_cast<char>('0' + value % 10);
 }
 
 // The element codes of a registered route: its text without the trailer of three bytes
@@ -329,9 +316,7 @@ void EmergencyShortening(Sim& sim, int track, bool fromKey) {
     // shortened again, and costs nothing.
     if (length <= c) return;
     std::string text = PaddedText(*r);
-    const std::string field = TwoCharacterField(c);
-    PutAt(text, tt::kLength, field[0]);
-    PutAt(text, tt::kLength + 1, field[1]);
+    PutTextPart(text, tt::kLength, TwoCharacterField(c));
     r->SetText(TF::Text, text);
     s->Set(ST::OccupiedLength, c);
     RefreshTrainEvent(sim, train);
@@ -450,7 +435,7 @@ void BankerStepAt(Sim& sim, int track) {
     const bool here = (direction == 'S' && (flags & kTrackBankingS) != 0) ||
                       (direction == 'L' && (flags & kTrackBankingL) != 0);
     if (!here) return;
-    PutAt(text, tt::kBanking, '0');
+    PutTextAt(text, tt::kBanking, '0');
     r->SetText(TF::Text, text);
     PostNotice(sim, "U VL." + TrainLabel(sim, train) + std::string(" JE MOŽNO ODVĚSIT POSTRK."_w));
 }

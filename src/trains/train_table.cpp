@@ -28,6 +28,29 @@ std::string TextPart(std::string_view text, int from, int to) {
     return out;
 }
 
+void PutTextAt(std::string& text, int position, char c) {
+    if (position < 1) return;
+    if (text.size() < static_cast<std::size_t>(position))
+        text.resize(static_cast<std::size_t>(position), ' ');
+    text[static_cast<std::size_t>(position - 1)] = c;
+}
+
+void PutTextPart(std::string& text, int position, std::string_view part) {
+    for (std::size_t i = 0; i < part.size(); ++i)
+        PutTextAt(text, position + static_cast<int>(i), part[i]);
+}
+
+std::string TwoCharacterField(int value) {
+    value = std::clamp(value, 0, 359);
+    if (value < 100) return ZeroPadNumber(value, 2);
+    return std::string(1, static_cast<char>('A' + value / 10 - 10)) +
+           static_cast<char>('0' + value % 10);
+}
+
+int TwoCharacterNumberAt(std::string_view text, int position) {
+    return static_cast<int>(TextToNumber(TextPart(text, position, position + 1)));
+}
+
 TrainRecord* FindTrain(Sim& sim, int train) {
     return sim.trains.table.Find(train);
 }
@@ -71,8 +94,7 @@ namespace {
 int TwoCharacterNumber(const Sim& sim, int train, int position) {
     const TrainRecord* r = FindTrain(sim, train);
     if (r == nullptr) return 0;
-    const std::int64_t n = TextToNumber(TextPart(r->Text(TF::Text), position, position + 1));
-    return static_cast<int>(std::clamp<std::int64_t>(n, 0, 255));
+    return std::clamp(TwoCharacterNumberAt(r->Text(TF::Text), position), 0, 255);
 }
 
 bool Contains(std::string_view text, std::string_view part) {

@@ -48,6 +48,15 @@ inline constexpr int kCrewMark = 38;       // "o" = the crew changes at the end 
 char TextAt(std::string_view text, int position);
 // Positions from..to of a text, blanks where it is too short.
 std::string TextPart(std::string_view text, int from, int to);
+// Writes the character at a position (from 1); a text too short for it is filled with blanks.
+void PutTextAt(std::string& text, int position, char c);
+// Writes the part from the position on, character by character as PutTextAt does.
+void PutTextPart(std::string& text, int position, std::string_view part);
+// A number as a two-character field of a train text: two digits, a letter in the tens place
+// from 100 on ("A5" = 105); values outside 0..359 are held to that range.
+std::string TwoCharacterField(int value);
+// The two-character field at the position read back as a number.
+int TwoCharacterNumberAt(std::string_view text, int position);
 
 // The record of a train, nullptr for 0 or an index outside the table.
 TrainRecord* FindTrain(Sim& sim, int train);
