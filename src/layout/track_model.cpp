@@ -1,6 +1,7 @@
 #include "layout/track_model.h"
 
 #include "base/diary.h"
+#include "base/object_code.h"
 #include "base/sim.h"
 #include "base/text.h"
 #include "layout/topology_reader.h"
@@ -46,6 +47,21 @@ bool LoadTopology(Sim& sim) {
 void FreeTopology(Sim& sim) {
     sim.track = TrackModel{};
     sim.ask.PrepareTrainTable(sim);
+}
+
+TrackSection* TrackModel::EndSectionOf(const StationTrack& t) {
+    const int end = t.Link(2);
+    return KindOf(end) == CodeKind::kTrackSection ? trackSections.Find(IndexOf(end)) : nullptr;
+}
+
+const TrackSection* TrackModel::EndSectionOf(const StationTrack& t) const {
+    const int end = t.Link(2);
+    return KindOf(end) == CodeKind::kTrackSection ? trackSections.Find(IndexOf(end)) : nullptr;
+}
+
+char StationLetterOf(const StationTrack& t) {
+    const std::string name = t.Text(StationTrack::Field::Name);
+    return name.empty() ? ' ' : name.front();
 }
 
 }  // namespace kelvor

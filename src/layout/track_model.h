@@ -101,7 +101,15 @@ struct TrackModel {
     const Station* FindStation(char letter) const;
     // The platform group text of the station of a letter; empty when it has none.
     std::string_view PlatformGroups(char letter) const;
+
+    // The section at the end of a station track (its second link); nullptr when that link
+    // is not a track section.
+    TrackSection* EndSectionOf(const StationTrack& t);
+    const TrackSection* EndSectionOf(const StationTrack& t) const;
 };
+
+// The letter of the station a station track belongs to: the first character of its name.
+char StationLetterOf(const StationTrack& t);
 
 // Reads "topo" + area + ".dat" from the program directory into sim.track, then completes
 // the links and computes the running times. On any error the model is left empty, the

@@ -32,16 +32,6 @@ using TS = TrackSection::Field;
 
 namespace tt = train_text;
 
-char StationLetter(const StationTrack& t) {
-    const std::string name = t.Text(ST::Name);
-    return name.empty() ? ' ' : name.front();
-}
-
-const TrackSection* EndSection(const Sim& sim, const StationTrack& t) {
-    if (KindOf(t.Link(2)) != CodeKind::kTrackSection) return nullptr;
-    return sim.track.trackSections.Find(IndexOf(t.Link(2)));
-}
-
 void PutLength(std::string& text, int value) {
     PutTextPart(text, tt::kLength, TwoCharacterField(value));
 }
@@ -122,7 +112,7 @@ void LocomotiveCouplingStep(Sim& sim, int track) {
     const char direction = TextAt(text, tt::kDirection);
     const auto flags = static_cast<std::uint32_t>(c.record->Get(TF::Flags));
     const bool marked = (flags & kTrainTakesWaitingLoco) != 0;
-    const char station = StationLetter(*s);
+    const char station = StationLetterOf(*s);
 
     // A locomotive at the head of the train. One that the dispatcher has just uncoupled
     // stays off while the track's release timer runs, so that it can be moved away (round
@@ -217,7 +207,7 @@ void CouplingStep(Sim& sim, int track) {
     if (!marks || marks->Train()) return;
     const auto g = marks->First(OccupancyKind::Group);
     if (!g) return;
-    const int slot = ServiceSlotOf(sim, StationLetter(*s));
+    const int slot = ServiceSlotOf(sim, StationLetterOf(*s));
     if (slot == 0) return;
     const std::int32_t clock = sim.run.SimClock;
 
@@ -270,7 +260,7 @@ void CouplingSteps(Sim& sim) {
     const auto count = static_cast<int>(sim.track.stationTracks.Count());
     for (int i = 1; i <= count; ++i) {
         const StationTrack& s = sim.track.stationTracks[i];
-        const TrackSection* e = EndSection(sim, s);
+        const TrackSection* e = sim.track.EndSectionOf(s);
         if (e == nullptr || !(StateColour::Occupied == e->Get(TS::Colour))) continue;
         const auto flags = static_cast<std::uint16_t>(e->Get(TS::Flags));
         if ((flags & (kSectionShuntInPost | kSectionShunt | kSectionTrainRoute)) == 0)

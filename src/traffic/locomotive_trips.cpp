@@ -58,11 +58,6 @@ std::string ShortNameOf(const Sim& sim, char letter) {
     return TrimRight(s->Text(Station::Field::ShortName));
 }
 
-char StationOfTrack(const StationTrack& k) {
-    const std::string name = k.Text(ST::Name);
-    return name.empty() ? ' ' : name[0];
-}
-
 // The trip's train is created on the station track, where the locomotive stood; 0 when the
 // train table has no room, and then the track is left as it was.
 int CreateTrip(Sim& sim, int track, std::string text, char station) {
@@ -154,7 +149,7 @@ void FindLocomotiveTrip(Sim& sim, char destination) {
         EndAwaiting(sim);
         return;
     }
-    const char station = TimetableStation(sim, StationOfTrack(*k));
+    const char station = TimetableStation(sim, StationLetterOf(*k));
     const char d = TimetableStation(sim, destination);
     TimetableLoadResults& r = sim.timetable.results;
     const auto count = static_cast<std::int32_t>(sim.timetable.file.LineCount());

@@ -32,11 +32,6 @@ std::string NumberOf(std::string_view text) {
     return TextPart(text, tt::kNumber, tt::kNumber + 4);
 }
 
-char StationOfTrack(const StationTrack& s) {
-    const std::string name = s.Text(ST::Name);
-    return name.empty() ? ' ' : name[0];
-}
-
 std::string ShortNameOf(const Sim& sim, char letter) {
     const Station* s = sim.track.FindStation(letter);
     if (s == nullptr) return std::string(1, letter);
@@ -151,7 +146,7 @@ void ApplyRenumber(Sim& sim, int prefixDigit, std::string_view number, std::stri
     TrainRecord* r = FindTrain(sim, train);
     if (s == nullptr || r == nullptr || SlotFree(*r)) return;
     const std::string old = r->Text(TF::Text);
-    const char st = StationOfTrack(*s);
+    const char st = StationLetterOf(*s);
     if (line.size() < static_cast<std::size_t>(tt::kItinerary - 1))
         line.resize(tt::kItinerary - 1, ' ');
     char d = TextAt(line, tt::kDirection);

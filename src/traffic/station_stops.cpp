@@ -124,11 +124,6 @@ std::string TrackLabel(const StationTrack& s) {
     return name.size() > 1 ? name.substr(1) : std::string();
 }
 
-char StationOfTrack(const StationTrack& s) {
-    const std::string name = s.Text(ST::Name);
-    return name.empty() ? ' ' : name.front();
-}
-
 std::string StationName(const Sim& sim, char letter) {
     const Station* s = sim.track.FindStation(letter);
     return s == nullptr ? std::string() : TrimRight(s->Text(Station::Field::ShortName));
@@ -137,18 +132,6 @@ std::string StationName(const Sim& sim, char letter) {
 bool StationFlag(const Sim& sim, char letter, std::uint8_t flag) {
     const Station* s = sim.track.FindStation(letter);
     return s != nullptr && (s->Get(Station::Field::Flags) & flag) != 0;
-}
-
-// The section at the end of a station track: its second link.
-const TrackSection* EndSection(const Sim& sim, const StationTrack& s) {
-    const int link = s.Link(2);
-    return KindOf(link) == CodeKind::kTrackSection ? sim.track.trackSections.Find(IndexOf(link))
-                                                   : nullptr;
-}
-TrackSection* EndSection(Sim& sim, const StationTrack& s) {
-    const int link = s.Link(2);
-    return KindOf(link) == CodeKind::kTrackSection ? sim.track.trackSections.Find(IndexOf(link))
-                                                   : nullptr;
 }
 
 bool Occupied(const TrackSection* e) {
@@ -246,7 +229,7 @@ void ArrivalStep(Sim& sim) {
     const std::int32_t clock = sim.run.SimClock;
     for (int i = 1; i <= count; ++i) {
         StationTrack& s = sim.track.stationTracks[i];
-        TrackSection* e = EndSection(sim, s);
+        TrackSection* e = sim.track.EndSectionOf(s);
         if (e == nullptr) continue;
         const auto flags = static_cast<std::uint16_t>(e->Get(TS::Flags));
         const std::int64_t stood = s.Get(ST::EntryTime) + s.Get(ST::RunInTime);
@@ -256,7 +239,7 @@ void ArrivalStep(Sim& sim) {
                               (flags & kSectionTrainRoute) != 0 && (flags & kSectionKeptSet) == 0 &&
                               Blank(s.Text(ST::ArrivalText));
         if (arriving && stood + 200 < clock) {
-            const char st = StationOfTrack(s);
+            const char st = StationLetterOf(s);
             const int train = Int(s.Get(ST::Train));
             s.SetText(ST::ArrivalText, sim.run.TimeHHMM);
             s.Set(ST::OccupiedLength, e->Get(TS::Length));
@@ -304,7 +287,7 @@ ExitSignal ExitSignalInfo(const Sim& sim, int track) {
         const int end = Int(s.Get(SG::RouteEnd));
         if (KindOf(end) == CodeKind::kStationTrack) {
             if (const StationTrack* t = sim.track.stationTracks.Find(IndexOf(end))) {
-                out.endStation = StationOfTrack(*t);
+                out.endStation = StationLetterOf(*t);
                 const auto both = kTrackPlatform | kTrackStopping;
                 out.endPlatform = (t->Get(ST::Flags) & both) == both;
             }
@@ -321,9 +304,9 @@ void ArrivalDispatch(Sim& sim, int track, bool firstStation) {
     if (s == nullptr) return;
     TrainRecord* r = TrainOn(sim, *s);
     if (r == nullptr) return;
-    const char st = StationOfTrack(*s);
+    const char st = StationLetterOf(*s);
     if (r->Char(TF::LastStation) != st) r->Set(TF::PositionCode, 5000 + track);
-    const TrackSection* e = EndSection(sim, *s);
+    const TrackSection* e = sim.track.EndSectionOf(*s);
     s->Set(ST::ExitSpeed,
            e == nullptr ? 50 : SectionSpeed(static_cast<std::uint16_t>(e->Get(TS::Flags))));
 
@@ -375,7 +358,7 @@ void PlacedTrainStand(Sim& sim, int track) {
     if (r == nullptr) return;
     const std::string text = r->Text(TF::Text);
     if (TextAt(text, tt::kState) == ' ' && !IsClockTime(s->Text(ST::DepartureText))) {
-        const std::string p = Departure(text, StationOfTrack(*s));
+        const std::string p = Departure(text, StationLetterOf(*s));
         s->SetText(ST::DepartureText, p.empty() ? sim.run.TimeHHMM : p);
     }
 }
@@ -391,7 +374,7 @@ void StopAtStation(Sim& sim, int track) {
     const int train = Int(s->Get(ST::Train));
     std::string text = TextOf(*r);
     if (TextAt(text, tt::kState2) == 'F') return;
-    const char st = StationOfTrack(*s);
+    const char st = StationLetterOf(*s);
     const std::string now = sim.run.TimeHHMM;
     const std::string number = NumberOf(text);
 
@@ -480,7 +463,7 @@ void TerminusArrival(Sim& sim, int track, char mode) {
     TrainRecord* r = TrainOn(sim, *s);
     if (r == nullptr) return;
     const int train = Int(s->Get(ST::Train));
-    const char st = StationOfTrack(*s);
+    const char st = StationLetterOf(*s);
     const bool placing = Placing(sim);
 
     std::string text = TextOf(*r);
@@ -706,7 +689,7 @@ bool LocomotiveInUse(const Sim& sim, std::string_view number) {
 bool PlatformBlocked(const Sim& sim, int track) {
     const StationTrack* s = sim.track.stationTracks.Find(track);
     if (s == nullptr) return false;
-    const std::string_view text = sim.track.PlatformGroups(StationOfTrack(*s));
+    const std::string_view text = sim.track.PlatformGroups(StationLetterOf(*s));
     if (text.empty() || (text.front() != 'A' && text.front() != 'B')) return false;
     const std::string own = ZeroPadNumber(track, 2);
     std::string_view rest = text.substr(1);
@@ -722,7 +705,7 @@ bool PlatformBlocked(const Sim& sim, int track) {
                 continue;
             }
             const StationTrack* u = sim.track.stationTracks.Find(TextToNumber(place));
-            const TrackSection* e = u != nullptr ? EndSection(sim, *u) : nullptr;
+            const TrackSection* e = u != nullptr ? sim.track.EndSectionOf(*u) : nullptr;
             if (!Occupied(e)) continue;
             const auto occupied = u->Get(ST::OccupiedLength);
             if (occupied > 0 && e->Get(TS::Length) - occupied < 10) return true;
@@ -748,9 +731,9 @@ void DepartureCountdown(Sim& sim) {
         if (r == nullptr) continue;
         // The short tests first: most tracks with a train have no departure to count to.
         const std::string departure = s.Text(ST::DepartureText);
-        if (!IsClockTime(departure) || !Occupied(EndSection(sim, s))) continue;
+        if (!IsClockTime(departure) || !Occupied(sim.track.EndSectionOf(s))) continue;
         std::string text = TextOf(*r);
-        const char st = StationOfTrack(s);
+        const char st = StationLetterOf(s);
         // A box drawn in no colour is the stop just handled (0/19): its "F" says so.
         if (TextAt(text, tt::kState) != 'F' && s.Get(ST::Colour) == 0) continue;
         // A train that waits here for its banking engine does not count down.
@@ -783,13 +766,14 @@ void StandingDelayStep(Sim& sim) {
     const auto count = Int(sim.track.stationTracks.Count());
     for (int i = 1; i <= count; ++i) {
         const StationTrack& s = sim.track.stationTracks[i];
-        if ((s.Get(ST::Flags) & kTrackStopping) == 0 || !Occupied(EndSection(sim, s))) continue;
+        if ((s.Get(ST::Flags) & kTrackStopping) == 0 || !Occupied(sim.track.EndSectionOf(s)))
+            continue;
         TrainRecord* r = TrainOn(sim, s);
         if (r == nullptr) continue;
         const std::string text = r->Text(TF::Text);
         if (!IsClockTime(TimeOf(text))) continue;
         if (r->Get(TF::Delay) == kUnknownDelay) r->Set(TF::Delay, 0);
-        const std::string p = Departure(text, StationOfTrack(s));
+        const std::string p = Departure(text, StationLetterOf(s));
         if (p.empty()) continue;
         const int l = MinutesBetween(p, sim.run.TimeHHMM);
         const auto delay = r->Get(TF::Delay);
@@ -803,12 +787,12 @@ void NoRouteCheck(Sim& sim) {
     const auto count = Int(sim.track.stationTracks.Count());
     for (int i = 1; i <= count; ++i) {
         StationTrack& s = sim.track.stationTracks[i];
-        const TrackSection* e = EndSection(sim, s);
+        const TrackSection* e = sim.track.EndSectionOf(s);
         TrainRecord* r = TrainOn(sim, s);
         if (r == nullptr || !Occupied(e)) continue;
         const int train = Int(s.Get(ST::Train));
         const std::string text = TextOf(*r);
-        const char st = StationOfTrack(s);
+        const char st = StationLetterOf(s);
         if ((s.Get(ST::Flags) & kTrackStopping) != 0) {
             if (const std::string p = Departure(text, st); !p.empty()) {
                 const int l = MinutesBetween(p, sim.run.TimeHHMM);

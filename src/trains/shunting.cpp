@@ -37,17 +37,6 @@ using TS = TrackSection::Field;
 
 namespace tt = train_text;
 
-char StationLetter(const StationTrack& t) {
-    const std::string name = t.Text(ST::Name);
-    return name.empty() ? ' ' : name.front();
-}
-
-const TrackSection* EndSectionOf(const Sim& sim, const StationTrack& t) {
-    const int end = t.Link(2);
-    if (KindOf(end) != CodeKind::kTrackSection) return nullptr;
-    return sim.track.trackSections.Find(IndexOf(end));
-}
-
 bool SectionOccupied(const TrackSection* e) {
     return e != nullptr && StateColour::Occupied == e->Get(TS::Colour);
 }
@@ -148,7 +137,7 @@ bool WrongDirection(const Sim& sim, int train, int routeEnd) {
     const char y = TextAt(letters, 2);
     const bool hasX = x == ' ' || Holds(cells, x);
     const bool hasY = y == ' ' || Holds(cells, y);
-    const bool endsHere = TextAt(text, tt::kEnd) == StationLetter(*e);
+    const bool endsHere = TextAt(text, tt::kEnd) == StationLetterOf(*e);
     const bool reverses = endsHere && TextAt(text, tt::kEnd) != TextAt(text, tt::kCheckStation) &&
                           Opposite(TextAt(text, tt::kTurn)) == TextAt(text, tt::kDirection);
     if (reverses) return hasX ? false : !hasY;
@@ -251,7 +240,7 @@ void ShuntStart(Sim& sim, int signalCode) {
 void BoardingCheck(Sim& sim, int stationTrack) {
     const StationTrack* s = sim.track.stationTracks.Find(stationTrack);
     if (s == nullptr) return;
-    const char st = StationLetter(*s);
+    const char st = StationLetterOf(*s);
     if (st < 'A' || st > 'Z') return;
     const std::string_view groups = sim.track.PlatformGroups(st);
     if (groups.empty() || groups.front() < 'A' || groups.front() > 'D') return;
@@ -275,7 +264,7 @@ void BoardingCheck(Sim& sim, int stationTrack) {
         if (!found) continue;
         for (const int u : between) {
             const StationTrack* k = sim.track.stationTracks.Find(u);
-            if (k == nullptr || u == stationTrack || !SectionOccupied(EndSectionOf(sim, *k)))
+            if (k == nullptr || u == stationTrack || !SectionOccupied(sim.track.EndSectionOf(*k)))
                 continue;
             const int v = static_cast<int>(k->Get(ST::Train));
             const TrainRecord* r = FindTrain(sim, v);
@@ -349,7 +338,7 @@ int LocomotiveChange(Sim& sim, int track) {
     const std::string text = r->Text(TF::Text);
     const char turn = TextAt(text, tt::kTurn);
     if (turn == ' ' || turn == TextAt(text, tt::kDirection) ||
-        TextAt(text, tt::kEnd) != StationLetter(*s)) {
+        TextAt(text, tt::kEnd) != StationLetterOf(*s)) {
         return 0;
     }
     const auto signals = static_cast<int>(sim.track.signals.Count());
@@ -424,7 +413,7 @@ void BankerStepAt(Sim& sim, int track) {
     if (s == nullptr) return;
     const int train = static_cast<int>(s->Get(ST::Train));
     TrainRecord* r = RecordedTrain(sim, *s);
-    const TrackSection* e = EndSectionOf(sim, *s);
+    const TrackSection* e = sim.track.EndSectionOf(*s);
     if (r == nullptr || !SectionOccupied(e) || (e->Get(TS::Flags) & kSectionTrainRoute) != 0)
         return;
     if (sim.run.SimClock < s->Get(ST::EntryTime) + s->Get(ST::RunInTime) + 200) return;
