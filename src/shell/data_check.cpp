@@ -34,8 +34,8 @@ struct IssuedFile {
 };
 constexpr std::array kIssuedFiles = {
     IssuedFile{"04", DataFile::Timetable, 448999},
-    IssuedFile{"04", DataFile::Topology, 464177},
-    IssuedFile{"04", DataFile::WideLayout, 32060},
+    IssuedFile{"04", DataFile::Topology, 464179},
+    IssuedFile{"04", DataFile::WideLayout, 32046},
 };
 
 constexpr std::uint32_t kBackground = Rgb(0x00, 0x20, 0x60);
