@@ -46,13 +46,17 @@ extras=$(field "$report" extraTrainsHandedOver)
 entered=$(field "$report" timetableTrainsEntered)
 entered_extras=$(field "$report" extraTrainsEntered)
 [ "$entered_extras" -ge 1 ] || fail "no extra train entered"
-# The dispatcher routes the trains in, through and out: on a working day the timetable's
-# first five hours run (some 32 trains enter, 26 leave) before the light engines that end at
-# Dubnice stand as locomotives on both its main tracks. The dispatcher sends them on trips,
-# but the single tracks on both sides of Dubnice then jam with trains facing each other.
-[ "$entered" -ge 28 ] || fail "only $entered timetable trains entered"
+# The dispatcher routes the trains in, through and out, and keeps the last track of a
+# crossing station for the train coming the other way: on a working day the morning runs
+# (some 50 timetable trains enter, 44 leave) until Pn 55101 stands at Dubnice without the
+# banking engine the desk does not couple, and the single tracks around it fill.
+[ "$entered" -ge 46 ] || fail "only $entered timetable trains entered"
 left=$(field "$report" trainsLeftArea)
-[ "$left" -ge 22 ] || fail "only $left trains left the area"
+[ "$left" -ge 40 ] || fail "only $left trains left the area"
+waiting=$(grep -c '"signal":' "$report" || true)
+[ "$waiting" -le 12 ] || fail "$waiting trains wait at midnight"
+grep -q '"reason": "nemá pokyn k odjezdu"' "$report" ||
+  fail "the train at Dubnice that waits for its banking engine is not named"
 [ "$(field "$state" releasedTrains)" -eq "$entered" ] || fail "the dump counts otherwise"
 [ "$(field "$state" locomotivesSent)" -ge 1 ] ||
   fail "no standing locomotive that kept trains waiting was sent on a trip"
