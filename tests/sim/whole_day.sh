@@ -68,6 +68,25 @@ lines=$(grep -a -c '>VL\.[^ ]* VSTUPUJE ZE ST\.' "$work/denik.txt" || true)
 echo "whole day: $handed timetable and $extras extra trains handed over," \
   "$entered and $entered_extras entered"
 
+# Another working day (Wednesday) runs as far: every timetable train due is handed over and
+# the same banked freight train holds Dubnice at the end.
+wednesday=$work/wednesday
+mkdir "$wednesday"
+cp "$data"/* "$wednesday"/
+"$sim" --dir "$wednesday" --seed 7 --day 3 --start 03:30 --set SpinEdit2=3 --set SpinEdit3=3 \
+  --until 23:59:59 --auto --check --report "$wednesday/day.json" >/dev/null
+grep -q '"timetableTrainsNotReleased": \[\]' "$wednesday/day.json" ||
+  fail "on Wednesday timetable trains due were not handed over"
+wednesday_entered=$(field "$wednesday/day.json" timetableTrainsEntered)
+wednesday_left=$(field "$wednesday/day.json" trainsLeftArea)
+[ "$wednesday_entered" -ge 46 ] && [ "$wednesday_left" -ge 36 ] ||
+  fail "on Wednesday $wednesday_entered timetable trains entered and $wednesday_left left"
+[ "$(grep -c '"signal":' "$wednesday/day.json")" -le 12 ] ||
+  fail "on Wednesday too many trains wait at midnight"
+grep -q '"reason": "nemá pokyn k odjezdu"' "$wednesday/day.json" ||
+  fail "on Wednesday the train waiting for its banking engine is not named"
+echo "Wednesday: $wednesday_entered timetable trains entered, $wednesday_left trains left"
+
 # On a Sunday the light engines to Dubnice do not run: the whole day flows, every timetable
 # train handed over enters, and at midnight no train waits but the last one that ends at
 # Kamenná Lhota.
