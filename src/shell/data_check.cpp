@@ -33,7 +33,7 @@ struct IssuedFile {
     std::uint32_t value;
 };
 constexpr std::array kIssuedFiles = {
-    IssuedFile{"04", DataFile::Timetable, 448999},
+    IssuedFile{"04", DataFile::Timetable, 449008},
     IssuedFile{"04", DataFile::Topology, 464179},
     IssuedFile{"04", DataFile::WideLayout, 32046},
 };
