@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/element_state.h"
+#include "base/modifiers.h"
 #include "base/object_code.h"
 #include "base/sim.h"
 #include "base/text.h"
@@ -217,6 +218,9 @@ std::optional<ClickPoint> EndPoint(const Sim& sim, int endCode) {
             const TrackSection& t = m.trackSections[static_cast<std::int64_t>(n)];
             if (t.Link(1) == endCode || t.Link(3) == endCode) add(t.Get(TS::X), t.Get(TS::Y));
         }
+    } else if (KindOf(endCode) == CodeKind::kSiding) {
+        if (const Siding* g = m.sidings.Find(IndexOf(endCode)))
+            add(g->Get(Siding::Field::X), g->Get(Siding::Field::Y));
     }
     constexpr std::array kRows = {0, 1, -1, 2, -2, 3, -3, 4, -4};
     for (const ClickPoint c : centres) {
@@ -629,6 +633,16 @@ std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int
             candidates.clear();
         }
     } else {
+        const StationTrack* from =
+            KindOf(FirstLinkInDirection(*s)) == CodeKind::kStationTrack
+                ? sim.track.stationTracks.Find(IndexOf(FirstLinkInDirection(*s)))
+                : nullptr;
+        const auto trackFlags =
+            from != nullptr ? static_cast<std::uint16_t>(from->Get(ST::Flags)) : std::uint16_t{0};
+        if (std::string why = BankerHoldsDeparture(text, here, trackFlags); !why.empty()) {
+            reason = std::move(why);
+            return std::nullopt;
+        }
         const char next = NextStationOf(text, here);
         // The track of the train's direction; the other track of a double line only when
         // the train's own cannot be reached from here at all (the line lets it run the other
@@ -822,6 +836,272 @@ ClickPoint ConsentPoint(const Sim& sim, int station) {
     return {static_cast<int>(b->Get(NS::X)) + 39, static_cast<int>(b->Get(NS::Y)) + 7};
 }
 
+int TrainAwaitingBanker(const Sim& sim, int track) {
+    const StationTrack* t = sim.track.stationTracks.Find(track);
+    if (t == nullptr) return 0;
+    const std::string name = t->Text(ST::Name);
+    const int train = static_cast<int>(t->Get(ST::Train));
+    const TrainRecord* r = FindTrain(sim, train);
+    if (r == nullptr || SlotFree(*r) || name.empty()) return 0;
+    const Station* station = sim.track.FindStation(name.front());
+    if (station == nullptr || !UnderControl(*station)) return 0;
+    return TextAt(r->Text(TF::Text), train_text::kBanking) == name.front() ? train : 0;
+}
+
+namespace {
+
+bool FreeEngineText(std::string_view marks) {
+    return marks == "*=?????" || marks == "*=OPER.";
+}
+
+}  // namespace
+
+int FreeEngineAt(const Sim& sim, char letter) {
+    for (std::size_t n = 1; n <= sim.track.stationTracks.Count(); ++n) {
+        const StationTrack& t = sim.track.stationTracks[static_cast<std::int64_t>(n)];
+        const std::string name = t.Text(ST::Name);
+        if (!name.empty() && name.front() == letter && t.Get(ST::Train) == 0 &&
+            FreeEngineText(TrimRight(t.Text(ST::Marks))))
+            return 5000 + static_cast<int>(n);
+    }
+    for (std::size_t n = 1; n <= sim.track.sidings.Count(); ++n) {
+        const Siding& g = sim.track.sidings[static_cast<std::int64_t>(n)];
+        const std::string name = g.Text(Siding::Field::Name);
+        if (!name.empty() && name.front() == letter &&
+            FreeEngineText(TrimRight(g.Text(Siding::Field::Contents))))
+            return 7000 + static_cast<int>(n);
+    }
+    return 0;
+}
+
+std::vector<ShuntStart> ShuntStartsOf(const Sim& sim, char letter) {
+    std::vector<ShuntStart> starts;
+    for (std::size_t n = 1; n <= sim.track.signals.Count(); ++n) {
+        const Signal& s = sim.track.signals[static_cast<std::int64_t>(n)];
+        if (StationLetterOf(s) != letter || (s.Get(SG::Flags) & kSignalShuntUsable) == 0) continue;
+        starts.push_back({2000 + static_cast<int>(n), FirstLinkInDirection(s), SignalDirection(s)});
+    }
+    for (std::size_t n = 1; n <= sim.track.shuntSignals.Count(); ++n) {
+        const ShuntSignal& s = sim.track.shuntSignals[static_cast<std::int64_t>(n)];
+        const std::string name = s.Text(ShuntSignal::Field::Name);
+        if (name.empty() || name.front() != letter) continue;
+        starts.push_back(
+            {3000 + static_cast<int>(n), FirstLinkInDirection(s), DirectionBitSet(s) ? 'L' : 'S'});
+    }
+    return starts;
+}
+
+const std::vector<ReachableTarget>& ShuntTargetsFrom(Sim& sim, AutoDispatcher& dispatcher,
+                                                     int selectionCode) {
+    const auto known = dispatcher.shuntReachable.find(selectionCode);
+    if (known != dispatcher.shuntReachable.end()) return known->second;
+    std::vector<ReachableTarget>& targets = dispatcher.shuntReachable[selectionCode];
+    const TrackModel& m = sim.track;
+    const int index = selectionCode % 1000;
+    std::string name;
+    if (selectionCode / 1000 == 2) {
+        if (const Signal* s = m.signals.Find(index)) name = s->Text(SG::Name);
+    } else if (const ShuntSignal* s = m.shuntSignals.Find(index)) {
+        name = s->Text(ShuntSignal::Field::Name);
+    }
+    if (name.empty()) return targets;
+    std::vector<int> ends;
+    for (std::size_t n = 1; n <= m.trackSections.Count(); ++n) {
+        const std::string section = m.trackSections[static_cast<std::int64_t>(n)].Text(TS::Name);
+        if (!section.empty() && section.front() == name.front())
+            ends.push_back(4000 + static_cast<int>(n));
+    }
+    for (std::size_t n = 1; n <= m.sidings.Count(); ++n) {
+        const std::string siding =
+            m.sidings[static_cast<std::int64_t>(n)].Text(Siding::Field::Name);
+        if (!siding.empty() && siding.front() == name.front())
+            ends.push_back(7000 + static_cast<int>(n));
+    }
+    for (const int end : ends) {
+        const auto text = FindRouteSection(m, selectionCode, end, 0);
+        if (!text) continue;
+        // The place the move ends on: the last station track or siding it passes into.
+        int target = 0;
+        for (const int code : CodesOf(*text))
+            if (KindOf(code) == CodeKind::kStationTrack || KindOf(code) == CodeKind::kSiding)
+                target = code;
+        if (target == 0) continue;
+        const auto same =
+            std::find_if(targets.begin(), targets.end(),
+                         [&](const ReachableTarget& t) { return t.target == target; });
+        if (same == targets.end()) {
+            targets.push_back({end, target, *text});
+        } else if (text->size() < same->text.size()) {
+            *same = {end, target, *text};
+        }
+    }
+    return targets;
+}
+
+namespace {
+
+// Whether a shunting move may end on the place on its way to the train: nothing stands
+// there and no train is expected.
+bool EmptyPlace(Sim& sim, int place) {
+    if (KindOf(place) == CodeKind::kSiding) {
+        const Siding* g = sim.track.sidings.Find(IndexOf(place));
+        return g != nullptr && Trim(g->Text(Siding::Field::Contents)).empty();
+    }
+    const StationTrack* t = sim.track.stationTracks.Find(IndexOf(place));
+    return t != nullptr && t->Get(ST::Train) == 0 && Trim(t->Text(ST::Marks)).empty() &&
+           !AwaitsTrain(sim, IndexOf(place), 0);
+}
+
+// The move from `place` onto the train's track in the train's direction, if one exists.
+std::optional<ShuntMove> StraightBehind(Sim& sim, AutoDispatcher& d,
+                                        const std::vector<ShuntStart>& starts, int place, int track,
+                                        char direction) {
+    for (const ShuntStart& s : starts) {
+        if (s.place != place || s.direction != direction) continue;
+        for (const ReachableTarget& t : ShuntTargetsFrom(sim, d, s.selectionCode))
+            if (t.target == 5000 + track) return ShuntMove{s.selectionCode, t.endCode};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ShuntMove> BankerMove(Sim& sim, AutoDispatcher& d, int engine, int track,
+                                    char direction) {
+    const StationTrack* t = sim.track.stationTracks.Find(track);
+    if (t == nullptr || t->Text(ST::Name).empty()) return std::nullopt;
+    const std::vector<ShuntStart> starts = ShuntStartsOf(sim, t->Text(ST::Name).front());
+    // A banking engine couples at the rear: it runs onto the train's track the way the train
+    // will leave, up to its last vehicle.
+    if (auto straight = StraightBehind(sim, d, starts, engine, track, direction)) return straight;
+    // Otherwise it runs out to a place from which it can come back behind the train (the
+    // headshunt beyond the train's end of the station).
+    for (const ShuntStart& s : starts) {
+        if (s.place != engine) continue;
+        for (const ReachableTarget& via : ShuntTargetsFrom(sim, d, s.selectionCode)) {
+            if (via.target == engine || via.target == 5000 + track || !EmptyPlace(sim, via.target))
+                continue;
+            if (StraightBehind(sim, d, starts, via.target, track, direction))
+                return ShuntMove{s.selectionCode, via.endCode};
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// Where a selection is started from a shunting start: the middle of its signal's hit box.
+std::optional<ClickPoint> ShuntStartPoint(const Sim& sim, int selectionCode) {
+    const int index = selectionCode % 1000;
+    if (selectionCode / 1000 == 2) return SignalPoint(sim, index);
+    const ShuntSignal* s = sim.track.shuntSignals.Find(index);
+    if (s == nullptr) return std::nullopt;
+    const int x = static_cast<int>(s->Get(ShuntSignal::Field::X));
+    const int y = static_cast<int>(s->Get(ShuntSignal::Field::Y));
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -4; dx <= 4; ++dx)
+            if (ShuntSignalAt(sim, x + dx, y + dy) == index && SignalAt(sim, x + dx, y + dy) == 0)
+                return ClickPoint{x + dx, y + dy};
+    return std::nullopt;
+}
+
+// Whether a shunting route of the station waits on its stack or is being run.
+bool ShuntingUnderWay(const Sim& sim, char letter) {
+    // Shunting route slots start with the object code of their signal.
+    const auto ofStation = [&](const std::string& text) {
+        const std::vector<int> codes =
+            CodesOf(text.substr(0, std::min<std::size_t>(4, text.size())));
+        if (codes.empty()) return false;
+        if (KindOf(codes.front()) == CodeKind::kSignal) {
+            const Signal* s = sim.track.signals.Find(IndexOf(codes.front()));
+            return s != nullptr && StationLetterOf(*s) == letter;
+        }
+        const ShuntSignal* s = KindOf(codes.front()) == CodeKind::kShuntSignal
+                                   ? sim.track.shuntSignals.Find(IndexOf(codes.front()))
+                                   : nullptr;
+        return s != nullptr && s->Text(ShuntSignal::Field::Name).starts_with(letter);
+    };
+    for (const RouteSlot& slot : sim.interlocking.routes.signalShunt)
+        if (slot.text != "*" && ofStation(slot.text)) return true;
+    for (const RouteSlot& slot : sim.interlocking.routes.shuntSignal)
+        if (slot.text != "*" && ofStation(slot.text)) return true;
+    if (const Station* station = sim.track.FindStation(letter)) {
+        for (int e = 1; e <= StackCount(*station); ++e) {
+            const int kind = StackEntryKind(*station, e) & kCommandKindMask;
+            if (kind == kSignalShuntRoute || kind == kShuntSignalRoute) return true;
+        }
+    }
+    return false;
+}
+
+// Presses a key with the pointer on the number box of the station track and puts the
+// pointer back.
+void KeyAtNumberBox(Sim& sim, const StationTrack& t, int key, int modifiers) {
+    const ClickPoint p{static_cast<int>(t.Get(ST::X)) + 12, static_cast<int>(t.Get(ST::Y)) + 1};
+    const ClickPoint before{sim.mouse.x, sim.mouse.y};
+    PaintBox1MouseMove(sim, p.x, p.y);
+    CtiKlavesnici(sim, key, modifiers);
+    PaintBox1MouseMove(sim, before.x, before.y);
+}
+
+}  // namespace
+
+bool SelectShuntRouteByClicks(Sim& sim, int selectionCode, int endCode) {
+    const RouteSelection& sel = sim.interlocking.selection;
+    if (!sel.text.empty()) return false;
+    const auto start = ShuntStartPoint(sim, selectionCode);
+    if (!start) return false;
+    Click(sim, kButtonMiddle, *start);
+    if (sel.text.empty() || sel.elements[0] != selectionCode) {
+        if (!sel.text.empty()) Click(sim, kButtonRight, *start);
+        return false;
+    }
+    std::optional<ClickPoint> end = EndPoint(sim, endCode);
+    if (!end) {
+        Click(sim, kButtonRight, *start);  // cancels the selection
+        return false;
+    }
+    const int before = StackTotal(sim);
+    Click(sim, kButtonMiddle, *end);
+    if (!sel.text.empty()) Click(sim, kButtonRight, *start);
+    return StackTotal(sim) > before;
+}
+
+bool BankerToDetach(const Sim& sim, int track) {
+    const StationTrack* t = sim.track.stationTracks.Find(track);
+    if (t == nullptr) return false;
+    // An exit route set (by hand) refuses the uncoupling; the key is not pressed then.
+    for (std::size_t n = 1; n <= sim.track.signals.Count(); ++n) {
+        const Signal& s = sim.track.signals[static_cast<std::int64_t>(n)];
+        if (FirstLinkInDirection(s) == 5000 + track && s.Get(SG::RouteRef) != 0) return false;
+    }
+    const TrainRecord* r = FindTrain(sim, static_cast<int>(t->Get(ST::Train)));
+    return r != nullptr && !SlotFree(*r) && TextAt(r->Text(TF::Text), train_text::kBanking) == '0';
+}
+
+bool DetachBankerByKey(Sim& sim, int track) {
+    const StationTrack* t = sim.track.stationTracks.Find(track);
+    if (t == nullptr || !BankerToDetach(sim, track)) return false;
+    const ClickPoint p{static_cast<int>(t->Get(ST::X)) + 12, static_cast<int>(t->Get(ST::Y)) + 1};
+    if (StationTrackAt(sim, p.x, p.y) != track) return false;
+    KeyAtNumberBox(sim, *t, vk::F8, kAlt);
+    return !BankerToDetach(sim, track);
+}
+
+std::string BankerHoldsDeparture(std::string_view text, char here, std::uint16_t trackFlags) {
+    const char mark = TextAt(text, train_text::kBanking);
+    // The banker couples at the rear of the standing train; an exit route set before would
+    // let the train go without it (or stand ready and cost points while it comes).
+    if (mark == here) return "čeká na postrk";
+    // The banker must be uncoupled before the train leaves, and a set exit route refuses the
+    // uncoupling; on the track where bankers are uncoupled the train is told so only after it
+    // has stood a little, so the exit waits for that too.
+    const std::uint16_t banking =
+        TextAt(text, train_text::kDirection) == 'S' ? kTrackBankingS : kTrackBankingL;
+    if (mark == '0' || (mark == '1' && (trackFlags & banking) != 0)) return "odvěšuje se postrk";
+    return {};
+}
+
 bool SelectRouteByClicks(Sim& sim, int signal, int endCode) {
     const RouteSelection& sel = sim.interlocking.selection;
     if (!sel.text.empty()) return false;
@@ -942,6 +1222,23 @@ void AutoDispatchStep(Sim& sim, AutoDispatcher& d) {
         }
     }
 
+    // Banking engines: one uncoupled where its train has been told it may go, one brought
+    // behind a train that waits for it, a shunting move at a time per station.
+    for (std::size_t n = 1; n <= sim.track.stationTracks.Count(); ++n) {
+        const int track = static_cast<int>(n);
+        if (BankerToDetach(sim, track) && DetachBankerByKey(sim, track)) ++d.bankersDetached;
+        const int train = TrainAwaitingBanker(sim, track);
+        if (train == 0) continue;
+        const char letter = sim.track.stationTracks[track].Text(ST::Name).front();
+        if (ShuntingUnderWay(sim, letter)) continue;
+        const int engine = FreeEngineAt(sim, letter);
+        if (engine == 0) continue;
+        const char direction = TextAt(TrainTextOf(sim, train), train_text::kDirection);
+        const auto move = BankerMove(sim, d, engine, track, direction);
+        if (move && SelectShuntRouteByClicks(sim, move->selectionCode, move->endCode))
+            ++d.bankerMoves;
+    }
+
     for (std::size_t n = 1; n <= sim.track.neighbourStations.Count(); ++n) {
         const int b = static_cast<int>(n);
         if (RefusalWanted(sim, d, b)) {
@@ -994,6 +1291,8 @@ void AutoDispatcherToJson(const Sim& sim, const AutoDispatcher& d, nlohmann::jso
     out["offersRefused"] = d.offersRefused;
     out["enginesChanged"] = d.enginesChanged;
     out["locomotivesSent"] = d.locomotivesSent;
+    out["bankerMoves"] = d.bankerMoves;
+    out["bankersDetached"] = d.bankersDetached;
     nlohmann::json pushed = nlohmann::json::array();
     for (const auto& [signal, since] : d.pushed)
         pushed.push_back({{"signal", signal}, {"since", since}});

@@ -62,6 +62,11 @@ struct AutoDispatcher {
     // Station tracks of standing locomotives and the clock at which the dispatcher asks
     // for a trip for them again: a search that finds none moves the timetable's cursors.
     std::map<int, std::int32_t> locomotiveRetry;
+    // Shunting routes found from each shunting start (selection code 2000 + i of a main
+    // signal, 3000 + i of a shunting signal), searched once.
+    std::map<int, std::vector<ReachableTarget>> shuntReachable;
+    int bankerMoves = 0;      // shunting routes selected to bring a banking engine
+    int bankersDetached = 0;  // banking engines uncoupled by Alt+F8
 };
 
 // Clock units between two looks at the desk (two simulated seconds).
@@ -157,6 +162,57 @@ bool LocomotiveBlocksTraffic(const Sim& sim, const AutoDispatcher& dispatcher, i
 // letter, as a dispatcher would: ČÍS. of the track's menu and a click on the station's
 // label. True when a trip now stands on the track.
 bool SendLocomotiveByClicks(Sim& sim, int track, char destination);
+
+// The train on station track `track` (index) that waits there for its banking engine from
+// this station (its banking mark is the station's letter), 0 when none.
+int TrainAwaitingBanker(const Sim& sim, int track);
+
+// Where a free engine ("?????" or "OPER.", one that serves whichever train needs it) of
+// station `letter` stands alone: the object code of its station track (5000 + i) or siding
+// (7000 + i), 0 when none.
+int FreeEngineAt(const Sim& sim, char letter);
+
+// A place a shunting move may start from: the selection code of its signal (2000 + i a
+// main signal, 3000 + i a shunting signal), the place it stands at (object code of the
+// station track or siding) and the direction letter it leads.
+struct ShuntStart {
+    int selectionCode = 0;
+    int place = 0;
+    char direction = ' ';
+};
+std::vector<ShuntStart> ShuntStartsOf(const Sim& sim, char letter);
+
+// The shunting routes from a start: the end element a click takes and the station track or
+// siding the route leads onto (cached in the dispatcher).
+const std::vector<ReachableTarget>& ShuntTargetsFrom(Sim& sim, AutoDispatcher& dispatcher,
+                                                     int selectionCode);
+
+// The next shunting move that brings the free engine at `engine` behind the train on
+// station track `track` (a train of `direction`): a move straight onto the track in the
+// train's direction (so that it runs up to the rear), or a move to an empty siding or
+// track from which such a move exists. Nullopt when there is none.
+struct ShuntMove {
+    int selectionCode = 0;
+    int endCode = 0;
+};
+std::optional<ShuntMove> BankerMove(Sim& sim, AutoDispatcher& dispatcher, int engine, int track,
+                                    char direction);
+
+// Selects a shunting route as a dispatcher does: a middle click on its signal and one on
+// its end. True when it went onto a stack.
+bool SelectShuntRouteByClicks(Sim& sim, int selectionCode, int endCode);
+
+bool BankerToDetach(const Sim& sim, int track);
+// Alt+F8 with the pointer on the track's number box; true when the banker is uncoupled.
+bool DetachBankerByKey(Sim& sim, int track);
+
+// Why the train on a station track of station `here` (with the track's flags) may not be
+// given its exit route yet, as far as banking goes: its banker has still to come, or has
+// still to be uncoupled (mark "0", or "1" on a track where its direction's bankers are
+// uncoupled). Empty when nothing holds it.
+std::string BankerHoldsDeparture(std::string_view text, char here, std::uint16_t trackFlags);
+// Whether the train on the track has its banking engine to leave here: banking mark "0"
+// and no exit route set.
 
 // Selects the route by clicking the signal and the end element; true when the selection
 // went onto a stack.
