@@ -11,6 +11,7 @@
 #include "interlocking/command_stack.h"
 #include "interlocking/interlocking_state.h"
 #include "interlocking/interlocking_test_util.h"
+#include "interlocking/route_search.h"
 #include "traffic/locomotive_trips.h"
 #include "traffic/start_of_traffic.h"
 #include "trains/train_movement.h"
@@ -427,6 +428,121 @@ TEST(AutoDispatcher, SendsAStandingLocomotiveThatKeepsATrainWaitingOnATrip) {
         EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& l) {
             return l == std::string("VHODNÁ TRASA NEBYLA NALEZENA."_w);
         }));
+    }
+}
+
+}  // namespace
+}  // namespace kelvor
+
+namespace kelvor {
+namespace {
+
+// A freight train from E that stands on D1 with banking mark `mark` (position 22).
+int BankedTrain(DeskSim& area, char mark, std::int32_t stoodFor) {
+    std::string text = Text("55101", "Pn", 'L', "55", "05");
+    text[21] = mark;
+    const int train = area.Standing(text, kD1, "T ");
+    area.sim.run.SimClock = 20000;
+    StationTrack& d1 = area.sim.track.stationTracks[kD1];
+    d1.Set(ST::EntryTime, area.sim.run.SimClock - stoodFor);
+    d1.Set(ST::RunInTime, 0);
+    return train;
+}
+
+struct BankerCase {
+    const char* what;
+    char mark;
+    std::int32_t stoodFor;
+    const char* engineMarks;  // on the locomotive track L_
+    bool moves;
+};
+
+// The free engine of the locomotive track runs out into the headshunt (to come back behind
+// the train) only for a train that stands here and needs its banker from here, and the
+// train gets no exit route meanwhile.
+TEST(AutoDispatcher, BringsTheFreeEngineBehindATrainThatNeedsItsBanker) {
+    const BankerCase cases[] = {
+        {"needs the banker from D", 'D', kStopTakenAfter, "*=?????", true},
+        {"an OPER. engine serves too", 'D', kStopTakenAfter, "*=OPER.", true},
+        {"still coming to a stand", 'D', kStopTakenAfter - 20, "*=?????", false},
+        {"needs it from another station", 'E', kStopTakenAfter, "*=?????", false},
+        {"already banked", '1', kStopTakenAfter, "*=?????", false},
+        {"the engine is for a train", 'D', kStopTakenAfter, "*=55103", false},
+    };
+    for (const BankerCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeskSim area;
+        const int train = BankedTrain(area, c.mark, c.stoodFor);
+        StationTrack& engine = area.sim.track.stationTracks[kDL];
+        engine.SetText(ST::Marks, c.engineMarks);
+        engine.Set(ST::OccupiedLength, 2);
+        area.sim.track.trackSections[IndexOf(engine.Link(2))].Set(TS::Colour, 12);
+        const bool awaits = c.mark == 'D' && c.stoodFor >= kStopTakenAfter;
+        EXPECT_EQ(TrainAwaitingBanker(area.sim, kD1), awaits ? train : 0);
+
+        AutoDispatchStep(area.sim, area.desk);
+        EXPECT_EQ(area.desk.bankerMoves, c.moves ? 1 : 0);
+        const Station& d = *area.sim.track.FindStation('D');
+        const bool shunting =
+            StackCount(d) == 1 && (StackEntryKind(d, 1) & kCommandKindMask) == kSignalShuntRoute;
+        EXPECT_EQ(shunting, c.moves);
+        if (c.moves) {
+            const std::vector<int> codes = CodesOf(ReadStackEntry(d, 1).slots[0]);
+            ASSERT_FALSE(codes.empty());
+            EXPECT_EQ(KindOf(codes.back()), CodeKind::kSiding) << "out into the headshunt";
+        }
+        std::string reason;
+        if (c.mark == 'D') {
+            EXPECT_FALSE(ChooseRoute(area.sim, area.desk, kExitDL1, train, reason));
+            EXPECT_EQ(reason, "čeká na postrk");
+        }
+    }
+}
+
+// The exit route waits while the banker is on and is to come off here.
+TEST(AutoDispatcher, HoldsTheExitRouteOfATrainWhoseBankerComesOffHere) {
+    struct Case {
+        char mark;
+        char direction;
+        std::uint16_t trackFlags;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {'D', 'L', 0, "čeká na postrk"},
+        {'E', 'L', 0, ""},
+        {'1', 'L', kTrackBankingL, "odvěšuje se postrk"},
+        {'1', 'L', kTrackBankingS, ""},
+        {'1', 'S', kTrackBankingS, "odvěšuje se postrk"},
+        {'1', 'L', 0, ""},
+        {'0', 'L', 0, "odvěšuje se postrk"},
+        {' ', 'L', kTrackBankingL, ""},
+    };
+    for (const Case& c : cases) {
+        std::string text = Text("55101", "Pn", c.direction, "55", "05");
+        text[21] = c.mark;
+        EXPECT_EQ(BankerHoldsDeparture(text, 'D', c.trackFlags), c.reason)
+            << c.mark << c.direction << c.trackFlags;
+    }
+}
+
+// Told that the banker may go ("0"), the dispatcher uncouples it with Alt+F8; it does not
+// press the key while an exit route stands (the command would refuse).
+TEST(AutoDispatcher, UncouplesTheBankerWithAltF8WhereItsTrainIsToldItMayGo) {
+    for (const bool routeSet : {false, true}) {
+        SCOPED_TRACE(routeSet);
+        DeskSim area;
+        BankedTrain(area, '0', kStopTakenAfter);
+        if (routeSet) area.sim.track.signals[kExitDL1].Set(Signal::Field::RouteRef, 1);
+        AutoDispatchStep(area.sim, area.desk);
+        const StationTrack& d1 = area.sim.track.stationTracks[kD1];
+        EXPECT_EQ(area.desk.bankersDetached, routeSet ? 0 : 1);
+        EXPECT_EQ(d1.Text(ST::Marks), routeSet ? "@" : "@*=?????");
+        const std::string text = TrainTextOf(area.sim, static_cast<int>(d1.Get(ST::Train)));
+        EXPECT_EQ(text[21], routeSet ? '0' : ' ');
+        const auto& lines = area.sim.display.messages.lines;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                             std::string("NEJPRVE ZRUŠTE ODJEZDOVOU CESTU!"_w)),
+                  0);
     }
 }
 

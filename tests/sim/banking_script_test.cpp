@@ -1,10 +1,12 @@
 // A banked freight train through the delivered area, played by the runner: Pn 55101 needs a
 // banking engine from Dubnice up to Březová. The free engine of the locomotive list comes to
-// the locomotive track L_, the dispatcher runs it out into the headshunt 9 and back behind
-// the train on track 1, where it couples at the rear; the train runs to Březová, is told
-// that the banker may be uncoupled, and Alt+F8 uncouples it (refused first while the exit
-// route is set). The automatic dispatcher works the train routes meanwhile; the occupancy
-// texts of the tracks and the train's state are read from the dump after each step.
+// the locomotive track L_, the dispatcher runs it by hand out into the headshunt 9 and back
+// behind the train on track 1, where it couples at the rear (the automatic dispatcher, which
+// works the train routes, is off while the train stands there, or it would bring the engine
+// itself); the train runs to Březová, is told that the banker may be uncoupled, and the
+// automatic dispatcher holds its exit route and uncouples it with Alt+F8 (the refusal while
+// an exit route stands is a unit test of the command). The occupancy texts of the tracks and
+// the train's state are read from the dump after each step.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,15 +61,13 @@ TEST(BankingScript, ABankingEngineIsBroughtBehindItsTrainCoupledAndUncoupledAtBr
     // L_ towards Hradečná) to the headshunt 9, and the headshunt's signal DSe3 to track 1.
     const std::string toHeadshunt = "click middle 326 426\nclick middle 430 419\n";
     const std::string behindTheTrain = "click middle 414 414\nclick middle 329 400\n";
-    // Track 2 of Březová has its number box at (650, 139); BL2 (signal 1014) is its exit.
-    const std::string detach = "move 655 140\nkey F8 alt\nwait 20\n";
     const std::string script = (dir / "s.txt").string();
     test::WriteFile(script, "auto on\nuntil 07:28:10\n" + dump("a.json") + toHeadshunt +
-                                "until 07:38:00\n" + dump("b.json") + behindTheTrain +
-                                "until 07:43:00\n" + dump("c.json") + "until 08:00:00\n" +
-                                dump("d.json") + "until 08:08:00\n" + dump("e.json") +
-                                "auto off\n" + detach + dump("f.json") +
-                                "release 1014\nwait 600\n" + detach + dump("g.json"));
+                                "until 07:37:00\nauto off\nuntil 07:38:00\n" + dump("b.json") +
+                                behindTheTrain + "until 07:43:00\n" + dump("c.json") +
+                                "auto on\nuntil 08:00:00\n" + dump("d.json") + "until 08:08:00\n" +
+                                dump("e.json") + "until 08:08:30\n" + dump("f.json") +
+                                "until 08:12:00\n" + dump("g.json"));
     ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--seed", "1", "--day", "1", "--start", "07:26",
                       "--set", "CheckBox6=0", "--script", script}),
               kExitOk);
@@ -106,28 +106,36 @@ TEST(BankingScript, ABankingEngineIsBroughtBehindItsTrainCoupledAndUncoupledAtBr
     EXPECT_EQ(Marks(d, "D1"), "");
     EXPECT_EQ(Text(d, 22, 22), "1");
 
-    // At Březová (track 2 carries the banking flag of direction "L"): the banker may go.
+    // At Březová (track 2 carries the banking flag of direction "L") the train stands with
+    // its banker, and the automatic dispatcher gives it no exit route before it is uncoupled.
     const auto e = read("e.json");
     EXPECT_EQ(Marks(e, "B2"), "@");
     EXPECT_EQ(Named(e, "StationTrack", "B2")["train"], (*TrainNumbered(e, "55101"))["slot"]);
-    EXPECT_EQ(Text(e, 22, 22), "0");
-    EXPECT_TRUE(InLines(e["messages"]["notices"], "U VL.55101 JE MOŽNO ODVĚSIT POSTRK."));
+    EXPECT_EQ(Text(e, 22, 22), "1");
+    const auto heldAt = [](const nlohmann::json& state, const std::string& signal) {
+        for (const auto& h : state["autoDispatcher"]["held"])
+            if (h["signal"] == signal) return h["reason"].get<std::string>();
+        return std::string();
+    };
+    EXPECT_EQ(heldAt(e, "BL2"), "odvěšuje se postrk");
 
-    // The exit route stands: the detach is refused and changes nothing.
+    // Told that the banker may go, the dispatcher uncouples it (Alt+F8): the engine stays at
+    // the rear (the "S" end of an "L" train), the train is 20 m shorter, ready ("F", "2")
+    // without the banking mark, and leaves two minutes on.
     const auto f = read("f.json");
-    EXPECT_TRUE(InLines(f["messages"]["lines"], "NEJPRVE ZRUŠTE ODJEZDOVOU CESTU!"));
-    EXPECT_EQ(Marks(f, "B2"), "@");
-    EXPECT_EQ(Text(f, 1, 43), Text(e, 1, 43));
+    EXPECT_TRUE(InLines(f["messages"]["notices"], "U VL.55101 JE MOŽNO ODVĚSIT POSTRK."));
+    EXPECT_FALSE(InLines(f["messages"]["lines"], "NEJPRVE ZRUŠTE ODJEZDOVOU CESTU!"));
+    EXPECT_EQ(f["autoDispatcher"]["bankersDetached"], 1);
+    EXPECT_EQ(Marks(f, "B2"), "@*=?????");
+    EXPECT_EQ(Text(f, 22, 22), " ");
+    EXPECT_EQ(Text(f, 25, 26), "55");
+    EXPECT_EQ(Text(f, 28, 29), "F2");
+    EXPECT_EQ(Named(f, "StationTrack", "B2")["departureText"], "0810");
 
-    // Uncoupled: the engine stays at the rear (the "S" end of an "L" train), the train is
-    // 20 m shorter, ready ("F", "2") without the banking mark, and leaves two minutes on.
+    // The train has gone on without it; the engine stands alone on track 2.
     const auto g = read("g.json");
-    EXPECT_EQ(Marks(g, "B2"), "@*=?????");
-    EXPECT_EQ(Text(g, 22, 22), " ");
-    EXPECT_EQ(Text(g, 25, 26), "55");
-    EXPECT_EQ(Text(g, 28, 29), "F2");
-    EXPECT_EQ(g["run"]["TimeHHMM"], "0809");
-    EXPECT_EQ(Named(g, "StationTrack", "B2")["departureText"], "0811");
+    EXPECT_EQ(Marks(g, "B2"), "*=?????");
+    EXPECT_EQ(Named(g, "StationTrack", "B2")["train"], 0);
 }
 
 }  // namespace

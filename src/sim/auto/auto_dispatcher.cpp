@@ -843,6 +843,12 @@ int TrainAwaitingBanker(const Sim& sim, int track) {
     const int train = static_cast<int>(t->Get(ST::Train));
     const TrainRecord* r = FindTrain(sim, train);
     if (r == nullptr || SlotFree(*r) || name.empty()) return 0;
+    // Only once the train stands there: a shunting route into the track while the train
+    // still runs in would wait on the stack, and hold every command of the station behind it.
+    const auto entered = t->Get(ST::EntryTime);
+    if (r->Get(TF::PositionCode) != 5000 + track || entered == 0 ||
+        sim.run.SimClock < entered + t->Get(ST::RunInTime) + kStopTakenAfter)
+        return 0;
     const Station* station = sim.track.FindStation(name.front());
     if (station == nullptr || !UnderControl(*station)) return 0;
     return TextAt(r->Text(TF::Text), train_text::kBanking) == name.front() ? train : 0;

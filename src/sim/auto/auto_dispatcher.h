@@ -163,8 +163,9 @@ bool LocomotiveBlocksTraffic(const Sim& sim, const AutoDispatcher& dispatcher, i
 // label. True when a trip now stands on the track.
 bool SendLocomotiveByClicks(Sim& sim, int track, char destination);
 
-// The train on station track `track` (index) that waits there for its banking engine from
-// this station (its banking mark is the station's letter), 0 when none.
+// The train standing on station track `track` (index), its stop taken, that waits there for
+// its banking engine from this station (its banking mark is the station's letter), 0 when
+// none.
 int TrainAwaitingBanker(const Sim& sim, int track);
 
 // Where a free engine ("?????" or "OPER.", one that serves whichever train needs it) of

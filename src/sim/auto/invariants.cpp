@@ -265,6 +265,20 @@ bool LineEntrySignal(const Sim& sim, std::size_t signal) {
     return false;
 }
 
+// Whether a shunting group that started from the signal runs in a slot of table H that
+// ends at the signal's route end.
+bool ShuntGroupLeaving(const Sim& sim, const Signal& s) {
+    const int end = static_cast<int>(s.Get(SG::RouteEnd));
+    if (end == 0) return false;
+    for (int j = 1; j <= RouteTableSize('H'); ++j) {
+        const RouteSlot& slot = RouteSlotAt(sim, 'H', j);
+        if (SlotFree(slot) || slot.head < 2) continue;
+        const std::vector<int> codes = RouteCodes(slot);
+        if (!codes.empty() && codes.back() == end) return true;
+    }
+    return false;
+}
+
 // A signal that shows proceed has its route registered, and every section of it that
 // the train has not yet left is locked or carries that train.
 std::optional<Violation> ClearedSignals(const Sim& sim) {
@@ -277,6 +291,10 @@ std::optional<Violation> ClearedSignals(const Sim& sim) {
         const std::string name = Utf8FromCp1250(TrimRight(s.Text(SG::Name)));
         const int slotNumber = static_cast<int>(std::abs(s.Get(SG::RouteRef)) % 1000);
         const char table = train ? 'V' : 'H';
+        // A shunting group that has started gives up its signal's route reference, and the
+        // signal goes back to stop once the group has left its start track; until then the
+        // group runs in a slot towards the signal's route end.
+        if (!train && slotNumber == 0 && ShuntGroupLeaving(sim, s)) continue;
         if (slotNumber < 1 || slotNumber > RouteTableSize(table))
             return Violation{kRuleClearedSignal,
                              "signal " + name + " shows proceed without a route"};
