@@ -610,7 +610,9 @@ Options:
                        the keys: routes for trains at signals, consent to (or
                        refusal of) neighbour offers, F8 for a light engine at
                        the end of its trip, a trip (ČÍS.) for a standing
-                       locomotive that keeps trains waiting
+                       locomotive that keeps trains waiting, shunting routes
+                       that bring a banking engine behind its train, Alt+F8
+                       where the banker is uncoupled
   --check              check the rules of the state after every tick; a broken
                        rule ends the run with status 4 and writes the dump (to
                        --dump FILE, else kelvor-sim-check.json)

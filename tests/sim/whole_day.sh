@@ -46,20 +46,22 @@ extras=$(field "$report" extraTrainsHandedOver)
 entered=$(field "$report" timetableTrainsEntered)
 entered_extras=$(field "$report" extraTrainsEntered)
 [ "$entered_extras" -ge 1 ] || fail "no extra train entered"
-# The dispatcher routes the trains in, through and out, and keeps the last track of a
-# crossing station for the train coming the other way: on a working day the morning runs
-# (some 50 timetable trains enter, 44 leave) until Pn 55101 stands at Dubnice without the
-# banking engine the desk does not couple, and the single tracks around it fill.
-[ "$entered" -ge 46 ] || fail "only $entered timetable trains entered"
+# The dispatcher routes the trains in, through and out, keeps the last track of a crossing
+# station for the train coming the other way, and works the banking engine of Pn 55101 (out
+# of the locomotive track, behind the train at Dubnice, uncoupled at Březová): on a working
+# day some 53 timetable trains enter and 43 leave before the single tracks Březová -
+# Dubnice - Hradečná fill in the afternoon and the trains there wait for each other.
+[ "$entered" -ge 52 ] || fail "only $entered timetable trains entered"
 left=$(field "$report" trainsLeftArea)
-[ "$left" -ge 40 ] || fail "only $left trains left the area"
+[ "$left" -ge 42 ] || fail "only $left trains left the area"
 waiting=$(grep -c '"signal":' "$report" || true)
-[ "$waiting" -le 12 ] || fail "$waiting trains wait at midnight"
-grep -q '"reason": "nemá pokyn k odjezdu"' "$report" ||
-  fail "the train at Dubnice that waits for its banking engine is not named"
+[ "$waiting" -le 11 ] || fail "$waiting trains wait at midnight"
+! grep -q '"train": "55101"' "$report" || fail "Pn 55101 still waits at midnight"
+! grep -q '"reason": "\(čeká na postrk\|odvěšuje se postrk\)"' "$report" ||
+  fail "a train waits at midnight for its banking engine"
+[ "$(field "$state" bankerMoves)" -ge 2 ] || fail "the banking engine was not brought"
+[ "$(field "$state" bankersDetached)" -ge 1 ] || fail "the banking engine was not uncoupled"
 [ "$(field "$state" releasedTrains)" -eq "$entered" ] || fail "the dump counts otherwise"
-[ "$(field "$state" locomotivesSent)" -ge 1 ] ||
-  fail "no standing locomotive that kept trains waiting was sent on a trip"
 [ "$(field "$state" releasedExtraTrains)" -eq "$entered_extras" ] ||
   fail "the dump counts other extra trains"
 lines=$(grep -a -c '>VL\.[^ ]* VSTUPUJE ZE ST\.' "$work/denik.txt" || true)
@@ -68,23 +70,27 @@ lines=$(grep -a -c '>VL\.[^ ]* VSTUPUJE ZE ST\.' "$work/denik.txt" || true)
 echo "whole day: $handed timetable and $extras extra trains handed over," \
   "$entered and $entered_extras entered"
 
-# Another working day (Wednesday) runs as far: every timetable train due is handed over and
-# the same banked freight train holds Dubnice at the end.
+# Another working day (Wednesday) runs as far: every timetable train due is handed over,
+# both banked trains (55101 in the morning, 55103 in the afternoon) get their banker, and
+# neither waits at the end.
 wednesday=$work/wednesday
 mkdir "$wednesday"
 cp "$data"/* "$wednesday"/
 "$sim" --dir "$wednesday" --seed 7 --day 3 --start 03:30 --set SpinEdit2=3 --set SpinEdit3=3 \
-  --until 23:59:59 --auto --check --report "$wednesday/day.json" >/dev/null
+  --until 23:59:59 --auto --check --report "$wednesday/day.json" \
+  --dump "$wednesday/state.json" >/dev/null
 grep -q '"timetableTrainsNotReleased": \[\]' "$wednesday/day.json" ||
   fail "on Wednesday timetable trains due were not handed over"
 wednesday_entered=$(field "$wednesday/day.json" timetableTrainsEntered)
 wednesday_left=$(field "$wednesday/day.json" trainsLeftArea)
-[ "$wednesday_entered" -ge 46 ] && [ "$wednesday_left" -ge 36 ] ||
+[ "$wednesday_entered" -ge 52 ] && [ "$wednesday_left" -ge 42 ] ||
   fail "on Wednesday $wednesday_entered timetable trains entered and $wednesday_left left"
-[ "$(grep -c '"signal":' "$wednesday/day.json")" -le 12 ] ||
+[ "$(grep -c '"signal":' "$wednesday/day.json")" -le 11 ] ||
   fail "on Wednesday too many trains wait at midnight"
-grep -q '"reason": "nemá pokyn k odjezdu"' "$wednesday/day.json" ||
-  fail "on Wednesday the train waiting for its banking engine is not named"
+! grep -q '"train": "5510[13]"' "$wednesday/day.json" ||
+  fail "on Wednesday a banked freight train still waits at midnight"
+[ "$(field "$wednesday/state.json" bankersDetached)" -ge 1 ] ||
+  fail "on Wednesday no banking engine was uncoupled"
 echo "Wednesday: $wednesday_entered timetable trains entered, $wednesday_left trains left"
 
 # On a Sunday the light engines to Dubnice do not run: the whole day flows, every timetable
