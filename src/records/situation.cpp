@@ -1,5 +1,7 @@
 #include "records/situation.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <fstream>
@@ -410,7 +412,6 @@ std::uint16_t FileValue(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return 0;
     std::uint32_t h = 2166136261u;
-    // Read in blocks: the value is taken at every save, once a minute.
     std::array<char, 4096> block{};
     while (in) {
         in.read(block.data(), block.size());
@@ -423,12 +424,47 @@ std::uint16_t FileValue(const std::filesystem::path& file) {
     return static_cast<std::uint16_t>(h ^ (h >> 16));
 }
 
+std::int64_t Nanos(const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// The value of a data file as the last one taken, while the file is the one it was taken
+// from: the files never change during a run, and reading them at every save (once a
+// minute) would cost the tick more than the rest of the save. A file replaced or written
+// since has another inode, size or change time, and is read again.
+std::uint16_t DataFileCheckValue(Sim& sim, const std::filesystem::path& file) {
+    struct stat now {};
+    if (::stat(file.c_str(), &now) != 0) return FileValue(file);
+    DataFileValue seen;
+    seen.file = file;
+    seen.device = static_cast<std::uint64_t>(now.st_dev);
+    seen.inode = static_cast<std::uint64_t>(now.st_ino);
+    seen.size = static_cast<std::int64_t>(now.st_size);
+    seen.changedNanos = Nanos(now.st_ctim);
+    seen.modifiedNanos = Nanos(now.st_mtim);
+    const auto same = [&](const DataFileValue& kept) {
+        return kept.file == seen.file && kept.device == seen.device && kept.inode == seen.inode &&
+               kept.size == seen.size && kept.changedNanos == seen.changedNanos &&
+               kept.modifiedNanos == seen.modifiedNanos;
+    };
+    for (const DataFileValue& kept : sim.dataFileValues) {
+        if (same(kept)) return kept.value;
+    }
+    seen.value = FileValue(file);
+    std::erase_if(sim.dataFileValues,
+                  [&](const DataFileValue& kept) { return kept.file == seen.file; });
+    sim.dataFileValues.push_back(seen);
+    return seen.value;
+}
+
 // What the data of the area adds to the check value: the topology, the timetable and the
 // screen mode. A record of other data or of the other screen width has another check
 // value, while the file keeps its layout of blocks and check line.
-std::uint16_t AreaPart(const Sim& sim, bool wide) {
-    const std::uint16_t topology = FileValue(FindDataFile(sim.dir, "topo" + sim.area + ".dat"));
-    const std::uint16_t timetable = FileValue(FindDataFile(sim.dir, TimetableFileName(sim.area)));
+std::uint16_t AreaPart(Sim& sim, bool wide) {
+    const std::uint16_t topology =
+        DataFileCheckValue(sim, FindDataFile(sim.dir, "topo" + sim.area + ".dat"));
+    const std::uint16_t timetable =
+        DataFileCheckValue(sim, FindDataFile(sim.dir, TimetableFileName(sim.area)));
     return static_cast<std::uint16_t>(kCheckConstant + topology + 3u * timetable +
                                       (wide ? kWideScreenPart : 0u));
 }
@@ -626,7 +662,23 @@ std::optional<bool> RecordScreenMode(Sim& sim, char letter) {
     return std::nullopt;
 }
 
+namespace {
+
+// The whole record of the situation as it stands: its blocks and the check line.
+Bytes RecordBytes(Sim& sim) {
+    Bytes bytes = SituationImage(sim);
+    const std::string line = CheckLine(CheckValue(sim, bytes, WideScreen(sim)));
+    bytes.insert(bytes.end(), line.begin(), line.end());
+    return bytes;
+}
+
+}  // namespace
+
 bool SaveSituation(Sim& sim, SaveKind kind) {
+    // A record still being written in the background is written first: saves reach the
+    // files in the order they were made.
+    sim.recordWriter.Finish();
+    ReportFinishedPeriodicSaves(sim);
     // The state is taken first, before anything is shown: a save changes nothing of the
     // situation, and turnouts still moving are saved moving.
     const std::filesystem::path file = kind == SaveKind::Periodic
@@ -638,9 +690,7 @@ bool SaveSituation(Sim& sim, SaveKind kind) {
         if (kind == SaveKind::Newest) ReportSaveFailure(sim, kind, file);
         return false;
     }
-    Bytes bytes = SituationImage(sim);
-    const std::string line = CheckLine(CheckValue(sim, bytes, WideScreen(sim)));
-    bytes.insert(bytes.end(), line.begin(), line.end());
+    const Bytes bytes = RecordBytes(sim);
 
     if (kind == SaveKind::Newest) ShowPrompt(sim, "PROBÍHÁ UKLÁDÁNÍ DAT..."_w);
     // Written whole under another name and only then named as the record: a failed or
@@ -666,7 +716,27 @@ bool SaveSituation(Sim& sim, SaveKind kind) {
     return true;
 }
 
+bool StartPeriodicSave(Sim& sim) {
+    ReportFinishedPeriodicSaves(sim);
+    if (!sim.diary.DiaryOpen) return false;
+    // The image is taken in the tick (it is the state of this moment); the file work, which
+    // takes longer than a whole tick, is the writer's.
+    sim.recordWriter.Write(PeriodicRecordFile(sim, sim.run.Minutes % 10), RecordBytes(sim), false);
+    return true;
+}
+
+void ReportFinishedPeriodicSaves(Sim& sim) {
+    for (const std::filesystem::path& file : sim.recordWriter.TakeFailures())
+        ReportSaveFailure(sim, SaveKind::Periodic, file);
+}
+
+void FinishPeriodicSaves(Sim& sim) {
+    sim.recordWriter.Finish();
+    ReportFinishedPeriodicSaves(sim);
+}
+
 RecordProblem LoadSituation(Sim& sim, char letter) {
+    FinishPeriodicSaves(sim);
     ShowPrompt(sim, "PROBÍHÁ NAČÍTÁNÍ DAT..."_w);
     PumpMessages(sim);
     sim.interlocking.selection.text.clear();
@@ -731,8 +801,9 @@ std::string FirstDifference(Sim& sim, std::span<const std::uint8_t> a,
 }
 
 void PeriodicSaveStep(Sim& sim) {
+    ReportFinishedPeriodicSaves(sim);
     if (sim.run.SimClock >= sim.run.LastAutosave + 600) {
-        SaveSituation(sim, SaveKind::Periodic);
+        StartPeriodicSave(sim);
         sim.run.LastAutosave = sim.run.SimClock;
     }
 }
