@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <random>
 #include <stdexcept>
@@ -126,7 +127,7 @@ class Walker {
 
     template <class R>
     void Records(RecordArray<R>& records) {
-        Mark(std::string(R::kName) + " records");
+        Mark({R::kName, " records"});
         if (mode_ == Mode::Write) {
             records.AppendImages(*out_);
             return;
@@ -144,7 +145,7 @@ class Walker {
     template <class S>
     void Table(StateTable<S> table, S& object, std::string_view name) {
         for (const StateVar<S>& v : table) {
-            Mark(std::string(name) + "." + std::string(v.name));
+            Mark({name, ".", v.name});
             One(v, object);
         }
     }
@@ -154,7 +155,7 @@ class Walker {
     template <class S>
     void Columns(StateTable<S> table, std::span<S> slots, std::string_view name) {
         for (const StateVar<S>& v : table) {
-            Mark(std::string(name) + "." + std::string(v.name));
+            Mark({name, ".", v.name});
             for (S& slot : slots)
                 One(v, slot);
         }
@@ -164,7 +165,7 @@ class Walker {
     template <class E>
     void List(std::vector<E>& list, StateTable<E> table, std::size_t most, std::string_view name) {
         std::size_t count = list.size();
-        Count(count, 4, most, std::string(name) + " count");
+        Count(count, 4, most, name, " count");
         Elements(list, count, table, name);
     }
 
@@ -173,7 +174,7 @@ class Walker {
     void Elements(std::vector<E>& list, std::size_t count, StateTable<E> table,
                   std::string_view name) {
         if (!ok_) return;
-        Mark(std::string(name));
+        Mark({name});
         if (mode_ == Mode::Measure) {
             Skip(count * ImageWidth(table));
             return;
@@ -186,8 +187,9 @@ class Walker {
     }
 
     // A count of `width` bytes (2 or 4) that is at most `most`.
-    void Count(std::size_t& count, std::size_t width, std::size_t most, const std::string& name) {
-        Mark(name);
+    void Count(std::size_t& count, std::size_t width, std::size_t most, std::string_view name,
+               std::string_view suffix = {}) {
+        Mark({name, suffix});
         if (mode_ == Mode::Write) {
             for (std::size_t i = 0; i < width; ++i)
                 out_->push_back(static_cast<std::uint8_t>(count >> (8 * i)));
@@ -219,7 +221,7 @@ class Walker {
 
     // The words of the random generator's state.
     void RandomState() {
-        Mark("random generator");
+        Mark({"random generator"});
         auto words = sim_.random.State();
         if (mode_ == Mode::Write) {
             for (const std::uint32_t w : words)
@@ -237,11 +239,14 @@ class Walker {
     }
 
   private:
-    void Mark(std::string name) {
-        if (pieces_) {
-            pieces_->push_back(
-                {Position(), "block " + std::to_string(block_) + ", " + std::move(name)});
-        }
+    // The name is put together only when the pieces are listed: a save walks every
+    // piece, and building the names there would cost it more than its bytes.
+    void Mark(std::initializer_list<std::string_view> name) {
+        if (!pieces_) return;
+        std::string text = "block " + std::to_string(block_) + ", ";
+        for (const std::string_view part : name)
+            text += part;
+        pieces_->push_back({Position(), std::move(text)});
     }
     bool Need(std::size_t width) {
         if (!ok_ || in_.size() - at_ < width) {
@@ -270,8 +275,7 @@ class Walker {
     }
 
     void Entry(const RunVariableEntry& e) {
-        Mark((e.section.empty() ? std::string() : std::string(e.section) + ".") +
-             std::string(e.name));
+        Mark({e.section, e.section.empty() ? "" : ".", e.name});
         if (mode_ == Mode::Write) {
             e.write(sim_, *out_);
             return;
