@@ -34,8 +34,8 @@ struct IssuedFile {
 };
 constexpr std::array kIssuedFiles = {
     IssuedFile{"04", DataFile::Timetable, 449008},
-    IssuedFile{"04", DataFile::Topology, 453675},
-    IssuedFile{"04", DataFile::WideLayout, 32041},
+    IssuedFile{"04", DataFile::Topology, 464179},
+    IssuedFile{"04", DataFile::WideLayout, 32046},
 };
 
 constexpr std::uint32_t kBackground = Rgb(0x00, 0x20, 0x60);

@@ -51,7 +51,8 @@ std::string ShortNameOf(const Sim& sim, char letter) {
 // What the locomotive comes for: a train, with its kind and end station, or a station.
 std::string Purpose(Sim& sim, const LocomotiveListEntry& e) {
     const std::string number = Trim(e.train);
-    if (number.empty()) return "";
+    // A free engine ("?????", "OPER.") comes for no train and goes to no station.
+    if (number.empty() || number == "?????" || number == "OPER.") return "";
     if (number.back() < '0' || number.back() > '9') return "DO " + ShortNameOf(sim, number.back());
     std::string out = "PRO " + number;
     const std::string text = TimetableTextOfTrain(sim, number);

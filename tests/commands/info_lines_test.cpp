@@ -245,7 +245,9 @@ TEST(TrainInfoLine, TheLocomotivePart) {
     EXPECT_EQ(Utf8ShownText(TrainInfoText(area.sim, 1, 0)),
               "← Os 1234:120 m,80 km/h,LIP-BRE/ BRE,*3902 (KLH-KLH,5.05), ZAST.:KLH");
 
-    // The locomotive list brings the engine of 55101 to Dubnice on working days.
+    // A locomotive list entry brings the engine of 55101 to Dubnice (track L_) on working
+    // days. (The delivered list has only free engines and light engines for stations.)
+    area.sim.timetable.locomotives.push_back(LocomotiveListEntry{"0440", "55101", '8', 5011, 0, 0});
     Train pn;
     pn.number = "55101";
     pn.kind = "Pn ";

@@ -492,7 +492,8 @@ TEST(AnnounceDelays, TheDelaysOfTheNext49MinutesAreAnnouncedAtTheStart) {
 
 TEST(AnnounceLocomotives, ALocomotiveOfTheListArrivesOnItsTrackAtItsTime) {
     ReleaseSim r({Entering("3602", "1105", 'F')}, 9, 58, 1,
-                 "Lokomotivy\r\n/1000, 3602,,5001,1,0\r\n/1000,B,,5002,0,0\r\n");
+                 "Lokomotivy\r\n/1000, 3602,,5001,1,0\r\n/1000,B,,5002,0,0\r\n"
+                 "/1000,?????,,5003,0,0\r\n");
     OpenDiary(r);
     r.Until("0959");
     EXPECT_EQ(r.sim.track.stationTracks[1].Text(StationTrack::Field::Marks), "");
@@ -510,6 +511,16 @@ TEST(AnnounceLocomotives, ALocomotiveOfTheListArrivesOnItsTrackAtItsTime) {
     const std::string diary = Diary(r);
     EXPECT_NE(diary.find("VE ST.KLH NA KOL.1 LOK.PRO 3602 Os DO OST"), std::string::npos) << diary;
     EXPECT_NE(diary.find("VE ST.KLH NA KOL.2 LOK.DO BRE"), std::string::npos) << diary;
+    // A free engine (a banking engine) waits for any train: it names neither a train nor a
+    // destination.
+    EXPECT_EQ(r.sim.track.stationTracks[3].Text(StationTrack::Field::Marks), "*=?????");
+    const std::string name = Trim(r.sim.track.stationTracks[3].Text(StationTrack::Field::Name));
+    const std::string free = "VE ST.KLH NA KOL." + name.substr(1) + " LOK.";
+    const auto at = diary.find(free);
+    ASSERT_NE(at, std::string::npos) << diary;
+    EXPECT_TRUE(diary.compare(at + free.size(), 1, "\r") == 0 ||
+                diary.compare(at + free.size(), 1, "\n") == 0)
+        << diary;
 }
 
 TEST(AnnounceLocomotives, AListWhoseEntriesAllHaveTheClockTimeIsGoneThroughOnce) {

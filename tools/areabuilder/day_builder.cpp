@@ -2,7 +2,7 @@
 // token, key=value tokens are attributes):
 //
 //   train NUMBER TIME KIND DIR ENTRY>END [attributes] : GROUP...
-//   loco TIME TRAIN|LETTER DAYS TRACK NEIGHBOUR [VALUE]
+//   loco TIME TRAIN|LETTER|?????|OPER. DAYS TRACK NEIGHBOUR [VALUE]
 //
 // The trains are written in the order of the timetable file: the scheduled trains by time,
 // then the unscheduled trains that enter from the line, then the rest (continuations and
@@ -373,17 +373,20 @@ class DayBuilder {
         }
     }
 
-    // loco TIME TRAIN|LETTER DAYS TRACK NEIGHBOUR [VALUE]
+    // loco TIME TRAIN|LETTER|?????|OPER. DAYS TRACK NEIGHBOUR [VALUE]
     void LocoStatement(const std::vector<std::string>& t) {
         if (t.size() < 6 || t.size() > 7)
             Fail("loco TIME TRAIN|LETTER DAYS TRACK NEIGHBOUR [VALUE]");
         const std::string time = Time(t[1]);
         if (time == "9999") Fail("a locomotive needs a time");
         std::string what = t[2];
-        if (std::isdigit(static_cast<unsigned char>(what.back())) != 0) {
+        // A free engine ("?????", "OPER."), such as a banking engine, serves whichever
+        // train needs it and keeps its designation as it stands.
+        const bool freeEngine = what == "?????" || what == "OPER.";
+        if (!freeEngine && std::isdigit(static_cast<unsigned char>(what.back())) != 0) {
             (void)Number(what, "the train number");
             what = RightAligned(what, 5, "the train number");
-        } else {
+        } else if (!freeEngine) {
             what = std::string(1, StationLetter(what, "of the destination"));
         }
         const std::string days = t[3] == "-" ? " " : t[3];
