@@ -33,9 +33,9 @@ struct IssuedFile {
     std::uint32_t value;
 };
 constexpr std::array kIssuedFiles = {
-    IssuedFile{"04", DataFile::Timetable, 448999},
-    IssuedFile{"04", DataFile::Topology, 453516},
-    IssuedFile{"04", DataFile::WideLayout, 32050},
+    IssuedFile{"04", DataFile::Timetable, 454702},
+    IssuedFile{"04", DataFile::Topology, 473817},
+    IssuedFile{"04", DataFile::WideLayout, 29606},
 };
 
 constexpr std::uint32_t kBackground = Rgb(0x00, 0x20, 0x60);
