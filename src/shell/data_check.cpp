@@ -33,7 +33,7 @@ struct IssuedFile {
     std::uint32_t value;
 };
 constexpr std::array kIssuedFiles = {
-    IssuedFile{"04", DataFile::Timetable, 454702},
+    IssuedFile{"04", DataFile::Timetable, 451845},
     IssuedFile{"04", DataFile::Topology, 473817},
     IssuedFile{"04", DataFile::WideLayout, 29606},
 };
