@@ -21,6 +21,16 @@ namespace {
 using PT = PanelTab::Field;
 
 constexpr std::size_t kItem = kTrainEventLength;
+
+// Where the fields of an item start, from the item's left edge, in "spec8" (six pixels a
+// character): the time's four characters, a character's gap, the number's five (a
+// five-digit number would run into the time without the gap), the event's seven, the
+// star and the station's two characters before the column's separator.
+constexpr int kEventNumberAt = 30;
+constexpr int kEventTextAt = 60;
+constexpr int kEventStarAt = 104;
+constexpr int kEventPlaceAt = 116;
+
 constexpr std::size_t kColumnLength = kItem * kTrainEventsPerColumn;
 
 // The columns the list uses: as many as the panel shows, never more than it keeps.
@@ -258,10 +268,11 @@ void DrawTrainEventList(Sim& sim) {
             const int x = p + 133 * static_cast<int>(c) + 4;
             const int y = 10 * static_cast<int>(r) + 3;
             TextAt(sim, x, y, 3, false, kFaceSpec8, item.substr(0, 4));
-            TextAt(sim, x + 24, y, colours.number, false, kFaceSpec8, item.substr(4, 5));
-            TextAt(sim, x + 54, y, 8, false, kFaceSpec8, colours.event);
-            if (colours.star) TextAt(sim, x + 96, y, 15, false, kFaceSpec8, "*");
-            TextAt(sim, x + 116, y, colours.place, false, kFaceSpec8, item.substr(20, 2));
+            TextAt(sim, x + kEventNumberAt, y, colours.number, false, kFaceSpec8,
+                   item.substr(4, 5));
+            TextAt(sim, x + kEventTextAt, y, 8, false, kFaceSpec8, colours.event);
+            if (colours.star) TextAt(sim, x + kEventStarAt, y, 15, false, kFaceSpec8, "*");
+            TextAt(sim, x + kEventPlaceAt, y, colours.place, false, kFaceSpec8, item.substr(20, 2));
         }
     }
 }

@@ -528,10 +528,18 @@ void RunTrainSlot(Sim& sim, int slotNumber) {
         const StationTrack* st = sim.track.stationTracks.Find(IndexOf(endCode));
         if (st == nullptr || clock < st->Get(ST::EntryTime) + st->Get(ST::RunInTime)) return;
         // A train longer than its track stands over sections before it; the train is on the
-        // track now, and what the route still holds of them goes with the route.
+        // track now, and what the route still holds of them goes with the route. A train
+        // longer than the whole route has not yet left where it started (the block at the
+        // home signal, or its station track): it leaves that too, or its head would stay
+        // recorded there while it runs on from this track.
         for (std::size_t k = slot.tail + 1; k <= lastReleased; ++k) {
             const int code = Code(r, k);
-            if (KindOf(code) == CodeKind::kTrackSection) ReleaseSection(sim, IndexOf(code));
+            if (KindOf(code) == CodeKind::kTrackSection) {
+                ReleaseSection(sim, IndexOf(code));
+                if (k == 1) LeaveStationTrack(sim, signal, slot.train);
+            } else if (KindOf(code) == CodeKind::kLineBlock && k == 1) {
+                LeaveBlock(sim, IndexOf(code), slot.train);
+            }
         }
         sim.track.stationTracks[IndexOf(endCode)].SetText(ST::ArrivalText, sim.run.TimeHHMM);
     } else if (slot.tail < lastReleased) {

@@ -34,8 +34,8 @@ struct IssuedFile {
 };
 constexpr std::array kIssuedFiles = {
     IssuedFile{"04", DataFile::Timetable, 451845},
-    IssuedFile{"04", DataFile::Topology, 473817},
-    IssuedFile{"04", DataFile::WideLayout, 29606},
+    IssuedFile{"04", DataFile::Topology, 473819},
+    IssuedFile{"04", DataFile::WideLayout, 29610},
 };
 
 constexpr std::uint32_t kBackground = Rgb(0x00, 0x20, 0x60);

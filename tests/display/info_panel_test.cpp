@@ -3,6 +3,7 @@
 // pause that finishes a moving turnout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "display/display_state.h"
@@ -111,6 +112,68 @@ TEST_F(EventList, TheListIsDrawnInsideThePanel) {
         for (int y = 3; y < 12; ++y)
             teal += area.Pixel(x, y) == 3 ? 1 : 0;
     EXPECT_GT(teal, 0) << "the time in teal";
+}
+
+// Every field of a drawn item keeps its column, a five-digit number too: the ink of each
+// field ends a clear gap (more than the pixel between two characters of one field) before
+// the next field begins, and the station stays left of the column's separator.
+TEST_F(EventList, EveryFieldOfADrawnItemKeepsItsColumn) {
+    ASSERT_TRUE(LoadFontFile(sim.display.fonts, display_test::DeliveredFontDir() / "spec8.fon"));
+    sim.display.selectedTab = kTrainEventsTab;
+    const std::string white(1, static_cast<char>(249));
+    const std::string star(1, static_cast<char>(253));
+    struct Case {
+        const char* number;
+        std::string event;
+        bool withStar;
+    };
+    const Case cases[] = {
+        {"55101", " 12 Pn " + white + "  ", false},
+        {"58005", "    Nex" + white + " " + star, true},
+        {"10008", " -3 Os " + white + "  ", false},
+        {"  901", " 99 R  " + white + " " + star, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        sim.display.trainEvents = {};
+        sim.trains.table[8].SetText(TrainRecord::Field::Text, c.number);
+        AddTrainEvent(sim, Item("0716", c.number, c.event, "OS"));
+        ASSERT_EQ(Count(), 1);
+        // The first and last inked column of each field, counted from the item's left edge
+        // (404); the white of the number and of the star told apart by where they lie.
+        struct Ink {
+            int first = 1000;
+            int last = -1;
+            void Add(int x) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        };
+        Ink time, number, event, mark, place;
+        for (int x = 0; x < 129; ++x) {
+            for (int y = 3; y < 13; ++y) {
+                const int colour = area.Pixel(404 + x, y);
+                if (colour == 3) (x < 60 ? time : place).Add(x);
+                if (colour == 15) (x < 90 ? number : mark).Add(x);
+                if (colour == 8) event.Add(x);
+            }
+        }
+        ASSERT_GE(time.last, 0);
+        ASSERT_GE(number.last, 0);
+        ASSERT_GE(event.last, 0);
+        ASSERT_GE(place.last, 0);
+        EXPECT_GE(number.first - time.last, 4) << "time and number";
+        EXPECT_GE(event.first - number.last, 4) << "number and event";
+        EXPECT_GE(place.first - event.last, 4) << "event and station";
+        EXPECT_LT(place.last, 128) << "the station before the separator";
+        if (c.withStar) {
+            ASSERT_GE(mark.last, 0);
+            EXPECT_GE(mark.first - event.last, 2) << "event and star";
+            EXPECT_GE(place.first - mark.last, 2) << "star and station";
+        } else {
+            EXPECT_LT(mark.last, 0) << "no star";
+        }
+    }
 }
 
 struct Tabs : ::testing::Test {

@@ -11,6 +11,7 @@
 #include "base/sim.h"
 #include "interlocking/route_tables.h"
 #include "running/line_track_choice.h"
+#include "running/route_elements.h"
 #include "running/route_running.h"
 #include "test_support.h"
 #include "traffic/start_of_traffic.h"
@@ -347,6 +348,78 @@ TEST(RouteRunArea, NoTrainRouteOfTheAreaIsLeftUnfinished) {
         ++checked;
     }
     EXPECT_GT(checked, 30);
+}
+
+// A train longer than all the sections of its route into a station track stands with its
+// tail still where it started: once it has come to a stand, it has left that place all the
+// same (the block at the home signal holds no head of it, the station track it left records
+// no train), so that it is recorded in one place only when it runs on.
+TEST(RouteRunArea, ATrainLongerThanItsRouteLeavesWhereItStarted) {
+    int checked = 0;
+    for (const auto& route : test::AreaRouteTable()) {
+        if (route["kind"] != "train") continue;
+        test::AreaSim area;
+        const std::vector<int> chain = test::SelectAreaRoute(
+            area.sim, "train", route["signal"].get<std::string>(), route["to"].get<std::string>());
+        const int signal = chain.front();
+        const std::string name =
+            route["signal"].get<std::string>() + " -> " + route["to"].get<std::string>();
+        ASSERT_TRUE(area.TickUntilSet(signal, 400)) << name;
+        RouteSlot& slot =
+            RouteSlotAt(area.sim, 'V', static_cast<int>(area.RouteRef(signal) % 1000));
+        const std::vector<int> codes = RouteCodes(slot.text);
+        if (KindOf(codes.back()) != CodeKind::kStationTrack) continue;
+        int sections = 0;
+        for (std::size_t k = 1; k < codes.size(); ++k)
+            sections += ElementLength(area.sim, codes[k]);
+        // Ten units (100 m) longer than the route: its length field counts the tens by a
+        // letter from 100 on ("A5" = 105).
+        const int length = sections + 10;
+        ASSERT_LT(length, 360) << name;
+        std::string text = test::DeliveredTrainText("41100");
+        text[24] = length >= 100 ? static_cast<char>('A' + length / 10 - 10)
+                                 : static_cast<char>('0' + length / 10);
+        text[25] = static_cast<char>('0' + length % 10);
+        const int t = AllocateTrain(area.sim, text);
+        ASSERT_NE(t, 0);
+        ASSERT_EQ(TrainLength(area.sim, t), length);
+        Signal& s = area.Sig(signal);
+        const bool bit = (s.Get(Signal::Field::Flags) & kSignalDirection) != 0;
+        const int front = s.Link(bit ? 3 : 1);
+        const bool fromLine = KindOf(codes.front()) == CodeKind::kLineBlock;
+        if (fromLine) {
+            LineBlock& b = area.Block(IndexOf(codes.front()));
+            b.Set(LB::BlockTrain, t);
+            b.Set(LB::EntryTime, area.sim.run.SimClock);
+            b.Set(LB::Colour, ColourOf(StateColour::Occupied));
+        } else {
+            ASSERT_EQ(KindOf(front), CodeKind::kStationTrack) << name;
+            area.sim.track.stationTracks[IndexOf(front)].Set(ST::Train, t);
+            area.sim.track.trackSections[IndexOf(codes.front())].Set(
+                TS::Colour, ColourOf(StateColour::Occupied));
+        }
+        slot.trainState = 2;
+        slot.startTime = area.sim.run.SimClock + 1;
+        for (int i = 0; i < 40000 && !SlotFree(slot); ++i)
+            area.Tick();
+        ASSERT_TRUE(SlotFree(slot)) << name;
+        // A train that the arrival takes off the table (its end, a turn) stands nowhere.
+        if (!SlotFree(area.sim.trains.table[t])) {
+            EXPECT_EQ(area.sim.track.stationTracks[IndexOf(codes.back())].Get(ST::Train), t)
+                << name << " stands";
+        }
+        if (fromLine) {
+            const LineBlock& b = area.Block(IndexOf(codes.front()));
+            EXPECT_EQ(b.Get(LB::BlockTrain), 0) << name;
+            EXPECT_EQ(b.Get(LB::EntryTime), 0) << name;
+            EXPECT_TRUE(StateColour::Free == b.Get(LB::Colour)) << name;
+        } else {
+            EXPECT_EQ(area.sim.track.stationTracks[IndexOf(front)].Get(ST::Train), 0) << name;
+            EXPECT_EQ(area.SectionColour(codes.front()), ColourOf(StateColour::Free)) << name;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
 }
 
 TEST(LineTrackChoice, TheWrongTrackCostsByCategory) {
