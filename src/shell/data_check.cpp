@@ -33,7 +33,7 @@ struct IssuedFile {
     std::uint32_t value;
 };
 constexpr std::array kIssuedFiles = {
-    IssuedFile{"04", DataFile::Timetable, 451845},
+    IssuedFile{"04", DataFile::Timetable, 451854},
     IssuedFile{"04", DataFile::Topology, 473819},
     IssuedFile{"04", DataFile::WideLayout, 29610},
 };

@@ -120,6 +120,9 @@ std::string TripText(const Sim& sim, std::string line, int track, char destinati
         }
     }
     PutTextAt(line, tt::kCheckStation, destination);
+    // The trip ends where its way now ends: a trip still marked for the line's old end would
+    // find every track of the destination leading the wrong way and never run in.
+    PutTextAt(line, tt::kEnd, destination);
     return line;
 }
 

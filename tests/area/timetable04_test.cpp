@@ -194,7 +194,9 @@ TEST(Timetable04, TheDayHoldsEveryCaseOfTheTraffic) {
     std::set<char> events;
     std::set<char> dayCodes;
     int even = 0, odd = 0, halts = 0, extra = 0, trips = 0, longStops = 0, notes = 0, midnight = 0;
-    int tooLong = 0;  // freight trains longer than Dubnice's second track takes (57)
+    // Freight trains longer than Dubnice's second track takes (57): the timetable's Nex
+    // trains fit it, the extra and the unscheduled Nex do not.
+    int tooLong = 0;
     int topCategory = 0;
     std::map<int, int> dueBefore;  // hour -> trains due in the two hours before it
     for (const Line& l : Timetable()) {
@@ -243,7 +245,7 @@ TEST(Timetable04, TheDayHoldsEveryCaseOfTheTraffic) {
     EXPECT_GE(longStops, 1);
     EXPECT_GE(notes, 1);
     EXPECT_GE(midnight, 1);
-    EXPECT_GE(tooLong, 4);
+    EXPECT_GE(tooLong, 2);
     EXPECT_LE(tooLong, 20);
     for (const int hour : {8, 12, 16})
         EXPECT_GE(dueBefore[hour], 12) << hour;

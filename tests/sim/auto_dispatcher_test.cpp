@@ -328,6 +328,49 @@ TEST(AutoDispatcher, ATrainLeavesOntoASingleTrackOnlyWhenTheNextStationHasRoom) 
     }
 }
 
+// A train from B may take the last free track of D only when that cannot lock the single
+// tracks: with a train at E waiting to come to D and no track left at E for the train from B,
+// the two would face each other for good, so D's last track is kept for the crossing.
+TEST(AutoDispatcher, KeepsTheLastTrackOfACrossingStationForTheTrainComingTheOtherWay) {
+    struct Case {
+        const char* what;
+        bool d1Taken;
+        int freeAtE;         // how many of E's tracks stay free
+        bool eTrainGoesToD;  // whether a train at E waits to go to D
+        bool kept;
+    };
+    constexpr Case cases[] = {
+        {"the last track, E full and a train there for D", true, 0, true, true},
+        {"E full, but its trains go on towards H", true, 0, false, false},
+        {"a track left at E: the two cross there", true, 1, true, false},
+        {"two tracks free at D: the two cross at D", false, 0, true, false},
+    };
+    constexpr int kLineBD = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeskSim area;
+        if (c.d1Taken) area.Occupy(kD1, 0);
+        std::vector<int> atE;
+        for (std::size_t n = 1; n <= area.sim.track.stationTracks.Count(); ++n) {
+            const auto i = static_cast<int>(n);
+            if (area.sim.track.stationTracks[i].Text(ST::Name).front() == 'E') atE.push_back(i);
+        }
+        ASSERT_EQ(atE.size(), 3u);
+        for (std::size_t k = 0; k + c.freeAtE < atE.size(); ++k) {
+            const bool forD = c.eTrainGoesToD && k == 0;
+            area.Standing(forD ? Text("3901", "Os", 'L', "10", "02")
+                               : Text("3904", "Os", 'S', "10", "02", 'H'),
+                          atE[k], "  ");
+        }
+        // A freight train too long for the locomotive track of D.
+        const std::string text = Text("55102", "Pn", 'S', "40", "00", 'E');
+        const int train = AllocateTrain(area.sim, text);
+        EXPECT_EQ(
+            KeepsLastTrackForCrossing(area.sim, area.desk, 'D', kLineBD, train, text, 40, false),
+            c.kept);
+    }
+}
+
 // A locomotive standing alone on D1 while a train has waited for a track at D: the
 // dispatcher asks for a trip with ČÍS. and a click on a station, but only for a lone
 // locomotive on a running track, and only once the train has waited ten minutes for D. The

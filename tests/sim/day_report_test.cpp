@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -46,6 +47,44 @@ TEST(DayReport, PenaltiesAreCountedByCauseFromTheLastRunOfTheDiary) {
 // locomotive that comes from E to end at D is given a track there and stands on it as a
 // locomotive once its trip is done, the report adds up, and without the dispatcher the same
 // locomotive still waits at the entry signal.
+// The report's figures with a fraction read as the desk writes them: the score's share exactly
+// as the score field shows it, the wall time with a decimal comma.
+TEST(DayReport, TheTextWritesFractionsWithTheDesksDecimalComma) {
+    struct Case {
+        int achieved;
+        int possible;
+        double wall;
+        std::string_view score;
+        std::string_view time;
+    };
+    constexpr std::array cases = {
+        Case{228, 228, 52.144, "skóre:                   228 / 228 (100,00%)", "52,14 s"},
+        Case{209, 228, 0.5, "skóre:                   209 / 228 (91,66%)", "0,50 s"},
+        Case{0, 0, 7.0, "skóre:                   0 / 0 (0,00%)", "7,00 s"},
+    };
+    for (const Case& c : cases) {
+        nlohmann::json r = {{"timeOfDay", "24:00:00"},
+                            {"timetableTrainsNotReleased", nlohmann::json::array()},
+                            {"timetableTrainsNotEntered", nlohmann::json::array()},
+                            {"trainsWaiting", nlohmann::json::array()},
+                            {"delayGainedMinutes", {{"total", 0}, {"largest", 0}}},
+                            {"penaltiesByCause", nlohmann::json::array()},
+                            {"score", {{"achieved", c.achieved}, {"possible", c.possible}}},
+                            {"wallSeconds", c.wall}};
+        for (const char* count :
+             {"trainsPlacedAtStart", "trainsReleased", "trainsLeftArea", "trainsEndedInArea",
+              "trainsInArea", "timetableTrainsEntered", "extraTrainsEntered", "extraTrainInterval",
+              "timetableTrainsHandedOver", "extraTrainsHandedOver", "routesSelected",
+              "consentsGiven", "ticks"})
+            r[count] = 0;
+        const std::string text = DayReportText(r);
+        EXPECT_NE(text.find(c.score), std::string::npos) << text;
+        EXPECT_NE(text.find("čas běhu:                " + std::string(c.time)), std::string::npos)
+            << text;
+        EXPECT_EQ(text.find('.', text.find("skóre:")), std::string::npos) << text;
+    }
+}
+
 TEST(DayReport, TheAutomaticDispatcherBringsATrainInAndTheReportAddsUp) {
     const auto run = [](bool autoDispatch, nlohmann::json& report, nlohmann::json& state) {
         test::TempDir dir;

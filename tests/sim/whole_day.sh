@@ -46,13 +46,17 @@ extras=$(field "$report" extraTrainsHandedOver)
 entered=$(field "$report" timetableTrainsEntered)
 entered_extras=$(field "$report" extraTrainsEntered)
 [ "$entered_extras" -ge 1 ] || fail "no extra train entered"
-# The dispatcher routes the trains in, through and out: on a working day the timetable's
-# first five hours run (some 32 trains enter, 26 leave) before the light engines that end at
-# Dubnice stand as locomotives on both its main tracks. The dispatcher sends them on trips,
-# but the single tracks on both sides of Dubnice then jam with trains facing each other.
-[ "$entered" -ge 28 ] || fail "only $entered timetable trains entered"
+# The dispatcher routes the trains in, through and out, and keeps the last track of a
+# crossing station for the train coming the other way: on a working day the morning runs
+# (some 50 timetable trains enter, 44 leave) until Pn 55101 stands at Dubnice without the
+# banking engine the desk does not couple, and the single tracks around it fill.
+[ "$entered" -ge 46 ] || fail "only $entered timetable trains entered"
 left=$(field "$report" trainsLeftArea)
-[ "$left" -ge 22 ] || fail "only $left trains left the area"
+[ "$left" -ge 40 ] || fail "only $left trains left the area"
+waiting=$(grep -c '"signal":' "$report" || true)
+[ "$waiting" -le 12 ] || fail "$waiting trains wait at midnight"
+grep -q '"reason": "nemá pokyn k odjezdu"' "$report" ||
+  fail "the train at Dubnice that waits for its banking engine is not named"
 [ "$(field "$state" releasedTrains)" -eq "$entered" ] || fail "the dump counts otherwise"
 [ "$(field "$state" locomotivesSent)" -ge 1 ] ||
   fail "no standing locomotive that kept trains waiting was sent on a trip"
@@ -63,6 +67,25 @@ lines=$(grep -a -c '>VL\.[^ ]* VSTUPUJE ZE ST\.' "$work/denik.txt" || true)
   fail "$lines diary lines for $((entered + entered_extras)) trains that entered"
 echo "whole day: $handed timetable and $extras extra trains handed over," \
   "$entered and $entered_extras entered"
+
+# Another working day (Wednesday) runs as far: every timetable train due is handed over and
+# the same banked freight train holds Dubnice at the end.
+wednesday=$work/wednesday
+mkdir "$wednesday"
+cp "$data"/* "$wednesday"/
+"$sim" --dir "$wednesday" --seed 7 --day 3 --start 03:30 --set SpinEdit2=3 --set SpinEdit3=3 \
+  --until 23:59:59 --auto --check --report "$wednesday/day.json" >/dev/null
+grep -q '"timetableTrainsNotReleased": \[\]' "$wednesday/day.json" ||
+  fail "on Wednesday timetable trains due were not handed over"
+wednesday_entered=$(field "$wednesday/day.json" timetableTrainsEntered)
+wednesday_left=$(field "$wednesday/day.json" trainsLeftArea)
+[ "$wednesday_entered" -ge 46 ] && [ "$wednesday_left" -ge 36 ] ||
+  fail "on Wednesday $wednesday_entered timetable trains entered and $wednesday_left left"
+[ "$(grep -c '"signal":' "$wednesday/day.json")" -le 12 ] ||
+  fail "on Wednesday too many trains wait at midnight"
+grep -q '"reason": "nemá pokyn k odjezdu"' "$wednesday/day.json" ||
+  fail "on Wednesday the train waiting for its banking engine is not named"
+echo "Wednesday: $wednesday_entered timetable trains entered, $wednesday_left trains left"
 
 # On a Sunday the light engines to Dubnice do not run: the whole day flows, every timetable
 # train handed over enters, and at midnight no train waits but the last one that ends at

@@ -91,7 +91,7 @@ TEST_F(LocomotiveTrips, ALocomotiveIsSentOnATripToTheClickedStation) {
     ASSERT_EQ(Number(track), "73001");
     const int t = TrainOn(track);
     const std::string text = Text(t);
-    EXPECT_EQ(text.substr(17, 1), "A") << "ends at the destination";
+    EXPECT_EQ(text.substr(16, 2), "AA") << "ends at the destination";
     EXPECT_EQ(text.substr(27, 2), "F2");
     EXPECT_EQ(Track(track).Text(ST::Marks), "@");
     EXPECT_EQ(Track(track).Text(ST::DepartureText), "0802");

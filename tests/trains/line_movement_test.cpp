@@ -87,7 +87,7 @@ TEST(LineMovement, ATrainRunsBlockByBlockInTheRunningTimesOfTheTable) {
     const auto tail = area.Block(1).Get(LB::TailTime);
     EXPECT_EQ(
         tail,
-        62 * 100 / (area.Block(2).Get(LB::Length) * 1000 / area.Block(2).Get(LB::RunningTime) + 1) +
+        56 * 100 / (area.Block(2).Get(LB::Length) * 1000 / area.Block(2).Get(LB::RunningTime) + 1) +
             area.sim.run.SimClock);
     EXPECT_GT(v, 0);
     RunUntil(area.sim, 5000, [&] { return StateColour::Free == area.Block(1).Get(LB::Colour); });
@@ -287,7 +287,7 @@ TEST(LineMovement, ATrainWaitsAtAHomeSignalAndStartsOverItsRouteOnceSet) {
     EXPECT_EQ(g.speed, 11);
     EXPECT_EQ(static_cast<unsigned char>(g.text[g.text.size() - 2]), 11);
     EXPECT_EQ(g.speedCap, 28);
-    EXPECT_EQ(static_cast<unsigned char>(g.text.back()), 62) << "the train's length";
+    EXPECT_EQ(static_cast<unsigned char>(g.text.back()), 56) << "the train's length";
     // Decided once: the next tick leaves the slot as it is.
     const auto start = g.startTime;
     RouteStartStep(area.sim);

@@ -70,6 +70,15 @@ int DwellAt(std::string_view text, char station) {
     return 0;
 }
 
+// The minutes the train stands at the station over all its groups there (a long stop is
+// written as two).
+int StopMinutesAt(std::string_view text, char station) {
+    int minutes = 0;
+    for (const Call& c : Itinerary(text))
+        if (c.station == station) minutes += c.dwell;
+    return minutes;
+}
+
 // The station after `station` on the train's way: the next call, or the end station
 // when the train does not call after it; blank when the train ends here.
 char NextStationOf(std::string_view text, char station) {
@@ -267,15 +276,16 @@ bool Reaches(Sim& sim, AutoDispatcher& d, int signal, int track) {
                        [track](const ReachableTarget& t) { return t.target == 5000 + track; });
 }
 
-// Whether station `letter` of the area has a track free for the train when it arrives by
-// line track `line`: long enough, holding no train, not waiting for another one, reached
-// from the line's home signal, and not wanted by the trains already running towards the
-// station on its other lines (a train counts only when its own home signal reaches one of
-// those tracks too); with `ownLine` the trains on the train's own line count as well. A
-// station outside the area (a neighbour) takes every train.
-bool RoomAt(Sim& sim, AutoDispatcher& d, char letter, int length, int line, int train,
-            bool ownLine) {
-    if (sim.track.FindStation(letter) == nullptr) return true;
+// How many tracks station `letter` of the area has to spare for the train when it arrives
+// by line track `line`: its tracks long enough, holding no train, not waiting for another
+// one and reached from the line's home signal, less the trains already running towards the
+// station on its other lines that want them too (a train counts only when its own home
+// signal reaches one of those tracks, and only on a single track); with `ownLine` the
+// trains on the train's own line count as well. A station outside the area (a neighbour) or without
+// tracks takes every train (nullopt).
+std::optional<int> SpareTracksAt(Sim& sim, AutoDispatcher& d, char letter, int length, int line,
+                                 int train, bool ownLine) {
+    if (sim.track.FindStation(letter) == nullptr) return std::nullopt;
     const int home = HomeSignalOf(sim, letter, line);
     std::vector<int> free;
     bool station = false;
@@ -292,13 +302,15 @@ bool RoomAt(Sim& sim, AutoDispatcher& d, char letter, int length, int line, int 
             (home == 0 || Reaches(sim, d, home, static_cast<int>(n))))
             free.push_back(static_cast<int>(n));
     }
-    if (!station) return true;
+    if (!station) return std::nullopt;
     int incoming = 0;
     for (std::size_t n = 1; n <= sim.track.lineTracks.Count(); ++n) {
         const LineTrack& k = sim.track.lineTracks[static_cast<std::int64_t>(n)];
         const std::string name = k.Text(LT::Stations);
         const int index = static_cast<int>(n);
-        if ((index == line && !ownLine) || name.size() < 3) continue;
+        // A train on a double line can wait at the home signal without standing in anyone's
+        // way, so it takes a track only once its route there is set.
+        if ((index == line && !ownLine) || name.size() < 3 || name[1] != ' ') continue;
         // A line running "L" leads its trains to its first station, else to its third.
         const bool runsL = (k.Get(LT::State) & kLineDirection) != 0;
         if ((runsL ? name[0] : name[2]) != letter || k.Get(LT::TrainCount) == 0) continue;
@@ -309,8 +321,57 @@ bool RoomAt(Sim& sim, AutoDispatcher& d, char letter, int length, int line, int 
             });
         if (competes) incoming += static_cast<int>(k.Get(LT::TrainCount));
     }
-    return static_cast<int>(free.size()) > incoming;
+    return static_cast<int>(free.size()) - incoming;
 }
+
+// Whether station `letter` has a track for the train arriving by line track `line` (see
+// SpareTracksAt).
+bool RoomAt(Sim& sim, AutoDispatcher& d, char letter, int length, int line, int train,
+            bool ownLine) {
+    const auto spare = SpareTracksAt(sim, d, letter, length, line, train, ownLine);
+    return !spare || *spare > 0;
+}
+
+// The single line track joining the two stations, 0 when they are joined by none.
+int SingleLineBetween(const Sim& sim, char here, char next) {
+    for (std::size_t n = 1; n <= sim.track.lineTracks.Count(); ++n) {
+        const LineTrack& k = sim.track.lineTracks[static_cast<std::int64_t>(n)];
+        const std::string name = k.Text(LT::Stations);
+        if (name.size() >= 3 && name[1] == ' ' && LineJoins(k, here, next))
+            return static_cast<int>(n);
+    }
+    return 0;
+}
+
+// Whether a train standing at station `at` goes on to station `towards` next.
+bool TrainWaitsToGo(const Sim& sim, char at, char towards) {
+    for (std::size_t n = 1; n <= sim.track.stationTracks.Count(); ++n) {
+        const StationTrack& t = sim.track.stationTracks[static_cast<std::int64_t>(n)];
+        const std::string name = t.Text(ST::Name);
+        if (name.empty() || name.front() != at) continue;
+        const TrainRecord* r = FindTrain(sim, static_cast<int>(t.Get(ST::Train)));
+        if (r != nullptr && !SlotFree(*r) && NextStationOf(r->Text(TF::Text), at) == towards)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool KeepsLastTrackForCrossing(Sim& sim, AutoDispatcher& d, char letter, int line, int train,
+                               std::string_view text, int length, bool ownLine) {
+    const char wayOn = NextStationOf(text, letter);
+    const int onward = wayOn == ' ' ? 0 : SingleLineBetween(sim, letter, wayOn);
+    if (onward == 0 || sim.track.FindStation(wayOn) == nullptr) return false;
+    const auto spare = SpareTracksAt(sim, d, letter, length, line, train, ownLine);
+    if (!spare || *spare > 1) return false;
+    if (!TrainWaitsToGo(sim, wayOn, letter)) return false;
+    // The train there can still let this one by when its own station has a track left for it:
+    // the two then cross there instead.
+    return !RoomAt(sim, d, wayOn, length, onward, train, false);
+}
+
+namespace {
 
 // How far (units of 10 m) a train that runs through a station may stand out over the
 // sections before the through track it is routed onto.
@@ -392,6 +453,19 @@ int TrainNeedingRoute(Sim& sim, int signal) {
         // minutes of its countdown, so that the signal is clear when it is ready (a ready
         // train without a route costs points), and it leaves when it is ready.
         if (NextStationOf(text, StationLetterOf(*s)) == ' ') return 0;
+        // A train that has just run in gets its way on only once its stop has been taken, a
+        // little after it stands: a long stop may begin then, and a route set before it would
+        // hold the station's exit for the whole stop.
+        // A train that calls here (a stop of any group of the station, a long stop among
+        // them) and still runs in from the line waits for it too.
+        const StationTrack& track = sim.track.stationTracks[IndexOf(FirstLinkInDirection(*s))];
+        const auto entered = track.Get(ST::EntryTime);
+        const auto position = static_cast<int>(FindTrain(sim, train)->Get(TF::PositionCode));
+        if (entered == 0 && KindOf(position) == CodeKind::kLineTrack &&
+            StopMinutesAt(text, StationLetterOf(*s)) > 0)
+            return 0;
+        if (entered != 0 && sim.run.SimClock < entered + track.Get(ST::RunInTime) + kStopTakenAfter)
+            return 0;
         const char countdown = TextAt(text, train_text::kState2);
         if (TextAt(text, train_text::kState) != 'T' && countdown != '1' && countdown != '2')
             return 0;
@@ -544,6 +618,16 @@ std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int
                          [&](auto* a, auto* b) { return rank(a) < rank(b); });
         if (candidates.empty() && reason.empty())
             reason = platform ? "žádná volná kolej u nástupiště" : "žádná volná kolej";
+        // A train on a double line waits at the home signal without standing in anyone's
+        // way; in the station it would take the track a crossing there needs.
+        const int line = IndexOf(FirstLinkInDirection(*s));
+        const LineTrack* k = sim.track.lineTracks.Find(line);
+        const std::string lineName = k != nullptr ? k->Text(LT::Stations) : std::string();
+        if (!candidates.empty() && lineName.size() >= 3 && lineName[1] != ' ' &&
+            KeepsLastTrackForCrossing(sim, dispatcher, here, line, train, text, length, false)) {
+            reason = std::string("v ") + here + " zbývá kolej pro křižování";
+            candidates.clear();
+        }
     } else {
         const char next = NextStationOf(text, here);
         // The track of the train's direction; the other track of a double line only when
@@ -578,6 +662,13 @@ std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int
             !RoomAt(sim, dispatcher, next, passesNext ? length - kPassingOverhang : length,
                     IndexOf(candidates.front()->target), train, false)) {
             reason = std::string("v ") + next + " není volná kolej";
+            candidates.clear();
+        }
+        if (!candidates.empty() && single(candidates.front()) &&
+            KeepsLastTrackForCrossing(sim, dispatcher, next, IndexOf(candidates.front()->target),
+                                      train, text, passesNext ? length - kPassingOverhang : length,
+                                      false)) {
+            reason = std::string("v ") + next + " zbývá kolej pro křižování";
             candidates.clear();
         }
     }
@@ -625,7 +716,16 @@ bool ConsentWanted(Sim& sim, AutoDispatcher& d, int station) {
         const LineBlock* block = sim.track.lineBlocks.Find(i);
         if (block == nullptr || !(StateColour::Free == block->Get(LB::Colour))) return false;
     }
-    return RoomForOffer(sim, d, *b, static_cast<int>(b->Get(NS::LineTrack)));
+    if (!RoomForOffer(sim, d, *b, static_cast<int>(b->Get(NS::LineTrack)))) return false;
+    // Behind a single track the offered train must not take the track a crossing at the
+    // station needs; it waits at the neighbour for the crossing instead.
+    const std::string name = k->Text(LT::Stations);
+    if (name.size() < 3 || name[1] != ' ') return true;
+    const std::string offered = b->Text(NS::Entries, 0);
+    const int length = static_cast<int>(TextToNumber(TextPart(offered, 25, 26)));
+    return !KeepsLastTrackForCrossing(sim, d, atLast ? name[0] : name[2],
+                                      static_cast<int>(b->Get(NS::LineTrack)), 0, offered, length,
+                                      true);
 }
 
 bool RefusalWanted(Sim& sim, AutoDispatcher& d, int station) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -69,6 +70,10 @@ inline constexpr std::int32_t kAutoLookInterval = 20;
 // simulated minutes).
 inline constexpr std::int32_t kStackPatience = 1800;
 
+// How long after a train has run onto a station track its stop is surely taken (the stop is
+// taken twenty seconds after the train stands; one look of the desk more).
+inline constexpr std::int32_t kStopTakenAfter = 200 + kAutoLookInterval;
+
 // The train at or approaching the signal (Signal index) that runs the signal's way, 0
 // when none.
 int TrainAtSignal(Sim& sim, int signal);
@@ -100,6 +105,15 @@ int WaysOut(Sim& sim, AutoDispatcher& dispatcher, int track);
 // reason when there is none now.
 std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int signal, int train,
                                        std::string& reason);
+
+// Whether a train (index, 0 for one still offered by a neighbour; `text` its train text,
+// `length` what it needs of a track) arriving at station `letter` by line track `line`
+// would take the last track there that a crossing needs: its way on is a single track to a
+// station of the area where a train waits to come here, and that station has no track left
+// for it. Neither could then move, so the train waits where it is until the other has come.
+// With `ownLine` the trains already on `line` count as wanting tracks too.
+bool KeepsLastTrackForCrossing(Sim& sim, AutoDispatcher& dispatcher, char letter, int line,
+                               int train, std::string_view text, int length, bool ownLine);
 
 // Whether the dispatcher consents to the offer of neighbour station `station` (index):
 // it shows an offer, the two blocks of its line track nearest to it are free, and over a

@@ -12,6 +12,7 @@
 #include "base/sim.h"
 #include "base/text.h"
 #include "display/display_state.h"
+#include "display/status.h"
 #include "interlocking/command_stack.h"
 #include "layout/track_model.h"
 #include "sim/auto/auto_dispatcher.h"
@@ -259,10 +260,13 @@ nlohmann::json DayReportJson(Sim& sim, const DayReport& report, const AutoDispat
 
 std::string DayReportText(const nlohmann::json& r) {
     std::ostringstream out;
-    char percent[32];
-    std::snprintf(percent, sizeof percent, "%.1f", r["score"]["percent"].get<double>());
+    // Figures with a fraction are written as the desk writes them: the percentage exactly
+    // as the score field shows it, and a decimal comma.
+    const std::string percent = ScorePercentText(r["score"]["achieved"].get<std::int32_t>(),
+                                                 r["score"]["possible"].get<std::int32_t>());
     char wall[32];
     std::snprintf(wall, sizeof wall, "%.2f", r["wallSeconds"].get<double>());
+    std::replace(std::begin(wall), std::end(wall), '.', ',');
     out << "Denní zpráva (" << r["timeOfDay"].get<std::string>() << ")\n"
         << "  vlaky na začátku:        " << r["trainsPlacedAtStart"] << "\n"
         << "  vlaky vypuštěné:         " << r["trainsReleased"] << "\n"
@@ -294,7 +298,7 @@ std::string DayReportText(const nlohmann::json& r) {
             << p["points"] << " b.\n";
     }
     out << "  skóre:                   " << r["score"]["achieved"] << " / "
-        << r["score"]["possible"] << " (" << percent << " %)\n"
+        << r["score"]["possible"] << " (" << percent << ")\n"
         << "  postavené cesty:         " << r["routesSelected"] << "\n"
         << "  dané souhlasy:           " << r["consentsGiven"] << "\n"
         << "  takty:                   " << r["ticks"] << "\n"
