@@ -33,9 +33,9 @@ struct IssuedFile {
     std::uint32_t value;
 };
 constexpr std::array kIssuedFiles = {
-    IssuedFile{"04", DataFile::Timetable, 449008},
-    IssuedFile{"04", DataFile::Topology, 464179},
-    IssuedFile{"04", DataFile::WideLayout, 32046},
+    IssuedFile{"04", DataFile::Timetable, 451854},
+    IssuedFile{"04", DataFile::Topology, 484526},
+    IssuedFile{"04", DataFile::WideLayout, 29637},
 };
 
 constexpr std::uint32_t kBackground = Rgb(0x00, 0x20, 0x60);

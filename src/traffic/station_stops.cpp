@@ -542,9 +542,9 @@ void TerminusArrival(Sim& sim, int track, char mode) {
                                            std::string(" DOJEL VLAK S PŘÍPŘEŽÍ."_w));
             }
         }
-        // The direction after the change, as the text reads now (a continuation brings
-        // its own).
-        if (TextAt(h, tt::kTurn) != TextAt(h, tt::kDirection)) {
+        // The direction after the change, as the text reads now: a continuation brings
+        // its own direction and, mostly, no turn of its own, which must not blank it.
+        if (TextAt(h, tt::kTurn) != ' ' && TextAt(h, tt::kTurn) != TextAt(h, tt::kDirection)) {
             PutTextAt(h, tt::kDirection, TextAt(h, tt::kTurn));
             PutTextAt(h, tt::kTurn, ' ');
         }

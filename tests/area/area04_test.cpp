@@ -84,11 +84,11 @@ TEST(Area04, StationsJunctionAndSplitStation) {
 TEST(Area04, SignalsTracksAndCrossings) {
     const TrackModel m = LoadArea();
     EXPECT_EQ(m.signals.Count(), 38u);
-    EXPECT_EQ(m.shuntSignals.Count(), 6u);
+    EXPECT_EQ(m.shuntSignals.Count(), 8u);
     EXPECT_EQ(m.SignalHashCount, 3);
     EXPECT_LT(m.SignalHashCount, 20);
     EXPECT_EQ(m.stationTracks.Count(), 14u);
-    EXPECT_EQ(m.sidings.Count(), 4u);
+    EXPECT_EQ(m.sidings.Count(), 6u);
     // every station track has its signals at both ends after the link completion
     std::set<std::string> names;
     for (std::int64_t i = 1; i <= static_cast<std::int64_t>(m.stationTracks.Count()); ++i) {
@@ -201,7 +201,7 @@ TEST(Area04, RouteTableFollowsTheLinks) {
     const auto text = ReadWholeFile(kRoutes);
     ASSERT_TRUE(text.has_value());
     const auto routes = nlohmann::json::parse(*text);
-    ASSERT_EQ(routes.size(), 96u);
+    ASSERT_EQ(routes.size(), 108u);
     const auto links = [&](int code) -> std::array<int, 4> {
         const auto [kind, index] = SplitCode(code);
         std::array<int, 4> l{};

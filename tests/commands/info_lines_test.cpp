@@ -576,7 +576,7 @@ TEST(InfoKeys, TheRestingPointerShowsTheTrainUnderIt) {
     test::CopyDataFiles(std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04", dir.path());
     const std::string script = (dir / "s.txt").string();
     test::WriteFile(script, "until 08:05:00\nmove 204 178\nwait 20\ndump " +
-                                (dir / "a.json").string() + "\nmove 556 404\nwait 20\ndump " +
+                                (dir / "a.json").string() + "\nmove 562 404\nwait 20\ndump " +
                                 (dir / "b.json").string() + "\nkey F9\nwait 2\ndump " +
                                 (dir / "c.json").string() + "\n");
     ASSERT_EQ(test::RunSim({"--dir", dir.path().string(), "--no-data-check", "--seed", "1",

@@ -1,6 +1,6 @@
 // The runner's offer command on the delivered area: Lipník (station 1, box at (4, 104))
 // offers 3610, a click on "A" lets it in and it runs up to the home signal of Kamenná
-// Lhota; Ostrovec (station 3, box at (846, 422) on the wide screen) offers 3609, a click on
+// Lhota; Ostrovec (station 3, box at (840, 422) on the wide screen) offers 3609, a click on
 // "N" refuses it, and it is offered again two minutes later.
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ TEST(NeighbourScript, AnOfferIsLetInByAClickOnAAndComesAgainAfterAClickOnN) {
                         at("offered.json") + "\nshot " + at("offered.png") +
                         "\n"
                         "click left 44 109\n"
-                        "click left 898 427\n"
+                        "click left 892 427\n"
                         "wait 20\n"
                         "dump " +
                         at("answered.json") + "\nshot " + at("answered.png") +

@@ -380,6 +380,22 @@ TEST_F(Stops, AtItsEndStationATurningTrainLeavesItsLocomotive) {
     EXPECT_EQ(sim.display.score.possible, 15) << "booked at its end station";
 }
 
+// The evening freight 51100 turns at Hradečná into its continuation 51101, whose line
+// brings the direction "L" and no turn: the engine is left at the head of the arrival, the
+// continuation keeps its direction.
+TEST_F(Stops, ATurningTrainTakesTheDirectionOfItsContinuation) {
+    At(22, 15);
+    const int t = RunIn("51100", "E1");
+    Stand();
+    EXPECT_EQ(T("E1").Text(ST::Marks), "@*=51101");
+    const std::string text = Text(t);
+    EXPECT_EQ(TextPart(text, 1, 5), "51101");
+    EXPECT_EQ(TextAt(text, train_text::kDirection), 'L');
+    EXPECT_EQ(TextAt(text, train_text::kTurn), ' ');
+    EXPECT_EQ(TextPart(text, train_text::kState, 29), "FO");
+    EXPECT_EQ(Train(t).Get(TF::TractionUnits), 0);
+}
+
 // A train that brought a second locomotive (its own engine stays behind under the number of
 // the engine's next train) leaves both engines at its head and says so in a notice and in
 // the train information box.
