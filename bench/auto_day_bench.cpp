@@ -9,7 +9,11 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/sim.h"
 #include "sim/runner.h"
@@ -60,12 +64,17 @@ void BM_WholeDayWithAutoDispatcher(benchmark::State& state) {
     // the core does not count as the pass's.
     PassTimes passes;
     double last = -1;
-    options.afterTick = [&](Sim&) {
+    // The slow passes by the time of day they ended at, to find what made them slow.
+    std::vector<std::pair<double, std::string>> slow;
+    options.afterTick = [&](Sim& sim) {
         timespec t{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         const double now =
             static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
-        if (last >= 0) passes.Add(now - last);
+        if (last >= 0) {
+            passes.Add(now - last);
+            if (now - last > 500) slow.emplace_back(now - last, sim.run.TimeText);
+        }
         last = now;
     };
     for (auto _ : state) {
@@ -81,6 +90,12 @@ void BM_WholeDayWithAutoDispatcher(benchmark::State& state) {
     state.counters["pass_median_us"] = passes.MedianMicros();
     state.counters["pass_worst_us"] = passes.worstMicros;
     state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
+    state.counters["passes_over_500us"] = static_cast<double>(slow.size());
+    std::ranges::sort(slow, std::greater{});
+    if (slow.size() > 5) slow.resize(5);
+    for (const auto& [micros, at] : slow)
+        std::cerr << "slow pass on day " << state.range(0) << ": " << micros << " us at " << at
+                  << "\n";
 }
 BENCHMARK(BM_WholeDayWithAutoDispatcher)
     ->ArgName("day")

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <random>
 #include <sstream>
+#include <string>
 
 namespace kelvor {
 
@@ -26,10 +28,17 @@ class Random {
     std::array<std::uint32_t, kStateWords> State() const {
         std::ostringstream text;
         text << engine_;
-        std::istringstream in(text.str());
+        // The words are taken back out of the text directly: a stream that parses them
+        // costs a periodic save more than all the rest of its image.
+        const std::string form = std::move(text).str();
+        const char* at = form.data();
+        const char* const end = form.data() + form.size();
         std::array<std::uint32_t, kStateWords> words{};
-        for (std::uint32_t& w : words)
-            in >> w;
+        for (std::uint32_t& w : words) {
+            while (at < end && *at == ' ')
+                ++at;
+            at = std::from_chars(at, end, w).ptr;
+        }
         return words;
     }
     // False, with the generator unchanged, when the words are no state of the engine.

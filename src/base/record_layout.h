@@ -16,6 +16,7 @@
 //     Signal s;  s.Set(Signal::Field::X, 100);  s.Get(Signal::Field::X);  s.Link(1);
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -301,6 +302,14 @@ class Record {
     }
     std::string Text(Field f, std::size_t element = 0) const {
         return ReadText(bytes, Spec(f), element);
+    }
+    // The text in place, without a copy: for the tests of a tick that only look at it.
+    // Valid while the record lives and the text is not changed.
+    std::string_view TextView(Field f) const {
+        const FieldSpec& spec = Spec(f);
+        if (spec.type != FieldType::Str) record_detail::ThrowWrongType(spec, "a text");
+        const std::size_t length = std::min<std::size_t>(bytes[spec.offset], spec.size);
+        return {reinterpret_cast<const char*>(bytes.data() + spec.offset + 1), length};
     }
     void SetText(Field f, std::string_view text, std::size_t element = 0) {
         WriteText(bytes, Spec(f), text, element);

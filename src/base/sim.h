@@ -8,6 +8,7 @@
 // that knows them all.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "base/service_code.h"
 #include "base/state_table.h"
 #include "base/upward_questions.h"
+#include "platform/background_writer.h"
 #include "platform/platform.h"
 
 namespace kelvor {
@@ -75,6 +77,18 @@ struct MouseState {
 extern const StateTable<DriverState> kDriverStateTable;
 extern const StateTable<MouseState> kMouseStateTable;
 
+// The value of a data file as a situation record's check takes it, with what identifies the
+// file's content it was taken from (records/situation.cpp).
+struct DataFileValue {
+    std::filesystem::path file;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = -1;
+    std::int64_t changedNanos = 0;
+    std::int64_t modifiedNanos = 0;
+    std::uint16_t value = 0;
+};
+
 struct Sim {
     Sim(Platform& platform, std::filesystem::path programDirectory, std::string areaName);
     ~Sim();
@@ -98,6 +112,11 @@ struct Sim {
     MouseState mouse;
     // The questions that a lower floor asks a higher one, connected to their answers.
     UpwardQuestions ask;
+    // The periodic situation records are written here, off the tick (records/situation.cpp).
+    BackgroundWriter recordWriter{platform};
+    // The values of the topology and timetable files for the records' check, read again
+    // only when a file changed.
+    std::vector<DataFileValue> dataFileValues;
 
     SettingsPanel& panel;
     TrackModel& track;

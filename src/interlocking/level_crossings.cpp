@@ -378,7 +378,7 @@ void ExamineStationCrossings(Sim& sim, char station) {
     const auto count = static_cast<int>(sim.track.levelCrossings.Count());
     for (int i = 1; i <= count; ++i) {
         LevelCrossing& k = sim.track.levelCrossings[i];
-        const std::string name = k.Text(LC::Name);
+        const std::string_view name = k.TextView(LC::Name);
         if (name.empty() || name.front() != station) continue;
         StartWarning(sim, k);
         FinishClosing(sim, i);

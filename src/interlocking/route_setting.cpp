@@ -662,9 +662,10 @@ void ResumeAutomaticRoute(Sim& sim, int signal) {
 void MarkLineAhead(Sim& sim, int signal) {
     Signal* s = sim.track.signals.Find(signal);
     if (s == nullptr || s->Get(SG::Aspect) != StateColour::TrainProceed) return;
-    std::string code = s->Text(Signal::Field::AspectCode);
-    if (code.size() < 2 || code[1] == 'T' || s->Text(SG::Name).find('#') != std::string::npos)
+    const std::string_view shown = s->TextView(Signal::Field::AspectCode);
+    if (shown.size() < 2 || shown[1] == 'T' || s->TextView(SG::Name).find('#') != std::string::npos)
         return;
+    std::string code(shown);
     const int slot = static_cast<int>(std::abs(s->Get(Signal::Field::RouteRef)) % 1000);
     if (slot < 1 || slot > kTrainRouteSlots) return;
     const std::string& entry = RouteSlotAt(sim, 'V', slot).text;

@@ -60,7 +60,7 @@ const TrackSection* TrackModel::EndSectionOf(const StationTrack& t) const {
 }
 
 char StationLetterOf(const StationTrack& t) {
-    const std::string name = t.Text(StationTrack::Field::Name);
+    const std::string_view name = t.TextView(StationTrack::Field::Name);
     return name.empty() ? ' ' : name.front();
 }
 

@@ -1,8 +1,11 @@
 #include "records/situation.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <random>
 #include <stdexcept>
@@ -124,7 +127,7 @@ class Walker {
 
     template <class R>
     void Records(RecordArray<R>& records) {
-        Mark(std::string(R::kName) + " records");
+        Mark({R::kName, " records"});
         if (mode_ == Mode::Write) {
             records.AppendImages(*out_);
             return;
@@ -142,7 +145,7 @@ class Walker {
     template <class S>
     void Table(StateTable<S> table, S& object, std::string_view name) {
         for (const StateVar<S>& v : table) {
-            Mark(std::string(name) + "." + std::string(v.name));
+            Mark({name, ".", v.name});
             One(v, object);
         }
     }
@@ -152,7 +155,7 @@ class Walker {
     template <class S>
     void Columns(StateTable<S> table, std::span<S> slots, std::string_view name) {
         for (const StateVar<S>& v : table) {
-            Mark(std::string(name) + "." + std::string(v.name));
+            Mark({name, ".", v.name});
             for (S& slot : slots)
                 One(v, slot);
         }
@@ -162,7 +165,7 @@ class Walker {
     template <class E>
     void List(std::vector<E>& list, StateTable<E> table, std::size_t most, std::string_view name) {
         std::size_t count = list.size();
-        Count(count, 4, most, std::string(name) + " count");
+        Count(count, 4, most, name, " count");
         Elements(list, count, table, name);
     }
 
@@ -171,7 +174,7 @@ class Walker {
     void Elements(std::vector<E>& list, std::size_t count, StateTable<E> table,
                   std::string_view name) {
         if (!ok_) return;
-        Mark(std::string(name));
+        Mark({name});
         if (mode_ == Mode::Measure) {
             Skip(count * ImageWidth(table));
             return;
@@ -184,8 +187,9 @@ class Walker {
     }
 
     // A count of `width` bytes (2 or 4) that is at most `most`.
-    void Count(std::size_t& count, std::size_t width, std::size_t most, const std::string& name) {
-        Mark(name);
+    void Count(std::size_t& count, std::size_t width, std::size_t most, std::string_view name,
+               std::string_view suffix = {}) {
+        Mark({name, suffix});
         if (mode_ == Mode::Write) {
             for (std::size_t i = 0; i < width; ++i)
                 out_->push_back(static_cast<std::uint8_t>(count >> (8 * i)));
@@ -217,7 +221,7 @@ class Walker {
 
     // The words of the random generator's state.
     void RandomState() {
-        Mark("random generator");
+        Mark({"random generator"});
         auto words = sim_.random.State();
         if (mode_ == Mode::Write) {
             for (const std::uint32_t w : words)
@@ -235,11 +239,14 @@ class Walker {
     }
 
   private:
-    void Mark(std::string name) {
-        if (pieces_) {
-            pieces_->push_back(
-                {Position(), "block " + std::to_string(block_) + ", " + std::move(name)});
-        }
+    // The name is put together only when the pieces are listed: a save walks every
+    // piece, and building the names there would cost it more than its bytes.
+    void Mark(std::initializer_list<std::string_view> name) {
+        if (!pieces_) return;
+        std::string text = "block " + std::to_string(block_) + ", ";
+        for (const std::string_view part : name)
+            text += part;
+        pieces_->push_back({Position(), std::move(text)});
     }
     bool Need(std::size_t width) {
         if (!ok_ || in_.size() - at_ < width) {
@@ -268,8 +275,7 @@ class Walker {
     }
 
     void Entry(const RunVariableEntry& e) {
-        Mark((e.section.empty() ? std::string() : std::string(e.section) + ".") +
-             std::string(e.name));
+        Mark({e.section, e.section.empty() ? "" : ".", e.name});
         if (mode_ == Mode::Write) {
             e.write(sim_, *out_);
             return;
@@ -410,7 +416,6 @@ std::uint16_t FileValue(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return 0;
     std::uint32_t h = 2166136261u;
-    // Read in blocks: the value is taken at every save, once a minute.
     std::array<char, 4096> block{};
     while (in) {
         in.read(block.data(), block.size());
@@ -423,12 +428,47 @@ std::uint16_t FileValue(const std::filesystem::path& file) {
     return static_cast<std::uint16_t>(h ^ (h >> 16));
 }
 
+std::int64_t Nanos(const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// The value of a data file as the last one taken, while the file is the one it was taken
+// from: the files never change during a run, and reading them at every save (once a
+// minute) would cost the tick more than the rest of the save. A file replaced or written
+// since has another inode, size or change time, and is read again.
+std::uint16_t DataFileCheckValue(Sim& sim, const std::filesystem::path& file) {
+    struct stat now {};
+    if (::stat(file.c_str(), &now) != 0) return FileValue(file);
+    DataFileValue seen;
+    seen.file = file;
+    seen.device = static_cast<std::uint64_t>(now.st_dev);
+    seen.inode = static_cast<std::uint64_t>(now.st_ino);
+    seen.size = static_cast<std::int64_t>(now.st_size);
+    seen.changedNanos = Nanos(now.st_ctim);
+    seen.modifiedNanos = Nanos(now.st_mtim);
+    const auto same = [&](const DataFileValue& kept) {
+        return kept.file == seen.file && kept.device == seen.device && kept.inode == seen.inode &&
+               kept.size == seen.size && kept.changedNanos == seen.changedNanos &&
+               kept.modifiedNanos == seen.modifiedNanos;
+    };
+    for (const DataFileValue& kept : sim.dataFileValues) {
+        if (same(kept)) return kept.value;
+    }
+    seen.value = FileValue(file);
+    std::erase_if(sim.dataFileValues,
+                  [&](const DataFileValue& kept) { return kept.file == seen.file; });
+    sim.dataFileValues.push_back(seen);
+    return seen.value;
+}
+
 // What the data of the area adds to the check value: the topology, the timetable and the
 // screen mode. A record of other data or of the other screen width has another check
 // value, while the file keeps its layout of blocks and check line.
-std::uint16_t AreaPart(const Sim& sim, bool wide) {
-    const std::uint16_t topology = FileValue(FindDataFile(sim.dir, "topo" + sim.area + ".dat"));
-    const std::uint16_t timetable = FileValue(FindDataFile(sim.dir, TimetableFileName(sim.area)));
+std::uint16_t AreaPart(Sim& sim, bool wide) {
+    const std::uint16_t topology =
+        DataFileCheckValue(sim, FindDataFile(sim.dir, "topo" + sim.area + ".dat"));
+    const std::uint16_t timetable =
+        DataFileCheckValue(sim, FindDataFile(sim.dir, TimetableFileName(sim.area)));
     return static_cast<std::uint16_t>(kCheckConstant + topology + 3u * timetable +
                                       (wide ? kWideScreenPart : 0u));
 }
@@ -626,7 +666,23 @@ std::optional<bool> RecordScreenMode(Sim& sim, char letter) {
     return std::nullopt;
 }
 
+namespace {
+
+// The whole record of the situation as it stands: its blocks and the check line.
+Bytes RecordBytes(Sim& sim) {
+    Bytes bytes = SituationImage(sim);
+    const std::string line = CheckLine(CheckValue(sim, bytes, WideScreen(sim)));
+    bytes.insert(bytes.end(), line.begin(), line.end());
+    return bytes;
+}
+
+}  // namespace
+
 bool SaveSituation(Sim& sim, SaveKind kind) {
+    // A record still being written in the background is written first: saves reach the
+    // files in the order they were made.
+    sim.recordWriter.Finish();
+    ReportFinishedPeriodicSaves(sim);
     // The state is taken first, before anything is shown: a save changes nothing of the
     // situation, and turnouts still moving are saved moving.
     const std::filesystem::path file = kind == SaveKind::Periodic
@@ -638,9 +694,7 @@ bool SaveSituation(Sim& sim, SaveKind kind) {
         if (kind == SaveKind::Newest) ReportSaveFailure(sim, kind, file);
         return false;
     }
-    Bytes bytes = SituationImage(sim);
-    const std::string line = CheckLine(CheckValue(sim, bytes, WideScreen(sim)));
-    bytes.insert(bytes.end(), line.begin(), line.end());
+    const Bytes bytes = RecordBytes(sim);
 
     if (kind == SaveKind::Newest) ShowPrompt(sim, "PROBÍHÁ UKLÁDÁNÍ DAT..."_w);
     // Written whole under another name and only then named as the record: a failed or
@@ -666,7 +720,27 @@ bool SaveSituation(Sim& sim, SaveKind kind) {
     return true;
 }
 
+bool StartPeriodicSave(Sim& sim) {
+    ReportFinishedPeriodicSaves(sim);
+    if (!sim.diary.DiaryOpen) return false;
+    // The image is taken in the tick (it is the state of this moment); the file work, which
+    // takes longer than a whole tick, is the writer's.
+    sim.recordWriter.Write(PeriodicRecordFile(sim, sim.run.Minutes % 10), RecordBytes(sim), false);
+    return true;
+}
+
+void ReportFinishedPeriodicSaves(Sim& sim) {
+    for (const std::filesystem::path& file : sim.recordWriter.TakeFailures())
+        ReportSaveFailure(sim, SaveKind::Periodic, file);
+}
+
+void FinishPeriodicSaves(Sim& sim) {
+    sim.recordWriter.Finish();
+    ReportFinishedPeriodicSaves(sim);
+}
+
 RecordProblem LoadSituation(Sim& sim, char letter) {
+    FinishPeriodicSaves(sim);
     ShowPrompt(sim, "PROBÍHÁ NAČÍTÁNÍ DAT..."_w);
     PumpMessages(sim);
     sim.interlocking.selection.text.clear();
@@ -731,8 +805,9 @@ std::string FirstDifference(Sim& sim, std::span<const std::uint8_t> a,
 }
 
 void PeriodicSaveStep(Sim& sim) {
+    ReportFinishedPeriodicSaves(sim);
     if (sim.run.SimClock >= sim.run.LastAutosave + 600) {
-        SaveSituation(sim, SaveKind::Periodic);
+        StartPeriodicSave(sim);
         sim.run.LastAutosave = sim.run.SimClock;
     }
 }

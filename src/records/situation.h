@@ -43,6 +43,18 @@ enum class SaveKind { Periodic, Newest };
 // message line and the diary).
 bool SaveSituation(Sim& sim, SaveKind kind);
 
+// The periodic save of the tick: the record is made as SaveSituation makes it, at once, and
+// handed to the Sim's record writer, which writes and renames it in the background; the
+// tick does not wait for the file. False when nothing was handed over (no diary open). A
+// write that fails is told as SaveSituation tells it, by the next save or the next call of
+// ReportFinishedPeriodicSaves.
+bool StartPeriodicSave(Sim& sim);
+// Tells the periodic saves whose write failed since the last call.
+void ReportFinishedPeriodicSaves(Sim& sim);
+// Waits until every periodic record handed over is written, then tells the failed ones;
+// the end of a run calls it before its diary closes.
+void FinishPeriodicSaves(Sim& sim);
+
 // Why a record cannot be loaded.
 enum class RecordProblem {
     None,

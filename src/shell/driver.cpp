@@ -262,6 +262,9 @@ void PerformRun(Sim& sim) {
     // A run that ended before its start (at the settings panel) has no situation to keep;
     // saving one would add an empty record to the user's list.
     if (ran && sim.settings[Setting::SaveAtEnd] == 1) SaveSituation(sim, SaveKind::Newest);
+    // The last periodic record is on the disk, or its failure in the diary, before the
+    // diary closes.
+    FinishPeriodicSaves(sim);
     PumpMessages(sim);
     WriteSettingsFile(sim);
     FreeTopology(sim);

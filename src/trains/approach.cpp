@@ -111,7 +111,7 @@ void CheckSignal(Sim& sim, int signal) {
     if (StateColour::TrainProceed == s.Get(SG::Aspect)) return;
     const int at = SecondLinkInDirection(s);
     if (KindOf(at) != CodeKind::kLineBlock) return;
-    const std::string name = s.Text(SG::Name);
+    const std::string_view name = s.TextView(SG::Name);
     const Station* station = sim.track.FindStation(name.empty() ? ' ' : name.front());
     if (station == nullptr || station->Get(Station::Field::XLimit) < 0) return;
     const int b = IndexOf(at);
@@ -184,7 +184,7 @@ bool HeadWaitsInBlock(Sim& sim, int block) {
     // holds the block.
     for (int g = 1; g <= kTrainRouteSlots; ++g) {
         const RouteSlot& slot = RouteSlotAt(sim, 'V', g);
-        if (!SlotFree(slot) && slot.train == t && slot.head >= 2 &&
+        if (slot.train == t && slot.head >= 2 && !SlotFree(slot) &&
             FirstCode(slot.text) == 3000 + block) {
             return false;
         }

@@ -214,7 +214,7 @@ void OccupancyHousekeeping(Sim& sim) {
         StationTrack& t = sim.track.stationTracks[i];
         const TrackSection* e = Section(sim, t.Link(2));
         if (e == nullptr) continue;
-        const std::string marks = t.Text(ST::Marks);
+        const std::string_view marks = t.TextView(ST::Marks);
         if (marks.size() == kOccupancyItemLength && marks.front() == '*' && IsOccupied(*e) &&
             t.Get(ST::OccupiedLength) < 2) {
             t.Set(ST::OccupiedLength, 2);

@@ -229,6 +229,91 @@ TEST_F(Situation, AnInterruptedSaveLeavesThePreviousRecordLoadable) {
     }
 }
 
+TEST_F(Situation, TheTicksPeriodicRecordIsWrittenInTheBackgroundAndRestoresItsMoment) {
+    RunUntilTick(300, [&] {
+        sim.run.Minutes = 23;
+        const Bytes image = SituationImage(sim);
+        ASSERT_TRUE(StartPeriodicSave(sim));
+        const std::int32_t achieved = sim.display.score.achieved;
+        sim.display.score.achieved += 7;  // the run goes on while the file is written
+        FinishPeriodicSaves(sim);
+        const Bytes bytes = ReadBytes(PeriodicRecordFile(sim, 3));
+        ASSERT_EQ(bytes.size(), image.size() + kCheckLineLength);
+        EXPECT_EQ(FirstDifference(sim, image, std::span(bytes).first(image.size())), "");
+        EXPECT_EQ(CheckRecord(sim, bytes, false), RecordProblem::None);
+        EXPECT_EQ(platform.flushedToDisk, (std::vector<bool>{false}));
+        // Loaded back, the record is the state of the moment it was handed over.
+        WriteBytes(RecordFile(sim, 'B'), bytes);
+        ASSERT_EQ(LoadSituation(sim, 'B'), RecordProblem::None);
+        EXPECT_EQ(sim.display.score.achieved, achieved);
+        EXPECT_EQ(FirstDifference(sim, image, SituationImage(sim)), "");
+    });
+}
+
+// A background write that fails leaves the previous record and is told in the diary, as
+// the periodic save tells it.
+TEST_F(Situation, AFailedBackgroundWriteKeepsThePreviousRecordAndIsTold) {
+    for (const auto failure :
+         {FailingFiles::Failure::WriteStopsHalfWay, FailingFiles::Failure::KilledBeforeRename}) {
+        SCOPED_TRACE(static_cast<int>(failure));
+        test::TempDir other;
+        FailingFiles p;
+        Sim s(p, other.path(), "04");
+        WriteMiniArea(other.path());
+        s.driver.skipDataCheck = true;
+        bool done = false;
+        p.onPump = [&] {
+            if (s.panel.shown) PressPanelButton(s, kButtonStart);
+            if (done || s.driver.ticksRun < 300) return;
+            done = true;
+            s.run.Minutes = 10;
+            ASSERT_TRUE(StartPeriodicSave(s));
+            FinishPeriodicSaves(s);
+            const auto file = PeriodicRecordFile(s, 0);
+            const Bytes first = ReadBytes(file);
+            s.display.score.achieved += 7;
+            p.failure = failure;
+            EXPECT_TRUE(StartPeriodicSave(s)) << "handed over; the write fails later";
+            FinishPeriodicSaves(s);
+            EXPECT_EQ(ReadBytes(file), first);
+            EXPECT_FALSE(std::filesystem::exists(file.string() + ".new"));
+            EXPECT_EQ(CheckRecord(s, ReadBytes(file), false), RecordProblem::None);
+            s.run.StopRun = s.run.EndProgram = true;
+        };
+        MainDriver(s);
+        const std::string diary = test::ReadFile(other / "denik.txt");
+        EXPECT_NE(diary.find("SITUACI NELZE ULOZIT DO SOUBORU ZAZN/ZAZ_04_0.338"),
+                  std::string::npos);
+    }
+}
+
+// The record handed over last is on the disk when the run ends, even when the run ends
+// in the very tick of the save.
+TEST_F(Situation, TheLastPeriodicRecordIsWrittenWhenTheRunEnds) {
+    test::TempDir other;
+    {
+        HeadlessPlatform p;
+        Sim s(p, other.path(), "04");
+        WriteMiniArea(other.path());
+        s.driver.skipDataCheck = true;
+        p.onPump = [&] {
+            if (s.panel.shown) PressPanelButton(s, kButtonStart);
+            if (s.driver.ticksRun < 300 || s.run.StopRun) return;
+            s.run.Minutes = 44;
+            ASSERT_TRUE(StartPeriodicSave(s));
+            s.run.StopRun = s.run.EndProgram = true;
+        };
+        MainDriver(s);
+        // The whole record (the area's tables are freed by now, so it is not checked here).
+        const Bytes bytes = ReadBytes(PeriodicRecordFile(s, 4));
+        EXPECT_GT(bytes.size(), 1000u);
+        EXPECT_EQ(bytes.back(), '\n');
+        // What is still waiting when the Sim goes is written before it is gone.
+        s.recordWriter.Write(PeriodicRecordFile(s, 5), Bytes(100, 'x'), false);
+    }
+    EXPECT_EQ(ReadBytes(other / "ZAZN" / "ZAZ_04_5.338"), Bytes(100, 'x'));
+}
+
 TEST_F(Situation, WithoutADiaryNothingIsSavedAndTheUserIsTold) {
     RunUntilTick(50, [&] {
         sim.diary.DiaryOpen = false;
