@@ -1,7 +1,8 @@
 // A whole day 00:00-24:00 of the delivered area at speed 3 with the automatic dispatcher,
 // on a Monday, a Friday and a Sunday: the wall time of the day, the time of one pass of
-// the main loop (its tick and the dispatcher's look) as median and worst, and the
-// process's peak memory.
+// the main loop (its tick and the dispatcher's look) as median and worst, the same for the
+// tick alone (the simulator's own work, without the automatic dispatcher and the day
+// report that stand in for the user), and the process's peak memory.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -63,20 +64,26 @@ void BM_WholeDayWithAutoDispatcher(benchmark::State& state) {
     // Measured in the thread's own processor time, so that what other processes take from
     // the core does not count as the pass's.
     PassTimes passes;
+    PassTimes ticks;
     double last = -1;
+    double deskDone = -1;
     // The slow passes by the time of day they ended at, to find what made them slow.
     std::vector<std::pair<double, std::string>> slow;
-    options.afterTick = [&](Sim& sim) {
+    const auto threadMicros = [] {
         timespec t{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        const double now =
-            static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+        return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+    };
+    options.afterTick = [&](Sim& sim) {
+        const double now = threadMicros();
         if (last >= 0) {
             passes.Add(now - last);
             if (now - last > 500) slow.emplace_back(now - last, sim.run.TimeText);
         }
+        if (deskDone >= 0) ticks.Add(now - deskDone);
         last = now;
     };
+    options.afterDesk = [&](Sim&) { deskDone = threadMicros(); };
     for (auto _ : state) {
         // The day report goes to standard output; the benchmark's table stays readable.
         std::streambuf* kept = std::cout.rdbuf(nullptr);
@@ -89,6 +96,8 @@ void BM_WholeDayWithAutoDispatcher(benchmark::State& state) {
     getrusage(RUSAGE_SELF, &usage);
     state.counters["pass_median_us"] = passes.MedianMicros();
     state.counters["pass_worst_us"] = passes.worstMicros;
+    state.counters["tick_median_us"] = ticks.MedianMicros();
+    state.counters["tick_worst_us"] = ticks.worstMicros;
     state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
     state.counters["passes_over_500us"] = static_cast<double>(slow.size());
     std::ranges::sort(slow, std::greater{});

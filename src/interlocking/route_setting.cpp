@@ -73,6 +73,32 @@ void ClearTrackBox(Sim& sim, int track) {
     BoxFilled(sim.surface, x, y - 3, x + 30, y + 5, 0);
 }
 
+// A track on which a train stands shows that train's number in its box.
+bool ShowsTrainNumber(const Sim& sim, int track) {
+    const StationTrack* t = sim.track.stationTracks.Find(track);
+    return t != nullptr && t->Get(StationTrack::Field::Train) != 0 &&
+           t->Text(StationTrack::Field::Marks).find('@') != std::string::npos;
+}
+
+// The box drawn again as it last stood, so that the train's number comes back. A shunting
+// route from or onto a track where a train stands (an engine running round or changed)
+// leaves the train there: its number stays in the box while the route is locked.
+void RedrawTrackBox(Sim& sim, int track) {
+    const StationTrack* t = sim.track.stationTracks.Find(track);
+    if (t == nullptr) return;
+    DrawStationTrackBox(sim, track, static_cast<int>(t->Get(StationTrack::Field::Colour)),
+                        static_cast<int>(t->Get(StationTrack::Field::Colour2)));
+}
+
+// After a shunting route lets go: the train's number where a train stands, else the name.
+void DrawTrackNameAfterShunting(Sim& sim, int track) {
+    if (ShowsTrainNumber(sim, track)) {
+        RedrawTrackBox(sim, track);
+    } else {
+        DrawStationTrackName(sim, track);
+    }
+}
+
 int StationTrackOf(int code) {
     return KindOf(code) == CodeKind::kStationTrack ? IndexOf(code) : 0;
 }
@@ -450,9 +476,14 @@ void LockShuntRoute(Sim& sim, int signal, char table, std::string_view text, int
             const auto flags = t->Get(TS::Flags);
             if (!IsRed(static_cast<int>(t->Get(TS::Colour)))) {
                 const int track = StationTrackOf(codes[n - 1]);
-                if (track != 0 && (flags & kSectionShuntInPost) == 0) ClearTrackBox(sim, track);
+                const bool clearBox = track != 0 && (flags & kSectionShuntInPost) == 0;
+                if (clearBox) ClearTrackBox(sim, track);
                 DrawTrackSection(sim, section, c);
-                if (release && track != 0) DrawStationTrackName(sim, track);
+                if (release && track != 0) {
+                    DrawTrackNameAfterShunting(sim, track);
+                } else if (clearBox && ShowsTrainNumber(sim, track)) {
+                    RedrawTrackBox(sim, track);
+                }
             } else if (release) {
                 // An occupied end section keeps its colour; only its route bits go.
                 const bool both =
@@ -463,11 +494,10 @@ void LockShuntRoute(Sim& sim, int signal, char table, std::string_view text, int
                                                                         : kSectionShunt));
             }
         } else {
-            if (!release && i + 3 < n) {
-                if (const int track = StationTrackOf(t->Link(sideSlot)); track != 0)
-                    ClearTrackBox(sim, track);
-            }
+            const int track = !release && i + 3 < n ? StationTrackOf(t->Link(sideSlot)) : 0;
+            if (track != 0) ClearTrackBox(sim, track);
             DrawTrackSection(sim, section, c);
+            if (track != 0 && ShowsTrainNumber(sim, track)) RedrawTrackBox(sim, track);
         }
         if (const int crossing = CrossingOfSection(*t); crossing != 0)
             AddCrossingLetter(crossings, crossing);
@@ -479,7 +509,7 @@ void LockShuntRoute(Sim& sim, int signal, char table, std::string_view text, int
             if (t == nullptr) continue;
             if ((t->Get(TS::Flags) & kSectionSwapLinks) != 0) side = side == 2 ? 4 : 2;
             if (const int track = StationTrackOf(t->Link(side)); track != 0)
-                DrawStationTrackName(sim, track);
+                DrawTrackNameAfterShunting(sim, track);
         }
         if (main != nullptr) {
             DrawSignal(sim, signal, StateColour::Stop);

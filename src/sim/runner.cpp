@@ -480,6 +480,7 @@ class RunnerSession {
             }
         }
         if (!sim_.run.Paused) AutoDispatchStep(sim_, dispatcher_);
+        if (options_.afterDesk) options_.afterDesk(sim_);
     }
 
     // A broken rule ends the run at once with the tick, the time and the rule; the state

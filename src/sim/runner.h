@@ -55,6 +55,9 @@ struct RunnerOptions {
     // A caller's own step after every tick, before the check (for programs that embed the
     // runner; the command line has no way to set it).
     std::function<void(Sim&)> afterTick;
+    // A caller's own step once the report, the check and the automatic dispatcher have had
+    // their look after a tick: what lies between it and the next `afterTick` is the tick.
+    std::function<void(Sim&)> afterDesk;
     std::optional<std::string> serviceArgument;  // the service mode's code, as kelvor's argument
     std::optional<std::string> serviceAccessCode;
     bool help = false;

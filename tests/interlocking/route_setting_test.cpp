@@ -11,6 +11,8 @@
 #include "base/sim.h"
 #include "base/text.h"
 #include "display/diagram.h"
+#include "display/display_test_util.h"
+#include "display/fonts.h"
 #include "display/surface.h"
 #include "interlocking/command_stack.h"
 #include "interlocking/element_fields.h"
@@ -30,6 +32,8 @@
 #include "shell/keys.h"
 #include "shell/main_window.h"
 #include "sim/headless_platform.h"
+#include "traffic/start_of_traffic.h"
+#include "trains/trains_test_util.h"
 
 namespace kelvor {
 namespace {
@@ -444,6 +448,56 @@ TEST(RouteSetting, AClearedRouteOntoTheLineIsMarkedOnceTheBlockAheadIsFree) {
     EXPECT_EQ(a.Sig(chain[0]).Text(Signal::Field::AspectCode), marked);
     a.Ticks(20);
     EXPECT_EQ(a.Sig(chain[0]).Text(Signal::Field::AspectCode), marked);
+}
+
+// The pixels of a station track's number box.
+std::vector<std::uint32_t> BoxPicture(const Sim& sim, int track) {
+    const StationTrack& t = sim.track.stationTracks[track];
+    const int x = static_cast<int>(t.Get(StationTrack::Field::X));
+    const int y = static_cast<int>(t.Get(StationTrack::Field::Y));
+    std::vector<std::uint32_t> out;
+    for (int yy = y - 3; yy <= y + 5; ++yy)
+        for (int xx = x; xx <= x + 30; ++xx)
+            out.push_back(sim.surface.At(xx, yy));
+    return out;
+}
+
+// An engine running round or changed moves over shunting routes from and onto the track
+// where its train stands: the train's number must stay in the box while the route is
+// locked and come back when it lets go, not give way to the track's name.
+TEST(RouteSetting, AShuntingRouteFromOrOntoATrackWithATrainKeepsTheTrainsNumberInItsBox) {
+    struct Case {
+        const char* signal;
+        const char* to;
+    };
+    for (const Case& c : {Case{"ES1", "E5"}, Case{"ES", "E1"}}) {
+        SCOPED_TRACE(std::string(c.signal) + " -> " + c.to);
+        AreaSim a;
+        for (const char* font : {"spec8.fon", "spec5.fon"})
+            ASSERT_TRUE(LoadFontFile(a.sim.display.fonts, display_test::DeliveredFontDir() / font));
+        int e1 = 0;
+        for (int i = 1; i <= static_cast<int>(a.sim.track.stationTracks.Count()); ++i) {
+            if (a.sim.track.stationTracks[i].Text(StationTrack::Field::Name) == "E1") e1 = i;
+        }
+        ASSERT_NE(e1, 0);
+        const int train = AllocateTrain(a.sim, test::TrainText("51101", "Rn", 'L', "25", "43"));
+        ASSERT_NE(train, 0);
+        StationTrack& track = a.sim.track.stationTracks[e1];
+        track.Set(StationTrack::Field::Train, train);
+        track.SetText(StationTrack::Field::Marks, "@");
+        DrawStationTrackBox(a.sim, e1, ColourOf(StateColour::Occupied), 0);
+        const auto shown = BoxPicture(a.sim, e1);
+        ASSERT_NE(shown, std::vector<std::uint32_t>(shown.size(), shown.front()))
+            << "the number is drawn";
+
+        const auto chain = a.Select("shunting", c.signal, c.to);
+        ASSERT_TRUE(a.TickUntilSet(chain[0]));
+        EXPECT_EQ(a.RouteRef(chain[0]), 2001);
+        EXPECT_EQ(BoxPicture(a.sim, e1), shown) << "while the route is locked";
+        ReleaseRoute(a.sim, chain[0]);
+        EXPECT_EQ(a.RouteRef(chain[0]), 0);
+        EXPECT_EQ(BoxPicture(a.sim, e1), shown) << "after the route let go";
+    }
 }
 
 }  // namespace
