@@ -24,17 +24,8 @@ namespace {
 using test::RunSim;
 using test::TrainNumbered;
 
-const nlohmann::json& Named(const nlohmann::json& dump, const std::string& kind,
-                            const std::string& name) {
-    for (const auto& t : dump["track"][kind]) {
-        if (t["name"] == name) return t;
-    }
-    static const nlohmann::json none;
-    return none;
-}
-
 std::string Marks(const nlohmann::json& dump, const std::string& track) {
-    return Named(dump, "StationTrack", track)["marks"].get<std::string>();
+    return test::ElementNamed(dump, "StationTrack", track)["marks"].get<std::string>();
 }
 
 // The train's text, positions from 1.
@@ -85,21 +76,22 @@ TEST(BankingScript, ABankingEngineIsBroughtBehindItsTrainCoupledAndUncoupledAtBr
     // The engine waits in the headshunt; the train stands on track 1, the banker not yet on.
     const auto b = read("b.json");
     EXPECT_EQ(Marks(b, "DL_"), "");
-    EXPECT_EQ(Named(b, "Siding", "D9")["contents"], "*=?????");
+    EXPECT_EQ(test::ElementNamed(b, "Siding", "D9")["contents"], "*=?????");
     EXPECT_EQ(Marks(b, "D1"), "@");
-    EXPECT_EQ(Named(b, "StationTrack", "D1")["train"], (*TrainNumbered(b, "55101"))["slot"]);
+    EXPECT_EQ(test::ElementNamed(b, "StationTrack", "D1")["train"],
+              (*TrainNumbered(b, "55101"))["slot"]);
     EXPECT_EQ(Text(b, 22, 22), "D");
     EXPECT_EQ(Text(b, 28, 29), "FZ");
 
     // Coupled at the rear: banking mark "1", 20 m longer, the departure worked out again
     // from the coupling (07:42 + 57 / 8 + 2 minutes).
     const auto c = read("c.json");
-    EXPECT_EQ(Named(c, "Siding", "D9")["contents"], "");
+    EXPECT_EQ(test::ElementNamed(c, "Siding", "D9")["contents"], "");
     EXPECT_EQ(Marks(c, "D1"), "@");
     EXPECT_EQ(Text(c, 22, 22), "1");
     EXPECT_EQ(Text(c, 25, 26), "57");
     EXPECT_EQ(Text(c, 28, 29), "FP");
-    EXPECT_EQ(Named(c, "StationTrack", "D1")["departureText"], "0751");
+    EXPECT_EQ(test::ElementNamed(c, "StationTrack", "D1")["departureText"], "0751");
 
     // On its way up to Březová with the banker.
     const auto d = read("d.json");
@@ -110,7 +102,8 @@ TEST(BankingScript, ABankingEngineIsBroughtBehindItsTrainCoupledAndUncoupledAtBr
     // its banker, and the automatic dispatcher gives it no exit route before it is uncoupled.
     const auto e = read("e.json");
     EXPECT_EQ(Marks(e, "B2"), "@");
-    EXPECT_EQ(Named(e, "StationTrack", "B2")["train"], (*TrainNumbered(e, "55101"))["slot"]);
+    EXPECT_EQ(test::ElementNamed(e, "StationTrack", "B2")["train"],
+              (*TrainNumbered(e, "55101"))["slot"]);
     EXPECT_EQ(Text(e, 22, 22), "1");
     const auto heldAt = [](const nlohmann::json& state, const std::string& signal) {
         for (const auto& h : state["autoDispatcher"]["held"])
@@ -130,12 +123,12 @@ TEST(BankingScript, ABankingEngineIsBroughtBehindItsTrainCoupledAndUncoupledAtBr
     EXPECT_EQ(Text(f, 22, 22), " ");
     EXPECT_EQ(Text(f, 25, 26), "55");
     EXPECT_EQ(Text(f, 28, 29), "F2");
-    EXPECT_EQ(Named(f, "StationTrack", "B2")["departureText"], "0810");
+    EXPECT_EQ(test::ElementNamed(f, "StationTrack", "B2")["departureText"], "0810");
 
     // The train has gone on without it; the engine stands alone on track 2.
     const auto g = read("g.json");
     EXPECT_EQ(Marks(g, "B2"), "*=?????");
-    EXPECT_EQ(Named(g, "StationTrack", "B2")["train"], 0);
+    EXPECT_EQ(test::ElementNamed(g, "StationTrack", "B2")["train"], 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dump_lookup.h"
+#include "sim/hradecna_scripts.h"
 #include "sim/run_sim.h"
 #include "sim/runner.h"
 #include "test_support.h"
@@ -17,24 +18,9 @@
 namespace kelvor {
 namespace {
 
+using test::MarksOf;
 using test::RunSim;
 using test::TrainNumbered;
-
-// What stands on a station track or a siding of that name.
-std::string MarksOf(const nlohmann::json& dump, const std::string& name) {
-    for (const auto& t : dump["track"]["StationTrack"]) {
-        if (t["name"] == name) return t["marks"];
-    }
-    for (const auto& s : dump["track"]["Siding"]) {
-        if (s["name"] == name) return s["contents"];
-    }
-    ADD_FAILURE() << "no track " << name;
-    return {};
-}
-
-std::string TextOf(const nlohmann::json& train) {
-    return train["record"]["text"];
-}
 
 TEST(LocomotiveChangeScript, TheTrainsOwnEngineGoesToAHeadshuntAndTheSecondEngineCouplesAtTheHead) {
     test::TempDir dir;
@@ -47,15 +33,7 @@ TEST(LocomotiveChangeScript, TheTrainsOwnEngineGoesToAHeadshuntAndTheSecondEngin
     test::WriteFile(
         script,
         // 51100 from Lipník over the train routes of each station into track 1 of Hradečná.
-        "until 21:41:00\ntrain 51100 AT 3001\n"
-        "click left 97 166\nclick left 200 159\nuntil 21:44:00\n"
-        "click left 228 166\nclick left 324 159\nuntil 21:50:00\n"
-        "click left 597 166\nclick left 676 159\nuntil 21:53:00\n"
-        "click left 704 166\nclick left 114 400\nuntil 21:58:00\n"
-        "click left 239 407\nclick left 329 400\nuntil 22:02:00\n"
-        "click left 357 407\nclick left 438 400\nuntil 22:06:00\n"
-        "click left 559 407\nclick left 649 400\nuntil 22:24:00\n" +
-            dump("a.json") +
+        std::string(test::kRun51100IntoHradecnaTrack1) + dump("a.json") +
             // 51100's engine off: ES1 to the headshunt E5.
             "click middle 677 407\nclick middle 747 381\nwait 300\n" + dump("b.json") +
             "wait 1200\n" + dump("c.json") +
@@ -85,14 +63,14 @@ TEST(LocomotiveChangeScript, TheTrainsOwnEngineGoesToAHeadshuntAndTheSecondEngin
         EXPECT_EQ(MarksOf(j, "E1"), "@");
         EXPECT_EQ(MarksOf(j, "E5"), "*=51101");
         EXPECT_EQ(MarksOf(j, "EP1"), "*=51101");
-        EXPECT_EQ(TextOf(*TrainNumbered(j, "51101")).substr(27, 2), "FO");
+        EXPECT_EQ(test::TrainTextOf(*TrainNumbered(j, "51101")).substr(27, 2), "FO");
     }
     // The second engine out of P1 into E3: not coupled yet.
     const auto d = read("d.json");
     EXPECT_EQ(MarksOf(d, "EP1"), "");
     EXPECT_EQ(MarksOf(d, "E3"), "*=51101");
     EXPECT_EQ(MarksOf(d, "E5"), "*=51101");
-    EXPECT_EQ(TextOf(*TrainNumbered(d, "51101")).substr(27, 2), "FO");
+    EXPECT_EQ(test::TrainTextOf(*TrainNumbered(d, "51101")).substr(27, 2), "FO");
 
     // At the Dubnice end of track 1 it couples: "P", one unit, 20 m longer; the engine that
     // brought 51100 stays in E5.
@@ -102,9 +80,9 @@ TEST(LocomotiveChangeScript, TheTrainsOwnEngineGoesToAHeadshuntAndTheSecondEngin
     EXPECT_EQ(MarksOf(e, "E5"), "*=51101");
     const auto& coupled = *TrainNumbered(e, "51101");
     EXPECT_EQ(coupled["record"]["tractionUnits"], 1);
-    EXPECT_EQ(TextOf(coupled).substr(22, 1), "L");
-    EXPECT_EQ(TextOf(coupled).substr(24, 2), "45");
-    EXPECT_EQ(TextOf(coupled).substr(28, 1), "P");
+    EXPECT_EQ(test::TrainTextOf(coupled).substr(22, 1), "L");
+    EXPECT_EQ(test::TrainTextOf(coupled).substr(24, 2), "45");
+    EXPECT_EQ(test::TrainTextOf(coupled).substr(28, 1), "P");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dump_lookup.h"
+#include "sim/hradecna_scripts.h"
 #include "sim/run_sim.h"
 #include "sim/runner.h"
 #include "test_support.h"
@@ -17,38 +18,13 @@
 namespace kelvor {
 namespace {
 
+using test::MarksOf;
 using test::RunSim;
 using test::TrainNumbered;
 
-// What stands on a station track or a siding of that name.
-std::string MarksOf(const nlohmann::json& dump, const std::string& name) {
-    for (const auto& t : dump["track"]["StationTrack"]) {
-        if (t["name"] == name) return t["marks"];
-    }
-    for (const auto& s : dump["track"]["Siding"]) {
-        if (s["name"] == name) return s["contents"];
-    }
-    ADD_FAILURE() << "no track " << name;
-    return {};
-}
-
-std::string TextOf(const nlohmann::json& train) {
-    return train["record"]["text"];
-}
-
-// The object code of the siding of that name (its place in the dump's list, from 1).
-int SidingCode(const nlohmann::json& dump, const std::string& name) {
-    const auto& sidings = dump["track"]["Siding"];
-    for (std::size_t i = 0; i < sidings.size(); ++i) {
-        if (sidings[i]["name"] == name) return 7001 + static_cast<int>(i);
-    }
-    ADD_FAILURE() << "no siding " << name;
-    return 0;
-}
-
 // The shunting route slots from main signals whose route ends at the siding of that name.
 int ShuntSlotsEndingAt(const nlohmann::json& dump, const std::string& siding) {
-    const int code = SidingCode(dump, siding);
+    const int code = test::SidingCode(dump, siding);
     int n = 0;
     for (const auto& slot : dump["interlocking"]["routeTables"]["H"]) {
         if (!slot["codes"].empty() && slot["codes"].back() == code) ++n;
@@ -67,15 +43,7 @@ TEST(RunRoundScript, TheEngineRunsRoundItsTrainOverTheHeadshuntsAndCouplesAtTheN
     test::WriteFile(
         script,
         // 51100 from Lipník over the train routes of each station into track 1 of Hradečná.
-        "until 21:41:00\ntrain 51100 AT 3001\n"
-        "click left 97 166\nclick left 200 159\nuntil 21:44:00\n"
-        "click left 228 166\nclick left 324 159\nuntil 21:50:00\n"
-        "click left 597 166\nclick left 676 159\nuntil 21:53:00\n"
-        "click left 704 166\nclick left 114 400\nuntil 21:58:00\n"
-        "click left 239 407\nclick left 329 400\nuntil 22:02:00\n"
-        "click left 357 407\nclick left 438 400\nuntil 22:06:00\n"
-        "click left 559 407\nclick left 649 400\nuntil 22:24:00\n" +
-            dump("a.json") +
+        std::string(test::kRun51100IntoHradecnaTrack1) + dump("a.json") +
             // ES1 to the headshunt E5.
             "click middle 677 407\nclick middle 747 381\nwait 300\n" + dump("b.json") +
             "wait 1200\n" + dump("c.json") +
@@ -99,9 +67,9 @@ TEST(RunRoundScript, TheEngineRunsRoundItsTrainOverTheHeadshuntsAndCouplesAtTheN
     const auto* turned = TrainNumbered(a, "51101");
     ASSERT_NE(turned, nullptr);
     EXPECT_EQ(MarksOf(a, "E1"), "@*=51101");
-    EXPECT_EQ(TextOf(*turned).substr(22, 1), "L");
-    EXPECT_EQ(TextOf(*turned).substr(24, 2), "43");
-    EXPECT_EQ(TextOf(*turned).substr(27, 2), "FO");
+    EXPECT_EQ(test::TrainTextOf(*turned).substr(22, 1), "L");
+    EXPECT_EQ(test::TrainTextOf(*turned).substr(24, 2), "43");
+    EXPECT_EQ(test::TrainTextOf(*turned).substr(27, 2), "FO");
     EXPECT_EQ((*turned)["record"]["tractionUnits"], 0);
 
     // Each movement takes the engine's item from track to track; the route it runs over
@@ -119,7 +87,8 @@ TEST(RunRoundScript, TheEngineRunsRoundItsTrainOverTheHeadshuntsAndCouplesAtTheN
     const auto e = read("e.json");
     EXPECT_EQ(MarksOf(e, "EP1"), "");
     EXPECT_EQ(MarksOf(e, "E3"), "*=51101");
-    EXPECT_EQ(TextOf(*TrainNumbered(e, "51101")).substr(27, 2), "FO") << "not coupled yet";
+    EXPECT_EQ(test::TrainTextOf(*TrainNumbered(e, "51101")).substr(27, 2), "FO")
+        << "not coupled yet";
 
     // At the "L" end of track 1 the engine couples to its train.
     const auto f = read("f.json");
@@ -127,9 +96,9 @@ TEST(RunRoundScript, TheEngineRunsRoundItsTrainOverTheHeadshuntsAndCouplesAtTheN
     EXPECT_EQ(MarksOf(f, "E1"), "@");
     const auto& coupled = *TrainNumbered(f, "51101");
     EXPECT_EQ(coupled["record"]["tractionUnits"], 1);
-    EXPECT_EQ(TextOf(coupled).substr(22, 1), "L");
-    EXPECT_EQ(TextOf(coupled).substr(24, 2), "45");
-    EXPECT_EQ(TextOf(coupled).substr(28, 1), "P");
+    EXPECT_EQ(test::TrainTextOf(coupled).substr(22, 1), "L");
+    EXPECT_EQ(test::TrainTextOf(coupled).substr(24, 2), "45");
+    EXPECT_EQ(test::TrainTextOf(coupled).substr(28, 1), "P");
 }
 
 }  // namespace

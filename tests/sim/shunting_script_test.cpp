@@ -19,14 +19,6 @@ namespace {
 using test::RunSim;
 using test::TrainNumbered;
 
-const nlohmann::json& TrackNamed(const nlohmann::json& dump, const std::string& name) {
-    for (const auto& t : dump["track"]["StationTrack"]) {
-        if (t["name"] == name) return t;
-    }
-    static const nlohmann::json none;
-    return none;
-}
-
 // A position of the train's text, from 1.
 std::string At(const nlohmann::json& train, int position) {
     return train["record"]["text"].get<std::string>().substr(static_cast<std::size_t>(position - 1),
@@ -61,13 +53,14 @@ TEST(ShuntingScript, ALocomotiveLeavesItsTrainIsCoupledAgainAndTheTrainTurns) {
     const auto a = read("a.json");
     const auto* train = TrainNumbered(a, "3606");
     ASSERT_NE(train, nullptr);
-    ASSERT_EQ(TrackNamed(a, "A2")["train"], (*train)["slot"]);
-    EXPECT_EQ(TrackNamed(a, "A2")["marks"], "@");
+    ASSERT_EQ(test::StationTrackNamed(a, "A2")["train"], (*train)["slot"]);
+    EXPECT_EQ(test::StationTrackNamed(a, "A2")["marks"], "@");
     EXPECT_EQ(At(*train, 23), "S");
     const std::string length = (*train)["record"]["text"].get<std::string>().substr(24, 2);
 
     const auto b = read("b.json");
-    EXPECT_EQ(TrackNamed(b, "A2")["marks"], "@*= 3606") << "at the head of an \"S\" train";
+    EXPECT_EQ(test::StationTrackNamed(b, "A2")["marks"], "@*= 3606")
+        << "at the head of an \"S\" train";
     EXPECT_EQ(At(*TrainNumbered(b, "3606"), 29), "O");
     EXPECT_EQ((*TrainNumbered(b, "3606"))["record"]["tractionUnits"], 0);
 
@@ -79,7 +72,7 @@ TEST(ShuntingScript, ALocomotiveLeavesItsTrainIsCoupledAgainAndTheTrainTurns) {
 
     const auto d = read("d.json");
     const auto& coupled = *TrainNumbered(d, "3606");
-    EXPECT_EQ(TrackNamed(d, "A2")["marks"], "@");
+    EXPECT_EQ(test::StationTrackNamed(d, "A2")["marks"], "@");
     EXPECT_EQ(At(coupled, 29), "P");
     EXPECT_EQ(coupled["record"]["tractionUnits"], 1);
     EXPECT_EQ(coupled["record"]["text"].get<std::string>().substr(24, 2), length);
@@ -117,32 +110,32 @@ TEST(ShuntingScript, ATrainIsParkedAndResumedAndHasNoBankerToDetach) {
     const auto* train = TrainNumbered(a, "3606");
     ASSERT_NE(train, nullptr);
     const int slot = (*train)["slot"].get<int>();
-    ASSERT_EQ(TrackNamed(a, "A2")["train"], slot);
+    ASSERT_EQ(test::StationTrackNamed(a, "A2")["train"], slot);
 
     const auto b = read("b.json");
     const auto& lines = b["messages"]["lines"];
     EXPECT_NE(std::find(lines.begin(), lines.end(), "U VLAKU 3606 NENÍ MOŽNO ODVĚSIT POSTRK."),
               lines.end());
-    EXPECT_EQ(TrackNamed(b, "A2")["marks"], "@");
+    EXPECT_EQ(test::StationTrackNamed(b, "A2")["marks"], "@");
     EXPECT_EQ((*TrainNumbered(b, "3606"))["record"]["text"], (*train)["record"]["text"]);
 
     const auto c = read("c.json");
     std::string parked = "#=" + std::to_string(slot);
     parked.insert(2, 7 - parked.size(), '0');
-    EXPECT_EQ(TrackNamed(c, "A2")["marks"], parked);
-    EXPECT_EQ(TrackNamed(c, "A2")["train"], 0);
+    EXPECT_EQ(test::StationTrackNamed(c, "A2")["marks"], parked);
+    EXPECT_EQ(test::StationTrackNamed(c, "A2")["train"], 0);
     EXPECT_NE((*TrainNumbered(c, "3606"))["record"]["flags"].get<int>() & 0x20, 0);
 
     const auto d = read("d.json");
-    EXPECT_EQ(TrackNamed(d, "A2")["marks"], "@");
-    EXPECT_EQ(TrackNamed(d, "A2")["train"], slot);
+    EXPECT_EQ(test::StationTrackNamed(d, "A2")["marks"], "@");
+    EXPECT_EQ(test::StationTrackNamed(d, "A2")["train"], slot);
     const auto& resumed = *TrainNumbered(d, "3606");
     EXPECT_EQ(resumed["record"]["flags"].get<int>() & 0x20, 0);
     EXPECT_EQ(At(resumed, 28), "F");
     // The departure is worked out again from the moment the train starts again.
-    EXPECT_GT(TrackNamed(d, "A2")["departureText"].get<std::string>(),
-              TrackNamed(c, "A2")["departureText"].get<std::string>());
-    EXPECT_EQ(TrackNamed(d, "A2")["parkedTrainTimer"], "10");
+    EXPECT_GT(test::StationTrackNamed(d, "A2")["departureText"].get<std::string>(),
+              test::StationTrackNamed(c, "A2")["departureText"].get<std::string>());
+    EXPECT_EQ(test::StationTrackNamed(d, "A2")["parkedTrainTimer"], "10");
 }
 
 }  // namespace

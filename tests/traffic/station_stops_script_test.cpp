@@ -19,14 +19,6 @@ using test::RunSim;
 
 using test::TrainNumbered;
 
-const nlohmann::json& TrackNamed(const nlohmann::json& dump, const std::string& name) {
-    for (const auto& t : dump["track"]["StationTrack"]) {
-        if (t["name"] == name) return t;
-    }
-    static const nlohmann::json none;
-    return none;
-}
-
 // Positions 28 and 29 of the train's text: its stand.
 std::string StandOf(const nlohmann::json& train) {
     return train["record"]["text"].get<std::string>().substr(27, 2);
@@ -75,38 +67,39 @@ TEST(StationStopsScript, TrainsStopCountDownAndLeaveOnTime) {
     ASSERT_NE(continued, nullptr);
     EXPECT_EQ((*continued)["record"]["text"].get<std::string>().substr(15, 1), "B");
     EXPECT_EQ(StandOf(*continued), "FZ");
-    EXPECT_EQ(TrackNamed(a, "B2")["departureText"], "0618");
-    EXPECT_EQ(TrackNamed(a, "B1")["departureText"], "0613");
+    EXPECT_EQ(test::StationTrackNamed(a, "B2")["departureText"], "0618");
+    EXPECT_EQ(test::StationTrackNamed(a, "B1")["departureText"], "0613");
     EXPECT_EQ(StandOf(*TrainNumbered(a, "901")), "F3");
-    EXPECT_EQ(TrackNamed(a, "B1")["colour2"], 16);
+    EXPECT_EQ(test::StationTrackNamed(a, "B1")["colour2"], 16);
 
     const auto b = read("b.json");
     EXPECT_EQ(StandOf(*TrainNumbered(b, "901")), "F1");
-    EXPECT_EQ(TrackNamed(b, "B1")["colour2"], 14);
-    EXPECT_EQ(TrackNamed(b, "B1")["train"], (*TrainNumbered(b, "901"))["slot"]);
+    EXPECT_EQ(test::StationTrackNamed(b, "B1")["colour2"], 14);
+    EXPECT_EQ(test::StationTrackNamed(b, "B1")["train"], (*TrainNumbered(b, "901"))["slot"]);
 
     // 901 has left at 06:13 and runs on the line, on time.
     const auto c = read("c.json");
     const auto& left = *TrainNumbered(c, "901");
     EXPECT_EQ(left["record"]["positionCode"].get<int>() / 1000, 6);
     EXPECT_EQ(left["record"]["delay"], 0);
-    EXPECT_EQ(TrackNamed(c, "B1")["train"], 0);
+    EXPECT_EQ(test::StationTrackNamed(c, "B1")["train"], 0);
 
     const auto d = read("d.json");
     EXPECT_EQ(StandOf(*TrainNumbered(d, "3703")), "F3");
-    EXPECT_EQ(TrackNamed(d, "B2")["colour2"], 16);
+    EXPECT_EQ(test::StationTrackNamed(d, "B2")["colour2"], 16);
 
     const auto e = read("e.json");
     const auto& gone = *TrainNumbered(e, "3703");
     EXPECT_EQ(gone["record"]["positionCode"].get<int>() / 1000, 6) << "left at 06:18";
     EXPECT_EQ(gone["record"]["delay"], 0);
-    EXPECT_EQ(TrackNamed(e, "B2")["train"], 0);
+    EXPECT_EQ(test::StationTrackNamed(e, "B2")["train"], 0);
 
     // 902 runs through Kamenná Lhota towards Březová; A3 leads to Zálesná Ves only: the
     // route is the wrong way, and 902 waits at the home signal with its message once.
     const auto f = read("f.json");
     const auto& waiting = *TrainNumbered(f, "902");
-    EXPECT_EQ(TrackNamed(f, "A3")["train"], waiting["slot"]) << "announced, not run in";
+    EXPECT_EQ(test::StationTrackNamed(f, "A3")["train"], waiting["slot"])
+        << "announced, not run in";
     EXPECT_EQ(waiting["record"]["positionCode"].get<int>() / 1000, 6);
     const auto h = read("h.json");
     EXPECT_EQ((*TrainNumbered(h, "902"))["record"]["positionCode"].get<int>() / 1000, 6);
@@ -151,25 +144,25 @@ TEST(StationStopsScript, ATrainEndsAndLeavesUnderItsNewNumberOnTime) {
     const auto a = read("a.json");
     const auto* stopping = TrainNumbered(a, "3726");
     ASSERT_NE(stopping, nullptr);
-    EXPECT_EQ(TrackNamed(a, "A1")["train"], (*stopping)["slot"]);
-    EXPECT_EQ(TrackNamed(a, "A1")["departureText"], "0756");
+    EXPECT_EQ(test::StationTrackNamed(a, "A1")["train"], (*stopping)["slot"]);
+    EXPECT_EQ(test::StationTrackNamed(a, "A1")["departureText"], "0756");
     EXPECT_EQ(StandOf(*stopping), "F1");
-    EXPECT_EQ(TrackNamed(a, "A1")["colour2"], 14);
+    EXPECT_EQ(test::StationTrackNamed(a, "A1")["colour2"], 14);
 
     const auto b = read("b.json");
     const auto& running = *TrainNumbered(b, "3726");
     EXPECT_EQ(running["record"]["positionCode"].get<int>() / 1000, 6) << "left A1 at 07:56";
     EXPECT_EQ(running["record"]["delay"], 0);
-    EXPECT_EQ(TrackNamed(b, "A1")["train"], 0);
+    EXPECT_EQ(test::StationTrackNamed(b, "A1")["train"], 0);
 
     const auto c = read("c.json");
     EXPECT_EQ(TrainNumbered(c, "3726"), nullptr) << "ended at Březová";
     const auto* continued = TrainNumbered(c, "3727");
     ASSERT_NE(continued, nullptr);
-    EXPECT_EQ(TrackNamed(c, "B1")["train"], (*continued)["slot"]);
-    EXPECT_EQ(TrackNamed(c, "B1")["departureText"], "0818");
+    EXPECT_EQ(test::StationTrackNamed(c, "B1")["train"], (*continued)["slot"]);
+    EXPECT_EQ(test::StationTrackNamed(c, "B1")["departureText"], "0818");
     EXPECT_EQ(StandOf(*continued), "F3");
-    EXPECT_EQ(TrackNamed(c, "B1")["colour2"], 16);
+    EXPECT_EQ(test::StationTrackNamed(c, "B1")["colour2"], 16);
     EXPECT_EQ((*continued)["record"]["text"].get<std::string>().substr(22, 1), "L");
     EXPECT_EQ(c["score"]["possible"], 15) << "3726 booked once";
     EXPECT_EQ(c["score"]["achieved"], 15);
@@ -177,13 +170,13 @@ TEST(StationStopsScript, ATrainEndsAndLeavesUnderItsNewNumberOnTime) {
 
     const auto d = read("d.json");
     EXPECT_EQ(StandOf(*TrainNumbered(d, "3727")), "F1");
-    EXPECT_EQ(TrackNamed(d, "B1")["colour2"], 14);
+    EXPECT_EQ(test::StationTrackNamed(d, "B1")["colour2"], 14);
 
     const auto e = read("e.json");
     const auto& gone = *TrainNumbered(e, "3727");
     EXPECT_EQ(gone["record"]["positionCode"].get<int>() / 1000, 6) << "left B1 at 08:18";
     EXPECT_EQ(gone["record"]["delay"], 0);
-    EXPECT_EQ(TrackNamed(e, "B1")["train"], 0);
+    EXPECT_EQ(test::StationTrackNamed(e, "B1")["train"], 0);
     EXPECT_EQ(e["score"]["possible"], 15);
 }
 

@@ -477,6 +477,22 @@ int TrainNeedingRoute(Sim& sim, int signal) {
     return train;
 }
 
+namespace {
+
+// Keeps one route to each target: the first found, or a shorter one found later.
+void KeepShortestRoute(std::vector<ReachableTarget>& targets, ReachableTarget found) {
+    const auto same = std::find_if(targets.begin(), targets.end(), [&](const ReachableTarget& t) {
+        return t.target == found.target;
+    });
+    if (same == targets.end()) {
+        targets.push_back(std::move(found));
+    } else if (found.text.size() < same->text.size()) {
+        *same = std::move(found);
+    }
+}
+
+}  // namespace
+
 const std::vector<ReachableTarget>& ReachableFrom(Sim& sim, AutoDispatcher& dispatcher,
                                                   int signal) {
     const auto known = dispatcher.reachable.find(signal);
@@ -505,14 +521,7 @@ const std::vector<ReachableTarget>& ReachableFrom(Sim& sim, AutoDispatcher& disp
         const int target = codes.back();
         if (KindOf(target) != CodeKind::kStationTrack && KindOf(target) != CodeKind::kLineTrack)
             continue;
-        const auto same =
-            std::find_if(targets.begin(), targets.end(),
-                         [&](const ReachableTarget& t) { return t.target == target; });
-        if (same == targets.end()) {
-            targets.push_back({end, target, *text});
-        } else if (text->size() < same->text.size()) {
-            *same = {end, target, *text};
-        }
+        KeepShortestRoute(targets, {end, target, *text});
     }
     return targets;
 }
@@ -932,14 +941,7 @@ const std::vector<ReachableTarget>& ShuntTargetsFrom(Sim& sim, AutoDispatcher& d
             if (KindOf(code) == CodeKind::kStationTrack || KindOf(code) == CodeKind::kSiding)
                 target = code;
         if (target == 0) continue;
-        const auto same =
-            std::find_if(targets.begin(), targets.end(),
-                         [&](const ReachableTarget& t) { return t.target == target; });
-        if (same == targets.end()) {
-            targets.push_back({end, target, *text});
-        } else if (text->size() < same->text.size()) {
-            *same = {end, target, *text};
-        }
+        KeepShortestRoute(targets, {end, target, *text});
     }
     return targets;
 }
