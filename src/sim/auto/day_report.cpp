@@ -97,18 +97,41 @@ void NoteQueuedTrains(const Sim& sim, DayReport& report) {
 
 }  // namespace
 
-void ObserveTrains(const Sim& sim, DayReport& report) {
-    std::vector<std::uint8_t> queues;
-    for (const NeighbourStation& b : sim.track.neighbourStations) {
+namespace {
+
+// The neighbours' queues as bytes, in one order, to see when any of them changes.
+template <typename Visit>
+void ForEachQueue(const Sim& sim, Visit visit) {
+    for (const NeighbourStation& b : sim.track.neighbourStations)
         for (const auto f :
-             {NeighbourStation::Field::PendingRest, NeighbourStation::Field::Entries}) {
-            const auto area = b.Area(f);
-            queues.insert(queues.end(), area.begin(), area.end());
-        }
-    }
-    if (queues != report.neighbourQueuesSeen) {
+             {NeighbourStation::Field::PendingRest, NeighbourStation::Field::Entries})
+            visit(b.Area(f));
+}
+
+bool QueuesChanged(const Sim& sim, const std::vector<std::uint8_t>& seen) {
+    std::size_t at = 0;
+    bool changed = false;
+    ForEachQueue(sim, [&](auto area) {
+        if (changed) return;
+        changed =
+            at + area.size() > seen.size() ||
+            !std::equal(area.begin(), area.end(), seen.begin() + static_cast<std::ptrdiff_t>(at));
+        at += area.size();
+    });
+    return changed || at != seen.size();
+}
+
+}  // namespace
+
+void ObserveTrains(const Sim& sim, DayReport& report) {
+    // Compared in place: the queues change a few times an hour, the look comes every tick.
+    if (QueuesChanged(sim, report.neighbourQueuesSeen)) {
         NoteQueuedTrains(sim, report);
-        report.neighbourQueuesSeen = std::move(queues);
+        report.neighbourQueuesSeen.clear();
+        ForEachQueue(sim, [&](auto area) {
+            report.neighbourQueuesSeen.insert(report.neighbourQueuesSeen.end(), area.begin(),
+                                              area.end());
+        });
     }
     const auto& table = sim.trains.table;
     const bool first = !report.started;
