@@ -151,8 +151,9 @@ void LeaveStationTrack(Sim& sim, int signal, int train) {
 }
 
 // The train's tail leaves the section of the station track it stood on. Vehicles it left
-// there (a banking engine uncoupled at its rear, a locomotive) still stand on the track, so
-// its section stays occupied: drawn free, it would take a train route onto them.
+// there (a banking engine uncoupled at its rear, a locomotive, or a trip already made of
+// that engine) still stand on the track, so its section stays occupied: drawn free, it would
+// take a train route onto them, and a train there would never count down to its departure.
 void LeaveStartSection(Sim& sim, int section, int signal, int train) {
     ReleaseSection(sim, section);
     LeaveStationTrack(sim, signal, train);
@@ -161,8 +162,7 @@ void LeaveStartSection(Sim& sim, int section, int signal, int train) {
     const StationTrack* st = KindOf(front) == CodeKind::kStationTrack
                                  ? sim.track.stationTracks.Find(IndexOf(front))
                                  : nullptr;
-    if (st != nullptr && st->Link(2) == 4000 + section && st->Get(ST::Train) == 0 &&
-        !Trim(st->Text(ST::Marks)).empty())
+    if (st != nullptr && st->Link(2) == 4000 + section && !Trim(st->Text(ST::Marks)).empty())
         DrawTrackSection(sim, section, StateColour::Occupied);
 }
 

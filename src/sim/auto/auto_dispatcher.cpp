@@ -312,11 +312,13 @@ std::optional<int> SpareTracksAt(Sim& sim, AutoDispatcher& d, char letter, int l
         const LineTrack& k = sim.track.lineTracks[static_cast<std::int64_t>(n)];
         const std::string name = k.Text(LT::Stations);
         const int index = static_cast<int>(n);
-        // A train on a double line can wait at the home signal without standing in anyone's
-        // way, so it takes a track only once its route there is set.
-        if ((index == line && !ownLine) || name.size() < 3 || name[1] != ' ') continue;
+        if ((index == line && !ownLine) || name.size() < 3) continue;
         // A line running "L" leads its trains to its first station, else to its third.
         const bool runsL = (k.Get(LT::State) & kLineDirection) != 0;
+        // A train on a double line can wait at the home signal without standing in anyone's
+        // way, so it takes a track only once its route there is set; but one sent along the
+        // other track of a double line stands in the way of the trains that track carries.
+        if (name[1] != ' ' && LineOfDirection(k, runsL ? 'L' : 'S')) continue;
         if ((runsL ? name[0] : name[2]) != letter || k.Get(LT::TrainCount) == 0) continue;
         const int theirs = HomeSignalOf(sim, letter, index);
         const bool competes =
@@ -669,6 +671,13 @@ std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int
                     LineOfDirection(*k, direction) != own) {
                     continue;
                 }
+                // A track whose far end has no home signal for the train leads it nowhere: it
+                // would stand before the station for good, in the way of every train the track
+                // carries.
+                const Station* far = sim.track.FindStation(next);
+                if (!own && far != nullptr && UnderControl(*far) &&
+                    HomeSignalOf(sim, next, IndexOf(t.target)) == 0)
+                    continue;
                 candidates.push_back(&t);
             }
         }
@@ -676,9 +685,12 @@ std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int
         // On a single track the train meets whatever comes the other way at the next
         // station: it goes only when a track there can take it, or the two would stand
         // face to face on the line for good.
+        // The other track of a double line, run the wrong way, is a single track for the
+        // train: it meets whatever that track carries.
         const auto single = [&](const ReachableTarget* t) {
-            const std::string name = sim.track.lineTracks[IndexOf(t->target)].Text(LT::Stations);
-            return name.size() >= 3 && name[1] == ' ';
+            const LineTrack& k = sim.track.lineTracks[IndexOf(t->target)];
+            const std::string name = k.Text(LT::Stations);
+            return name.size() >= 3 && (name[1] == ' ' || !LineOfDirection(k, direction));
         };
         // A train that passes the next station without a stop may stand out a little
         // over the sections before its through track there.
