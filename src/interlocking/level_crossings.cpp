@@ -117,10 +117,11 @@ std::vector<int> HoldsOfAllCrossings(Sim& sim) {
     std::vector<int> holds(sim.track.levelCrossings.Count() + 1, 0);
     const auto sections = static_cast<int>(sim.track.trackSections.Count());
     for (int i = 1; i <= sections; ++i) {
-        const int k = CrossingOfSection(sim, i);
-        if (k == 0) continue;
+        // The colour first: most sections are free, and it is one load.
         const auto colour = sim.track.trackSections[i].Get(TS::Colour);
         if (StateColour::Free == colour) continue;
+        const int k = CrossingOfSection(sim, i);
+        if (k == 0) continue;
         const bool locked =
             StateColour::TrainRoute == colour || StateColour::TrainRouteHeld == colour;
         if (locked && CrossingApproachOk(sim, i)) continue;

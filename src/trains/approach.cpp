@@ -182,8 +182,7 @@ bool HeadWaitsInBlock(Sim& sim, int block) {
     if (r == nullptr || SlotFree(*r)) return false;
     // Behind a cleared signal the head runs on through the route while the tail still
     // holds the block.
-    for (int g = 1; g <= kTrainRouteSlots; ++g) {
-        const RouteSlot& slot = RouteSlotAt(sim, 'V', g);
+    for (const RouteSlot& slot : sim.interlocking.routes.train) {
         if (slot.train == t && slot.head >= 2 && !SlotFree(slot) &&
             FirstCode(slot.text) == 3000 + block) {
             return false;

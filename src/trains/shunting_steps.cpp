@@ -200,11 +200,13 @@ void OccupancyHousekeeping(Sim& sim) {
     const auto sections = static_cast<int>(sim.track.trackSections.Count());
     for (int i = 1; i <= sections; ++i) {
         const TrackSection& g = sim.track.trackSections[i];
+        // The colour first: it is one load, and rarely the held route's.
+        if (!(StateColour::TrainRouteHeld == g.Get(TS::Colour))) continue;
         if (KindOf(g.Link(1)) != CodeKind::kTrackSection ||
             KindOf(g.Link(2)) != CodeKind::kStationTrack) {
             continue;
         }
-        if (StateColour::TrainRouteHeld == g.Get(TS::Colour) && g.Get(TS::Flags) < 64) {
+        if (g.Get(TS::Flags) < 64) {
             DrawTrackSection(sim, i, StateColour::Free);
             DrawStationTrackName(sim, IndexOf(g.Link(2)));
         }
