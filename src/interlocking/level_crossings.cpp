@@ -283,7 +283,7 @@ void RequestNearCrossings(Sim& sim) {
         for (std::size_t i = 0; i < view.slots.size(); ++i) {
             RouteSlot& slot = view.slots[i];
             // A route gets its crossings listed when it is locked; most routes have none.
-            if (Unused(slot) || (slot.crossingsToClose.empty() && slot.crossings.empty())) continue;
+            if ((slot.crossingsToClose.empty() && slot.crossings.empty()) || Unused(slot)) continue;
             const int number = static_cast<int>(i + 1);
             const auto route = RouteOfSlot(sim, table, number);
             if (!route || KeptForNextTrain(sim, *route)) continue;

@@ -136,9 +136,10 @@ void CheckSignal(Sim& sim, int signal) {
 
     // A train about to run into the block in front of the signal is warned of the caution
     // aspect at the signal before.
-    const int d = NextBlock(sim, b, 'Z');
+    // Only for a free block in front of the signal: the block behind is looked up then.
+    const int d = Occupied(*B) ? 0 : NextBlock(sim, b, 'Z');
     if (LineBlock* D = d >= 1 ? sim.track.lineBlocks.Find(d) : nullptr;
-        D != nullptr && !Has(*D, kBlockWarned) && !Occupied(*B) && Occupied(*D)) {
+        D != nullptr && !Has(*D, kBlockWarned) && Occupied(*D)) {
         const int t = WaitingTrain(sim, d);
         if (t != 0 && D->Get(LB::EntryTime) + D->Get(LB::RunningTime) - kWarningLead < clock) {
             Mark(*D, kBlockWarned);

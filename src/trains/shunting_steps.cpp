@@ -197,10 +197,11 @@ void BankerStep(Sim& sim) {
 void OccupancyHousekeeping(Sim& sim) {
     // A section at the entry of a station track that kept the colour of a held route
     // after the route went: free again, and the track's name is drawn again.
-    const auto sections = static_cast<int>(sim.track.trackSections.Count());
-    for (int i = 1; i <= sections; ++i) {
-        const TrackSection& g = sim.track.trackSections[i];
-        // The colour first: it is one load, and rarely the held route's.
+    // Walked every tick: the colour is tested first (it is rarely the held route's), in a
+    // loop without an index check.
+    int i = 0;
+    for (const TrackSection& g : sim.track.trackSections) {
+        ++i;
         if (!(StateColour::TrainRouteHeld == g.Get(TS::Colour))) continue;
         if (KindOf(g.Link(1)) != CodeKind::kTrackSection ||
             KindOf(g.Link(2)) != CodeKind::kStationTrack) {
