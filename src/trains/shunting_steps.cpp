@@ -199,16 +199,16 @@ void OccupancyHousekeeping(Sim& sim) {
     // after the route went: free again, and the track's name is drawn again.
     // Walked every tick: the colour is tested first (it is rarely the held route's), in a
     // loop without an index check.
-    int i = 0;
+    int section = 0;
     for (const TrackSection& g : sim.track.trackSections) {
-        ++i;
+        ++section;
         if (!(StateColour::TrainRouteHeld == g.Get(TS::Colour))) continue;
         if (KindOf(g.Link(1)) != CodeKind::kTrackSection ||
             KindOf(g.Link(2)) != CodeKind::kStationTrack) {
             continue;
         }
         if (g.Get(TS::Flags) < 64) {
-            DrawTrackSection(sim, i, StateColour::Free);
+            DrawTrackSection(sim, section, StateColour::Free);
             DrawStationTrackName(sim, IndexOf(g.Link(2)));
         }
     }
