@@ -9,6 +9,7 @@
 #include "base/element_state.h"
 #include "base/object_code.h"
 #include "base/sim.h"
+#include "base/text.h"
 #include "display/diagram.h"
 #include "interlocking/route_search.h"
 #include "interlocking/route_tables.h"
@@ -147,6 +148,22 @@ void LeaveStationTrack(Sim& sim, int signal, int train) {
         marks->Remove(*at);
         st->SetText(ST::Marks, WriteOccupancy(*marks));
     }
+}
+
+// The train's tail leaves the section of the station track it stood on. Vehicles it left
+// there (a banking engine uncoupled at its rear, a locomotive) still stand on the track, so
+// its section stays occupied: drawn free, it would take a train route onto them.
+void LeaveStartSection(Sim& sim, int section, int signal, int train) {
+    ReleaseSection(sim, section);
+    LeaveStationTrack(sim, signal, train);
+    const Signal* s = sim.track.signals.Find(signal);
+    const int front = s != nullptr ? FirstLinkInDirection(*s) : 0;
+    const StationTrack* st = KindOf(front) == CodeKind::kStationTrack
+                                 ? sim.track.stationTracks.Find(IndexOf(front))
+                                 : nullptr;
+    if (st != nullptr && st->Link(2) == 4000 + section && st->Get(ST::Train) == 0 &&
+        !Trim(st->Text(ST::Marks)).empty())
+        DrawTrackSection(sim, section, StateColour::Occupied);
 }
 
 // Whether the train's itinerary (or its entry point) names the station.
@@ -509,8 +526,11 @@ void RunTrainSlot(Sim& sim, int slotNumber) {
                                   : slot.runDistance - length > slot.trainLength;
         if (due && clear) {
             if (KindOf(code) == CodeKind::kTrackSection) {
-                ReleaseSection(sim, IndexOf(code));
-                if (k == 1) LeaveStationTrack(sim, signal, slot.train);
+                if (k == 1) {
+                    LeaveStartSection(sim, IndexOf(code), signal, slot.train);
+                } else {
+                    ReleaseSection(sim, IndexOf(code));
+                }
             } else if (KindOf(code) == CodeKind::kLineBlock) {
                 LeaveBlock(sim, IndexOf(code), slot.train);
             }
@@ -535,8 +555,11 @@ void RunTrainSlot(Sim& sim, int slotNumber) {
         for (std::size_t k = slot.tail + 1; k <= lastReleased; ++k) {
             const int code = Code(r, k);
             if (KindOf(code) == CodeKind::kTrackSection) {
-                ReleaseSection(sim, IndexOf(code));
-                if (k == 1) LeaveStationTrack(sim, signal, slot.train);
+                if (k == 1) {
+                    LeaveStartSection(sim, IndexOf(code), signal, slot.train);
+                } else {
+                    ReleaseSection(sim, IndexOf(code));
+                }
             } else if (KindOf(code) == CodeKind::kLineBlock && k == 1) {
                 LeaveBlock(sim, IndexOf(code), slot.train);
             }

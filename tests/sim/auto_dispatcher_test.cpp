@@ -261,6 +261,20 @@ TEST(AutoDispatcher, SendsAReadyTrainOntoTheLineTowardsItsNextStation) {
     }
 }
 
+TEST(AutoDispatcher, ARouteEndLeftByAShuntingMoveDoesNotHideTheTrainAtTheSignal) {
+    // A shunting move from the exit signal to the headshunt 9 leaves its route end at the
+    // signal when it starts (the signal's route reference goes); a train that later stands
+    // behind the signal still needs its route.
+    DeskSim area;
+    const int train = area.Standing(Text("3902", "Os", 'S', "10", "02"), kD1, "T ");
+    area.sim.track.signals[kExitDS1].Set(Signal::Field::RouteEnd, 7004);
+    ASSERT_EQ(TrainNeedingRoute(area.sim, kExitDS1), train);
+    std::string reason;
+    const auto choice = ChooseRoute(area.sim, area.desk, kExitDS1, train, reason);
+    ASSERT_TRUE(choice) << reason;
+    EXPECT_EQ(choice->target, 6007);
+}
+
 TEST(AutoDispatcher, ConsentsOnlyToAnOfferWhoseEntryBlocksAreFree) {
     DeskSim area;
     NeighbourStation& b = area.sim.track.neighbourStations[1];

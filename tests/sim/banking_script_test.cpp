@@ -125,10 +125,13 @@ TEST(BankingScript, ABankingEngineIsBroughtBehindItsTrainCoupledAndUncoupledAtBr
     EXPECT_EQ(Text(f, 28, 29), "F2");
     EXPECT_EQ(test::ElementNamed(f, "StationTrack", "B2")["departureText"], "0810");
 
-    // The train has gone on without it; the engine stands alone on track 2.
+    // The train has gone on without it; the engine stands alone on track 2, and the track
+    // stays occupied under it (drawn free, it would take a train route onto the engine).
     const auto g = read("g.json");
     EXPECT_EQ(Marks(g, "B2"), "*=?????");
     EXPECT_EQ(test::ElementNamed(g, "StationTrack", "B2")["train"], 0);
+    const int section = test::ElementNamed(g, "StationTrack", "B2")["links"][1];
+    EXPECT_EQ(g["track"]["TrackSection"][section - 4001]["colour"], 12);
 }
 
 }  // namespace

@@ -49,11 +49,11 @@ entered_extras=$(field "$report" extraTrainsEntered)
 # The dispatcher routes the trains in, through and out, keeps the last track of a crossing
 # station for the train coming the other way, and works the banking engine of Pn 55101 (out
 # of the locomotive track, behind the train at Dubnice, uncoupled at Březová): on a working
-# day some 53 timetable trains enter and 43 leave before the single tracks Březová -
-# Dubnice - Hradečná fill in the afternoon and the trains there wait for each other.
-[ "$entered" -ge 52 ] || fail "only $entered timetable trains entered"
+# day some 94 timetable trains enter and 91 leave before the single tracks Březová -
+# Dubnice - Hradečná fill in the evening and the trains there wait for each other.
+[ "$entered" -ge 75 ] || fail "only $entered timetable trains entered"
 left=$(field "$report" trainsLeftArea)
-[ "$left" -ge 42 ] || fail "only $left trains left the area"
+[ "$left" -ge 70 ] || fail "only $left trains left the area"
 waiting=$(grep -c '"signal":' "$report" || true)
 [ "$waiting" -le 11 ] || fail "$waiting trains wait at midnight"
 ! grep -q '"train": "55101"' "$report" || fail "Pn 55101 still waits at midnight"
@@ -83,7 +83,7 @@ grep -q '"timetableTrainsNotReleased": \[\]' "$wednesday/day.json" ||
   fail "on Wednesday timetable trains due were not handed over"
 wednesday_entered=$(field "$wednesday/day.json" timetableTrainsEntered)
 wednesday_left=$(field "$wednesday/day.json" trainsLeftArea)
-[ "$wednesday_entered" -ge 52 ] && [ "$wednesday_left" -ge 42 ] ||
+[ "$wednesday_entered" -ge 75 ] && [ "$wednesday_left" -ge 70 ] ||
   fail "on Wednesday $wednesday_entered timetable trains entered and $wednesday_left left"
 [ "$(grep -c '"signal":' "$wednesday/day.json")" -le 11 ] ||
   fail "on Wednesday too many trains wait at midnight"

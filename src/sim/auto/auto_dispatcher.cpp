@@ -448,7 +448,9 @@ int TrainNeedingRoute(Sim& sim, int signal) {
     if (s == nullptr) return 0;
     const Station* station = sim.track.FindStation(StationLetterOf(*s));
     if (station == nullptr || !UnderControl(*station)) return 0;
-    if (s->Get(SG::RouteRef) != 0 || s->Get(SG::RouteEnd) != 0) return 0;
+    // The route end alone says nothing: a shunting move leaves it behind at its signal when
+    // it starts. A route being set still waits on its stack.
+    if (s->Get(SG::RouteRef) != 0) return 0;
     const int train = TrainAtSignal(sim, signal);
     if (train == 0 || RouteOnStack(sim, signal)) return 0;
     if (KindOf(FirstLinkInDirection(*s)) == CodeKind::kStationTrack) {
