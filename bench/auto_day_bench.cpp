@@ -1,5 +1,6 @@
 // A whole day 00:00-24:00 of the delivered area at speed 3 with the automatic dispatcher,
-// on a Monday, a Friday and a Sunday: the wall time of the day, the time of one pass of
+// on a Monday, a Friday and a Sunday: the processor time of the day (a run without the
+// probes), the wall time of the day with the probes, the time of one pass of
 // the main loop (its tick and the dispatcher's look) as median and worst, the same for the
 // tick alone (the simulator's own work, without the automatic dispatcher and the day
 // report that stand in for the user), and the process's peak memory.
@@ -45,13 +46,16 @@ struct PassTimes {
 
 void BM_WholeDayWithAutoDispatcher(benchmark::State& state) {
     const auto dir = std::filesystem::temp_directory_path() / "kelvor-bench-auto-day";
-    std::filesystem::create_directories(dir);
     const std::filesystem::path delivered = std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04";
-    for (const auto& entry : std::filesystem::directory_iterator(delivered)) {
-        if (entry.is_regular_file())
-            std::filesystem::copy_file(entry.path(), dir / entry.path().filename(),
-                                       std::filesystem::copy_options::overwrite_existing);
-    }
+    // Every run starts from the delivered files alone, without what a run before it wrote.
+    const auto freshDir = [&] {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        for (const auto& entry : std::filesystem::directory_iterator(delivered)) {
+            if (entry.is_regular_file())
+                std::filesystem::copy_file(entry.path(), dir / entry.path().filename());
+        }
+    };
     RunnerOptions options;
     options.dir = dir;
     options.seed = 1;
@@ -83,8 +87,27 @@ void BM_WholeDayWithAutoDispatcher(benchmark::State& state) {
         if (deskDone >= 0) ticks.Add(now - deskDone);
         last = now;
     };
+    // The day itself, first without the probes: a read of the thread's processor time is a
+    // system call of about a microsecond here, and two of them on every pass would add
+    // seconds to the day.
+    RunnerOptions unprobed = options;
+    unprobed.afterTick = nullptr;
+    double daySeconds = 0;
+    {
+        freshDir();
+        std::streambuf* kept = std::cout.rdbuf(nullptr);
+        const double start = threadMicros();
+        const int status = RunSimulator(unprobed);
+        daySeconds = (threadMicros() - start) / 1e6;
+        std::cout.rdbuf(kept);
+        std::cout.clear();
+        if (status != kExitOk) state.SkipWithError("the run failed");
+    }
     options.afterDesk = [&](Sim&) { deskDone = threadMicros(); };
     for (auto _ : state) {
+        state.PauseTiming();
+        freshDir();
+        state.ResumeTiming();
         // The day report goes to standard output; the benchmark's table stays readable.
         std::streambuf* kept = std::cout.rdbuf(nullptr);
         const int status = RunSimulator(options);
@@ -94,6 +117,7 @@ void BM_WholeDayWithAutoDispatcher(benchmark::State& state) {
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
+    state.counters["day_cpu_s"] = daySeconds;
     state.counters["pass_median_us"] = passes.MedianMicros();
     state.counters["pass_worst_us"] = passes.worstMicros;
     state.counters["tick_median_us"] = ticks.MedianMicros();

@@ -398,11 +398,13 @@ class RecordArray {
   private:
     static std::size_t Position(std::int64_t index) { return static_cast<std::size_t>(index - 1); }
     std::size_t Checked(std::int64_t index) const {
-        if (!Has(index)) {
-            throw std::out_of_range(std::string(R::kName) + " index " + std::to_string(index) +
-                                    " outside 1.." + std::to_string(records_.size()));
-        }
+        if (!Has(index)) ThrowOutside(index);
         return Position(index);
+    }
+    // Out of line, so that the check of every access stays a compare and a branch.
+    [[noreturn, gnu::cold, gnu::noinline]] void ThrowOutside(std::int64_t index) const {
+        throw std::out_of_range(std::string(R::kName) + " index " + std::to_string(index) +
+                                " outside 1.." + std::to_string(records_.size()));
     }
     std::vector<R> records_;
 };

@@ -53,30 +53,32 @@ struct PointerRest {
 };
 
 // One slot of a route table. A free slot holds the text "*".
-struct RouteSlot {
-    std::string text = "*";           // the registered route, at most 120 characters
-    std::int32_t timetableValue = 0;  // supplied by the timetable side at registration
-    std::string crossingsToClose;     // level crossings still to be closed (letters)
-    std::string crossings;            // level crossings registered for the route
-    std::uint8_t trainState = 0;      // kept by the train movement; 0 = no train uses it
-    // Before the start: when the movement may start (kNever: not decided); after it: when
-    // the head last moved on.
-    std::int32_t startTime = kNever;
-    // Before the start: 255 is the no-delay mark; after it: when the tail may move on.
-    std::int32_t eventTime = 0;
-    std::uint8_t speed = 0;     // m/s the train is given for the route
-    std::uint8_t speedCap = 0;  // the train's top speed
+// The numbers come first and the slot starts a cache line: the tick's walks over all slots
+// test the numbers and the text (the first line) or the crossing letters (the second).
+struct alignas(64) RouteSlot {
+    std::uint8_t trainState = 0;  // kept by the train movement; 0 = no train uses it
+    std::uint8_t speed = 0;       // m/s the train is given for the route
+    std::uint8_t speedCap = 0;    // the train's top speed
     // The running through the route: the element (from 1) the head has reached, 0 before
     // the start; the last element released behind the tail; how far the head has run
     // into the route and how long the movement is (units of 10 m); the train that runs.
     std::uint8_t head = 0;
     std::uint8_t tail = 0;
-    std::int32_t runDistance = 0;
-    std::int32_t trainLength = 0;
-    std::uint16_t train = 0;
     // 255 once the banking-engine or wrong-direction message has been given for the train
     // at the slot's signal, so that it comes once; 0 otherwise.
     std::uint8_t messageFlag = 0;
+    std::uint16_t train = 0;
+    // Before the start: when the movement may start (kNever: not decided); after it: when
+    // the head last moved on.
+    std::int32_t startTime = kNever;
+    // Before the start: 255 is the no-delay mark; after it: when the tail may move on.
+    std::int32_t eventTime = 0;
+    std::int32_t runDistance = 0;
+    std::int32_t trainLength = 0;
+    std::int32_t timetableValue = 0;  // supplied by the timetable side at registration
+    std::string text = "*";           // the registered route, at most 120 characters
+    std::string crossingsToClose;     // level crossings still to be closed (letters)
+    std::string crossings;            // level crossings registered for the route
 };
 
 inline constexpr int kTrainRouteSlots = 60;        // table 'V'

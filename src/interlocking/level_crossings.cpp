@@ -117,10 +117,11 @@ std::vector<int> HoldsOfAllCrossings(Sim& sim) {
     std::vector<int> holds(sim.track.levelCrossings.Count() + 1, 0);
     const auto sections = static_cast<int>(sim.track.trackSections.Count());
     for (int i = 1; i <= sections; ++i) {
-        const int k = CrossingOfSection(sim, i);
-        if (k == 0) continue;
+        // The colour first: most sections are free, and it is one load.
         const auto colour = sim.track.trackSections[i].Get(TS::Colour);
         if (StateColour::Free == colour) continue;
+        const int k = CrossingOfSection(sim, i);
+        if (k == 0) continue;
         const bool locked =
             StateColour::TrainRoute == colour || StateColour::TrainRouteHeld == colour;
         if (locked && CrossingApproachOk(sim, i)) continue;
@@ -282,7 +283,7 @@ void RequestNearCrossings(Sim& sim) {
         for (std::size_t i = 0; i < view.slots.size(); ++i) {
             RouteSlot& slot = view.slots[i];
             // A route gets its crossings listed when it is locked; most routes have none.
-            if (Unused(slot) || (slot.crossingsToClose.empty() && slot.crossings.empty())) continue;
+            if ((slot.crossingsToClose.empty() && slot.crossings.empty()) || Unused(slot)) continue;
             const int number = static_cast<int>(i + 1);
             const auto route = RouteOfSlot(sim, table, number);
             if (!route || KeptForNextTrain(sim, *route)) continue;

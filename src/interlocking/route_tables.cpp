@@ -17,23 +17,6 @@
 
 namespace kelvor {
 
-namespace {
-
-std::span<RouteSlot> Table(RouteTables& t, char table) {
-    switch (table) {
-        case 'V':
-            return t.train;
-        case 'H':
-            return t.signalShunt;
-        case 'P':
-            return t.shuntSignal;
-        default:
-            return {};
-    }
-}
-
-}  // namespace
-
 int RouteTableSize(char table) {
     switch (table) {
         case 'V':
@@ -48,25 +31,21 @@ int RouteTableSize(char table) {
 }
 
 RouteSlot& RouteSlotAt(Sim& sim, char table, int slot) {
-    const auto t = Table(sim.interlocking.routes, table);
+    const auto t = RouteTableSlots(sim.interlocking.routes, table);
     if (slot < 1 || static_cast<std::size_t>(slot) > t.size())
         throw std::out_of_range("route table slot outside its table");
     return t[static_cast<std::size_t>(slot - 1)];
 }
 
 const RouteSlot& RouteSlotAt(const Sim& sim, char table, int slot) {
-    const auto t = Table(sim.interlocking.routes, table);
+    const auto t = RouteTableSlots(sim.interlocking.routes, table);
     if (slot < 1 || static_cast<std::size_t>(slot) > t.size())
         throw std::out_of_range("route table slot outside its table");
     return t[static_cast<std::size_t>(slot - 1)];
 }
 
-bool SlotFree(const RouteSlot& slot) {
-    return slot.text == "*";
-}
-
 int FirstFreeSlot(const Sim& sim, char table) {
-    const auto t = Table(sim.interlocking.routes, table);
+    const auto t = RouteTableSlots(sim.interlocking.routes, table);
     for (std::size_t i = 0; i < t.size(); ++i) {
         if (SlotFree(t[i])) return static_cast<int>(i + 1);
     }
@@ -76,7 +55,7 @@ int FirstFreeSlot(const Sim& sim, char table) {
 void RouteTablesToJson(const Sim& sim, nlohmann::json& out) {
     for (const char table : {'V', 'H', 'P'}) {
         nlohmann::json list = nlohmann::json::array();
-        const auto t = Table(sim.interlocking.routes, table);
+        const auto t = RouteTableSlots(sim.interlocking.routes, table);
         for (std::size_t i = 0; i < t.size(); ++i) {
             const RouteSlot& s = t[i];
             if (SlotFree(s)) continue;

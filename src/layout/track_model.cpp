@@ -49,16 +49,6 @@ void FreeTopology(Sim& sim) {
     sim.ask.PrepareTrainTable(sim);
 }
 
-TrackSection* TrackModel::EndSectionOf(const StationTrack& t) {
-    const int end = t.Link(2);
-    return KindOf(end) == CodeKind::kTrackSection ? trackSections.Find(IndexOf(end)) : nullptr;
-}
-
-const TrackSection* TrackModel::EndSectionOf(const StationTrack& t) const {
-    const int end = t.Link(2);
-    return KindOf(end) == CodeKind::kTrackSection ? trackSections.Find(IndexOf(end)) : nullptr;
-}
-
 char StationLetterOf(const StationTrack& t) {
     const std::string_view name = t.TextView(StationTrack::Field::Name);
     return name.empty() ? ' ' : name.front();

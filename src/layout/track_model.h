@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/object_code.h"
 #include "layout/track_records.h"
 
 namespace kelvor {
@@ -104,8 +105,15 @@ struct TrackModel {
 
     // The section at the end of a station track (its second link); nullptr when that link
     // is not a track section.
-    TrackSection* EndSectionOf(const StationTrack& t);
-    const TrackSection* EndSectionOf(const StationTrack& t) const;
+    // In the header: the tick asks it for every station track in several steps.
+    TrackSection* EndSectionOf(const StationTrack& t) {
+        const int end = t.Link(2);
+        return KindOf(end) == CodeKind::kTrackSection ? trackSections.Find(IndexOf(end)) : nullptr;
+    }
+    const TrackSection* EndSectionOf(const StationTrack& t) const {
+        const int end = t.Link(2);
+        return KindOf(end) == CodeKind::kTrackSection ? trackSections.Find(IndexOf(end)) : nullptr;
+    }
 };
 
 // The letter of the station a station track belongs to: the first character of its name.

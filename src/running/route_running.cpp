@@ -458,7 +458,7 @@ void FinishRoute(Sim& sim, int slotNumber, RouteSlot& slot, int signal) {
 void RunTrainSlot(Sim& sim, int slotNumber) {
     RouteSlot& slot = RouteSlotAt(sim, 'V', slotNumber);
     // The numbers first: most slots of the table are free or hold no running route.
-    if (slot.trainState != 2 || slot.startTime == kNever || SlotFree(slot)) return;
+    if (!SlotRunning(slot)) return;
     const std::int32_t clock = sim.run.SimClock;
     if (slot.startTime > clock) return;
     const RouteElements r = ElementsOf(slot.text);
@@ -652,8 +652,11 @@ int FreeTrainsOnLineTrack(Sim& sim, int lineTrack) {
 }
 
 void RunTrainRoutes(Sim& sim) {
-    for (int g = 1; g <= kTrainRouteSlots; ++g)
-        RunTrainSlot(sim, g);
+    // Tested here without a call: most slots hold no running train.
+    const std::span<const RouteSlot> slots = sim.interlocking.routes.train;
+    for (std::size_t g = 0; g < slots.size(); ++g) {
+        if (SlotRunning(slots[g])) RunTrainSlot(sim, static_cast<int>(g + 1));
+    }
 }
 
 }  // namespace kelvor

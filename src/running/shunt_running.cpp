@@ -283,7 +283,7 @@ void StartGroup(Sim& sim, char table, int slotNumber, RouteSlot& slot,
 void RunShuntSlot(Sim& sim, char table, int slotNumber) {
     RouteSlot& slot = RouteSlotAt(sim, table, slotNumber);
     // The numbers first: most slots of the table are free or hold no running route.
-    if (slot.trainState != 2 || slot.startTime == kNever || SlotFree(slot)) return;
+    if (!SlotRunning(slot)) return;
     const std::int32_t clock = sim.run.SimClock;
     if (slot.startTime > clock || slot.text.size() < 3) return;
     const std::vector<int> codes = RouteCodes(slot.text);
@@ -361,9 +361,11 @@ void RunShuntSlot(Sim& sim, char table, int slotNumber) {
 }
 
 void RunShuntTable(Sim& sim, char table) {
-    const int size = RouteTableSize(table);
-    for (int g = 1; g <= size; ++g)
-        RunShuntSlot(sim, table, g);
+    // Tested here without a call: most slots hold no running movement.
+    const std::span<const RouteSlot> slots = RouteTableSlots(sim.interlocking.routes, table);
+    for (std::size_t g = 0; g < slots.size(); ++g) {
+        if (SlotRunning(slots[g])) RunShuntSlot(sim, table, static_cast<int>(g + 1));
+    }
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ struct CouplingTrain {
     int train = 0;
     TrainRecord* record = nullptr;
     int from = 0;
-    std::string text;  // the train's text as read here
+    std::string_view text;  // the train's text in its record, valid until that changes
 };
 
 CouplingTrain TrainFor(Sim& sim, const StationTrack& s) {
@@ -56,7 +56,7 @@ CouplingTrain TrainFor(Sim& sim, const StationTrack& s) {
     if (expected) train = static_cast<int>(s.Get(ST::ExpectedTrain));
     TrainRecord* r = FindTrain(sim, train);
     if (r == nullptr || SlotFree(*r)) return c;
-    c.text = r->Text(TF::Text);
+    c.text = r->TextView(TF::Text);
     if (c.text.empty()) return c;
     c.train = train;
     c.record = r;
@@ -105,11 +105,11 @@ int ServiceSlotOf(const Sim& sim, char station) {
 void LocomotiveCouplingStep(Sim& sim, int track) {
     StationTrack* s = sim.track.stationTracks.Find(track);
     if (s == nullptr) return;
-    CouplingTrain c = TrainFor(sim, *s);
+    const CouplingTrain c = TrainFor(sim, *s);
     if (c.record == nullptr) return;
-    std::string text = std::move(c.text);
-    if (text.size() < tt::kItinerary - 1) text.resize(tt::kItinerary - 1, ' ');
-    const char direction = TextAt(text, tt::kDirection);
+    // Read in place up to the test below (a position past the end reads as a space, as
+    // in the padded copy); most trains on most ticks want no engine.
+    const char direction = TextAt(c.text, tt::kDirection);
     const auto flags = static_cast<std::uint32_t>(c.record->Get(TF::Flags));
     const bool marked = (flags & kTrainTakesWaitingLoco) != 0;
     const char station = StationLetterOf(*s);
@@ -119,10 +119,12 @@ void LocomotiveCouplingStep(Sim& sim, int track) {
     // the train) instead of coupling again at once; asked to couple, it couples at once.
     const std::int64_t release = s->Get(ST::ReadyTime);
     const bool released = release <= sim.run.SimClock || release == kNever;
-    const bool headEngineWanted = (TextAt(text, tt::kState2) == 'O' && released) || marked;
+    const bool headEngineWanted = (TextAt(c.text, tt::kState2) == 'O' && released) || marked;
     // Most trains on most ticks want neither engine: the track's marks are read only
     // when one of them may couple.
-    if (!headEngineWanted && TextAt(text, tt::kBanking) != station) return;
+    if (!headEngineWanted && TextAt(c.text, tt::kBanking) != station) return;
+    std::string text(c.text);
+    if (text.size() < tt::kItinerary - 1) text.resize(tt::kItinerary - 1, ' ');
     auto marks = ParseOccupancy(s->Text(ST::Marks));
     if (!marks) return;
     const auto at = marks->Train();
@@ -201,8 +203,8 @@ void CouplingStep(Sim& sim, int track) {
     if (s == nullptr) return;
     // Only a group couples: a track without its mark is passed over before the marks are
     // parsed.
-    const std::string marksText = s->Text(ST::Marks);
-    if (marksText.find(static_cast<char>(OccupancyKind::Group)) == std::string::npos) return;
+    const std::string_view marksText = s->TextView(ST::Marks);
+    if (marksText.find(static_cast<char>(OccupancyKind::Group)) == std::string_view::npos) return;
     auto marks = ParseOccupancy(marksText);
     if (!marks || marks->Train()) return;
     const auto g = marks->First(OccupancyKind::Group);

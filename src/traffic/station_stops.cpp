@@ -730,25 +730,29 @@ void DepartureCountdown(Sim& sim) {
         TrainRecord* r = TrainOn(sim, s);
         if (r == nullptr) continue;
         // The short tests first: most tracks with a train have no departure to count to.
-        const std::string departure = s.Text(ST::DepartureText);
+        // Read in place (a position past the end reads as a space, as in the padded
+        // text); copied only when the countdown writes it.
+        const std::string_view departure = s.TextView(ST::DepartureText);
         if (!IsClockTime(departure) || !Occupied(sim.track.EndSectionOf(s))) continue;
-        std::string text = TextOf(*r);
+        const std::string_view stored = r->TextView(TF::Text);
         const char st = StationLetterOf(s);
         // A box drawn in no colour is the stop just handled (0/19): its "F" says so.
-        if (TextAt(text, tt::kState) != 'F' && s.Get(ST::Colour) == 0) continue;
+        if (TextAt(stored, tt::kState) != 'F' && s.Get(ST::Colour) == 0) continue;
         // A train that waits here for its banking engine does not count down.
-        if (TextAt(text, tt::kBanking) == st && r->Get(TF::TractionUnits) <= 1) continue;
-        const char state = TextAt(text, tt::kState2);
+        if (TextAt(stored, tt::kBanking) == st && r->Get(TF::TractionUnits) <= 1) continue;
+        const char state = TextAt(stored, tt::kState2);
         if (std::string_view(" 123PZ").find(state) == std::string::npos) continue;
         const int c = MinutesBetween(sim.run.TimeHHMM, departure);
         if (s.Get(ST::Colour) == 15) DrawStationTrackBox(sim, i, 0, 19);
         if (c >= 1 && c <= 3) {
             const Step& step = kSteps[static_cast<std::size_t>(c - 1)];
             if (state == step.state && s.Get(ST::Colour2) == step.background) continue;
+            std::string text = TextOf(*r);
             PutTextAt(text, tt::kState2, step.state);
             r->SetText(TF::Text, text);
             DrawStationTrackBox(sim, i, step.text, step.background);
         } else if (c == 0) {
+            std::string text = TextOf(*r);
             PutTextAt(text, tt::kState2, ' ');
             PutTextAt(text, tt::kState, 'T');
             const bool listed = Lower(TextAt(text, tt::kCrewMark));

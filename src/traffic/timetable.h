@@ -28,12 +28,12 @@ inline constexpr std::size_t kMaxScheduledLines = 1001;
 inline constexpr std::size_t kMaxTimetableLines = 65536;
 
 // The timetable file, open from the load to the end of the run: a line is read again by
-// its number whenever a part of the program needs it.
+// its number whenever a part of the program needs it (from the bytes read at the open).
 class TimetableFile {
   public:
     bool Open(const std::filesystem::path& file);
     void Close();
-    bool IsOpen() const { return in_.is_open(); }
+    bool IsOpen() const { return open_; }
     // The number of lines (records of 147 bytes; a last line without its CR LF counts).
     std::size_t LineCount() const { return lines_; }
     // The 145 characters of line n (without the line end); nullopt outside the file or when
@@ -43,8 +43,9 @@ class TimetableFile {
     std::optional<std::string> ReadAll();
 
   private:
-    // Every read seeks to its line first: the stream's position is no state of the file.
-    mutable std::ifstream in_;
+    // The file's bytes as they were when it was opened.
+    std::string contents_;
+    bool open_ = false;
     std::size_t lines_ = 0;
 };
 

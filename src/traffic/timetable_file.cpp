@@ -20,52 +20,39 @@ namespace kelvor {
 
 bool TimetableFile::Open(const std::filesystem::path& file) {
     Close();
-    // Unbuffered: every read seeks to its line and takes its 145 bytes, where a buffer
-    // would be filled anew with the kilobytes after the line at every read.
-    in_.rdbuf()->pubsetbuf(nullptr, 0);
-    in_.open(file, std::ios::binary);
-    if (!in_) {
-        Close();
-        return false;
-    }
-    in_.seekg(0, std::ios::end);
-    const std::streamoff size = in_.tellg();
-    if (size < 0) {
-        Close();
-        return false;
-    }
-    const auto bytes = static_cast<std::size_t>(size);
-    lines_ = bytes / kTimetableRecord + (bytes % kTimetableRecord >= kTimetableLineWidth ? 1 : 0);
+    // Read whole once: the lines are asked for by number many times a second (the delay
+    // announcements on every second pulse), and a read from the disk each time was a
+    // seek and a system call for 145 bytes.
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (static_cast<std::size_t>(in.gcount()) != bytes.size()) return false;
+    contents_ = std::move(bytes);
+    open_ = true;
+    lines_ = contents_.size() / kTimetableRecord +
+             (contents_.size() % kTimetableRecord >= kTimetableLineWidth ? 1 : 0);
     return true;
 }
 
 void TimetableFile::Close() {
-    if (in_.is_open()) in_.close();
-    in_.clear();
+    open_ = false;
+    contents_.clear();
+    contents_.shrink_to_fit();
     lines_ = 0;
 }
 
 std::optional<std::string> TimetableFile::Read(std::size_t n) const {
-    if (!in_.is_open() || n >= lines_) return std::nullopt;
-    in_.clear();
-    in_.seekg(static_cast<std::streamoff>(n * kTimetableRecord));
-    std::string line(kTimetableLineWidth, ' ');
-    in_.read(line.data(), static_cast<std::streamsize>(line.size()));
-    if (static_cast<std::size_t>(in_.gcount()) != line.size()) return std::nullopt;
-    return line;
+    if (!open_ || n >= lines_) return std::nullopt;
+    return contents_.substr(n * kTimetableRecord, kTimetableLineWidth);
 }
 
 std::optional<std::string> TimetableFile::ReadAll() {
-    if (!in_.is_open()) return std::nullopt;
-    in_.clear();
-    in_.seekg(0, std::ios::end);
-    const std::streamoff size = in_.tellg();
-    if (size < 0) return std::nullopt;
-    std::string all(static_cast<std::size_t>(size), '\0');
-    in_.seekg(0);
-    in_.read(all.data(), static_cast<std::streamsize>(all.size()));
-    if (static_cast<std::size_t>(in_.gcount()) != all.size()) return std::nullopt;
-    return all;
+    if (!open_) return std::nullopt;
+    return contents_;
 }
 
 // ---------------------------------------------------------------------------------------

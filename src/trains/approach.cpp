@@ -136,9 +136,10 @@ void CheckSignal(Sim& sim, int signal) {
 
     // A train about to run into the block in front of the signal is warned of the caution
     // aspect at the signal before.
-    const int d = NextBlock(sim, b, 'Z');
+    // Only for a free block in front of the signal: the block behind is looked up then.
+    const int d = Occupied(*B) ? 0 : NextBlock(sim, b, 'Z');
     if (LineBlock* D = d >= 1 ? sim.track.lineBlocks.Find(d) : nullptr;
-        D != nullptr && !Has(*D, kBlockWarned) && !Occupied(*B) && Occupied(*D)) {
+        D != nullptr && !Has(*D, kBlockWarned) && Occupied(*D)) {
         const int t = WaitingTrain(sim, d);
         if (t != 0 && D->Get(LB::EntryTime) + D->Get(LB::RunningTime) - kWarningLead < clock) {
             Mark(*D, kBlockWarned);
@@ -182,8 +183,7 @@ bool HeadWaitsInBlock(Sim& sim, int block) {
     if (r == nullptr || SlotFree(*r)) return false;
     // Behind a cleared signal the head runs on through the route while the tail still
     // holds the block.
-    for (int g = 1; g <= kTrainRouteSlots; ++g) {
-        const RouteSlot& slot = RouteSlotAt(sim, 'V', g);
+    for (const RouteSlot& slot : sim.interlocking.routes.train) {
         if (slot.train == t && slot.head >= 2 && !SlotFree(slot) &&
             FirstCode(slot.text) == 3000 + block) {
             return false;

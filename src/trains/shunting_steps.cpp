@@ -197,15 +197,18 @@ void BankerStep(Sim& sim) {
 void OccupancyHousekeeping(Sim& sim) {
     // A section at the entry of a station track that kept the colour of a held route
     // after the route went: free again, and the track's name is drawn again.
-    const auto sections = static_cast<int>(sim.track.trackSections.Count());
-    for (int i = 1; i <= sections; ++i) {
-        const TrackSection& g = sim.track.trackSections[i];
+    // Walked every tick: the colour is tested first (it is rarely the held route's), in a
+    // loop without an index check.
+    int section = 0;
+    for (const TrackSection& g : sim.track.trackSections) {
+        ++section;
+        if (!(StateColour::TrainRouteHeld == g.Get(TS::Colour))) continue;
         if (KindOf(g.Link(1)) != CodeKind::kTrackSection ||
             KindOf(g.Link(2)) != CodeKind::kStationTrack) {
             continue;
         }
-        if (StateColour::TrainRouteHeld == g.Get(TS::Colour) && g.Get(TS::Flags) < 64) {
-            DrawTrackSection(sim, i, StateColour::Free);
+        if (g.Get(TS::Flags) < 64) {
+            DrawTrackSection(sim, section, StateColour::Free);
             DrawStationTrackName(sim, IndexOf(g.Link(2)));
         }
     }

@@ -133,6 +133,50 @@ TEST_F(TimetableLoad, LinesAreReadAgainByNumberWithTheirNotes) {
     EXPECT_EQ(ReadTimetableLine(tt, 9), "") << "beyond the file";
 }
 
+TEST(TimetableFileLines, ALastLineCountsWhenItsTextIsWholeWithOrWithoutItsLineEnd) {
+    const std::string line(kTimetableLineWidth, 'a');
+    const std::string last(kTimetableLineWidth, 'z');
+    struct Case {
+        std::string tail;
+        std::size_t lines;
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {"", 2, "two whole records"},
+        {last + "\r\n", 3, "three whole records"},
+        {last, 3, "a last line without its line end"},
+        {last.substr(0, kTimetableLineWidth - 1), 2, "a last line cut short"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        test::WriteFile(dir.path() / "GVD_99.DAT", line + "\r\n" + line + "\r\n" + c.tail);
+        TimetableFile file;
+        ASSERT_TRUE(file.Open(dir.path() / "GVD_99.DAT")) << c.what;
+        EXPECT_EQ(file.LineCount(), c.lines) << c.what;
+        EXPECT_EQ(file.Read(1), line) << c.what;
+        EXPECT_EQ(file.Read(c.lines - 1), c.lines == 3 ? last : line) << c.what;
+        EXPECT_FALSE(file.Read(c.lines).has_value()) << c.what << ": beyond the last line";
+    }
+}
+
+TEST(TimetableFileLines, TheRunReadsTheFileAsItWasOpenedUntilItIsClosed) {
+    test::TempDir dir;
+    const std::filesystem::path path = dir.path() / "GVD_99.DAT";
+    const std::string before(kTimetableLineWidth, 'b');
+    test::WriteFile(path, before + "\r\n");
+    TimetableFile file;
+    EXPECT_FALSE(file.Open(dir.path() / "GVD_98.DAT")) << "no such file";
+    EXPECT_FALSE(file.IsOpen());
+    ASSERT_TRUE(file.Open(path));
+    test::WriteFile(path, std::string(kTimetableLineWidth, 'c') + "\r\n");
+    EXPECT_EQ(file.Read(0), before);
+    EXPECT_EQ(file.ReadAll(), before + "\r\n");
+    file.Close();
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_FALSE(file.Read(0).has_value());
+    EXPECT_EQ(file.LineCount(), 0u);
+}
+
 TEST_F(TimetableLoad, AContinuationIsFoundFromTheUnscheduledCursorOn) {
     ASSERT_TRUE(LoadTimetable(sim));
     // 1101 stands on the very line at which the scheduled section ends.
