@@ -261,6 +261,38 @@ TEST(AutoDispatcher, SendsAReadyTrainOntoTheLineTowardsItsNextStation) {
     }
 }
 
+TEST(AutoDispatcher, SendsNoTrainAlongTheOtherTrackOfADoubleLineWhereNoHomeSignalTakesItIn) {
+    // From track 2 of Kamenná Lhota the only way towards Březová is track 1 of the double
+    // line, which carries the "L" trains; Březová has no home signal for an "S" train coming
+    // along it, so the train would stand before the station for good, in the way of every
+    // train leaving Březová. From track 1 the train takes its own track 2.
+    constexpr int kExitAS1 = 4;
+    constexpr int kExitAS2 = 6;
+    struct Case {
+        int track;
+        int signal;
+        bool routed;
+    };
+    for (const Case c : {Case{1, kExitAS1, true}, Case{2, kExitAS2, false}}) {
+        DeskSim area;
+        std::string text = test::TrainText("3902", "Os", 'S', "28", "10");
+        text[15] = 'F';
+        text[16] = 'B';
+        text += "A0500B0500";
+        const int train = area.Standing(text, c.track, "T ");
+        ASSERT_EQ(TrainNeedingRoute(area.sim, c.signal), train) << "track " << c.track;
+        std::string reason;
+        const auto choice = ChooseRoute(area.sim, area.desk, c.signal, train, reason);
+        EXPECT_EQ(choice.has_value(), c.routed) << "track " << c.track << ": " << reason;
+        if (choice) {
+            const auto& k = area.sim.track.lineTracks[IndexOf(choice->target)];
+            EXPECT_EQ(k.Text(LineTrack::Field::Stations), "A2B");
+        } else {
+            EXPECT_EQ(reason, "žádná trať do B");
+        }
+    }
+}
+
 TEST(AutoDispatcher, ARouteEndLeftByAShuntingMoveDoesNotHideTheTrainAtTheSignal) {
     // A shunting move from the exit signal to the headshunt 9 leaves its route end at the
     // signal when it starts (the signal's route reference goes); a train that later stands

@@ -1168,7 +1168,19 @@ bool DeleteStackEntryByClicks(Sim& sim, char letter, int entry) {
 
 namespace {
 
-// Deletes the dispatcher's own entries that have waited unstarted on a stack too long.
+// Whether a route onto a line track can no longer be set for a long while: the line has
+// turned the other way for trains that are on it now (they must all come in first).
+bool OpposedOnLine(const Sim& sim, int signal, const std::string& text) {
+    const std::vector<int> codes = CodesOf(text.substr(0, text.size() / 4 * 4));
+    if (codes.empty() || KindOf(codes.back()) != CodeKind::kLineTrack) return false;
+    const LineTrack* k = sim.track.lineTracks.Find(IndexOf(codes.back()));
+    std::string reason;
+    return k != nullptr && k->Get(LT::TrainCount) > 0 && !RouteClear(sim, signal, text, reason) &&
+           reason.ends_with("má opačný směr");
+}
+
+// Deletes the dispatcher's own entries that have waited on a stack too long: one not yet
+// started, or one started onto a line that has turned the other way since.
 void DropStuckEntries(Sim& sim, AutoDispatcher& d) {
     for (auto it = d.pushed.begin(); it != d.pushed.end();) {
         const int signal = it->first;
@@ -1181,7 +1193,9 @@ void DropStuckEntries(Sim& sim, AutoDispatcher& d) {
                 if (!ReadStackEntry(station, e).slots[0].starts_with(code)) continue;
                 found = true;
                 const bool started = (StackEntryKind(station, e) & kCommandStarted) != 0;
-                if (!started && sim.run.SimClock >= it->second + kStackPatience) {
+                const bool stuck =
+                    !started || OpposedOnLine(sim, signal, ReadStackEntry(station, e).slots[0]);
+                if (stuck && sim.run.SimClock >= it->second + kStackPatience) {
                     const char letter = static_cast<char>('A' + n - 1);
                     if (DeleteStackEntryByClicks(sim, letter, e)) {
                         ++d.entriesDeleted;
