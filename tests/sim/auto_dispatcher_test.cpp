@@ -219,6 +219,41 @@ TEST(AutoDispatcher, DeletesItsRouteThatWaitsTooLongOnTheStack) {
         << ReadStackEntry(d, 1).text;
 }
 
+TEST(AutoDispatcher, DeletesAStartedRouteOntoALineThatHasTurnedTheOtherWay) {
+    // The route from D1 onto the line towards Hradečná is on the stack and started (its points
+    // thrown). A train that then comes onto that line from Hradečná turns it the other way: the
+    // route cannot be set until that train is in, and it holds every command of Dubnice behind
+    // it, so it goes after the same wait as a route that never started. A started route that
+    // only waits for a section to clear stays.
+    for (const bool opposed : {true, false}) {
+        DeskSim area;
+        area.Standing(Text("3902", "Os", 'S', "10", "02"), kD1, "T ");
+        AutoDispatchStep(area.sim, area.desk);
+        Station& d = area.sim.track.stations[4];
+        ASSERT_EQ(StackCount(d), 1);
+        StackEntry entry = ReadStackEntry(d, 1);
+        entry.kind |= kCommandStarted;
+        WriteStackEntry(d, 1, entry);
+        if (opposed) {
+            area.Approaching(Text("3901", "Os", 'L', "10", "02"));
+            // As the route or the consent that lets a train onto the line does: the line may
+            // not turn while the train is on it.
+            LineTrack& k = area.sim.track.lineTracks[7];
+            k.Set(LineTrack::Field::State, k.Get(LineTrack::Field::State) & ~kLineChangeAllowed);
+        } else {
+            const auto codes = CodesOf(entry.slots[0].substr(0, entry.slots[0].size() / 4 * 4));
+            ASSERT_GE(codes.size(), 3U);
+            area.sim.track.trackSections[IndexOf(codes[2])].Set(TS::Colour, 12);
+        }
+        area.Ticks(kStackPatience + 100);
+        area.desk.nextLook = 0;
+        AutoDispatchStep(area.sim, area.desk);
+        EXPECT_EQ(area.desk.entriesDeleted, opposed ? 1 : 0) << "opposed " << opposed;
+        // (The same look may stack the route of the train coming in.)
+        EXPECT_EQ(RouteOnStack(area.sim, kExitDS1), !opposed) << "opposed " << opposed;
+    }
+}
+
 struct DepartureCase {
     const char* what;
     std::string text;

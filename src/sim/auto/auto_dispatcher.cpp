@@ -1172,11 +1172,14 @@ namespace {
 // turned the other way for trains that are on it now (they must all come in first).
 bool OpposedOnLine(const Sim& sim, int signal, const std::string& text) {
     const std::vector<int> codes = CodesOf(text.substr(0, text.size() / 4 * 4));
-    if (codes.empty() || KindOf(codes.back()) != CodeKind::kLineTrack) return false;
+    const Signal* s = sim.track.signals.Find(signal);
+    if (s == nullptr || codes.empty() || KindOf(codes.back()) != CodeKind::kLineTrack) return false;
     const LineTrack* k = sim.track.lineTracks.Find(IndexOf(codes.back()));
-    std::string reason;
-    return k != nullptr && k->Get(LT::TrainCount) > 0 && !RouteClear(sim, signal, text, reason) &&
-           reason.ends_with("má opačný směr");
+    if (k == nullptr || k->Get(LT::TrainCount) == 0) return false;
+    const std::string name = k->Text(LT::Stations);
+    // A line running "L" leads its trains to its first station, else to its third.
+    const bool runsL = (k->Get(LT::State) & kLineDirection) != 0;
+    return name.size() >= 3 && (runsL ? name[0] : name[2]) == StationLetterOf(*s);
 }
 
 // Deletes the dispatcher's own entries that have waited on a stack too long: one not yet
