@@ -4,10 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "test_support.h"
+
 namespace kelvor::test {
+
+// A copy of the delivered area in a fresh folder, for a runner script that dumps its state
+// there at its steps: the script command for a dump, and the dump read back.
+struct AreaCopy {
+    TempDir dir;
+    AreaCopy() { CopyDataFiles(std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04", dir.path()); }
+    std::string Dump(const std::string& name) const {
+        return "dump " + (dir / name).string() + "\n";
+    }
+    nlohmann::json Read(const std::string& name) const {
+        return nlohmann::json::parse(ReadFile(dir / name));
+    }
+};
 
 // The dump's entry of the train with this number, or nullptr when it is not in the area.
 inline const nlohmann::json* TrainNumbered(const nlohmann::json& dump, const std::string& number) {

@@ -43,11 +43,9 @@ bool InLines(const nlohmann::json& list, const std::string& text) {
 }
 
 TEST(BankingScript, ABankingEngineIsBroughtBehindItsTrainCoupledAndUncoupledAtBrezova) {
-    test::TempDir dir;
-    test::CopyDataFiles(std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04", dir.path());
-    const auto dump = [&dir](const std::string& name) {
-        return "dump " + (dir / name).string() + "\n";
-    };
+    const test::AreaCopy area;
+    const test::TempDir& dir = area.dir;
+    const auto dump = [&area](const std::string& name) { return area.Dump(name); };
     // Clicks in the 800-pixel layout, as the area's route table gives them: DSL_ (the exit of
     // L_ towards Hradečná) to the headshunt 9, and the headshunt's signal DSe3 to track 1.
     const std::string toHeadshunt = "click middle 326 426\nclick middle 430 419\n";
@@ -62,9 +60,7 @@ TEST(BankingScript, ABankingEngineIsBroughtBehindItsTrainCoupledAndUncoupledAtBr
     ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--seed", "1", "--day", "1", "--start", "07:26",
                       "--set", "CheckBox6=0", "--script", script}),
               kExitOk);
-    const auto read = [&dir](const std::string& name) {
-        return nlohmann::json::parse(test::ReadFile(dir / name));
-    };
+    const auto read = [&area](const std::string& name) { return area.Read(name); };
 
     // The free engine has come to L_; 55101 is on its way and needs the banker from Dubnice.
     const auto a = read("a.json");

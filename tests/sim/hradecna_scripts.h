@@ -16,4 +16,10 @@ inline constexpr const char* kRun51100IntoHradecnaTrack1 =
     "click left 357 407\nclick left 438 400\nuntil 22:06:00\n"
     "click left 559 407\nclick left 649 400\nuntil 22:24:00\n";
 
+// Shunting routes at Hradečná by their middle clicks: from track 1 by ES1 to the headshunt
+// E5, from P1 by ELP1 to the headshunt E3, and from E3 onto track 1.
+inline constexpr const char* kShuntTrack1ToE5 = "click middle 677 407\nclick middle 747 381\n";
+inline constexpr const char* kShuntP1ToE3 = "click middle 620 414\nclick middle 545 419\n";
+inline constexpr const char* kShuntE3ToTrack1 = "click middle 555 424\nclick middle 649 400\n";
+
 }  // namespace kelvor::test

@@ -23,30 +23,26 @@ using test::RunSim;
 using test::TrainNumbered;
 
 TEST(LocomotiveChangeScript, TheTrainsOwnEngineGoesToAHeadshuntAndTheSecondEngineCouplesAtTheHead) {
-    test::TempDir dir;
-    test::CopyDataFiles(std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04", dir.path());
+    const test::AreaCopy area;
+    const test::TempDir& dir = area.dir;
     test::WriteFile(dir / "situ04.txt", "");  // no other trains
-    const auto dump = [&dir](const std::string& name) {
-        return "dump " + (dir / name).string() + "\n";
-    };
+    const auto dump = [&area](const std::string& name) { return area.Dump(name); };
     const std::string script = (dir / "s.txt").string();
     test::WriteFile(
         script,
         // 51100 from Lipník over the train routes of each station into track 1 of Hradečná.
         std::string(test::kRun51100IntoHradecnaTrack1) + dump("a.json") +
             // 51100's engine off: ES1 to the headshunt E5.
-            "click middle 677 407\nclick middle 747 381\nwait 300\n" + dump("b.json") +
-            "wait 1200\n" + dump("c.json") +
+            test::kShuntTrack1ToE5 + std::string("wait 300\n") + dump("b.json") + "wait 1200\n" +
+            dump("c.json") +
             // The second engine out of P1: ELP1 to the headshunt E3.
-            "click middle 620 414\nclick middle 545 419\nwait 1500\n" + dump("d.json") +
+            test::kShuntP1ToE3 + std::string("wait 1500\n") + dump("d.json") +
             // From E3 onto track 1, at the head of 51101.
-            "click middle 555 424\nclick middle 649 400\nwait 1500\n" + dump("e.json"));
+            test::kShuntE3ToTrack1 + std::string("wait 1500\n") + dump("e.json"));
     ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--no-data-check", "--seed", "1", "--day", "7",
                       "--start", "21:38", "--set", "CheckBox6=0", "--script", script}),
               kExitOk);
-    const auto read = [&dir](const std::string& name) {
-        return nlohmann::json::parse(test::ReadFile(dir / name));
-    };
+    const auto read = [&area](const std::string& name) { return area.Read(name); };
     // Turned: 51100's engine stands where the arriving "S" train had its head; the second
     // engine for 51101 waits on P1 (Sundays only).
     const auto a = read("a.json");

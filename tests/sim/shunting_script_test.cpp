@@ -26,11 +26,9 @@ std::string At(const nlohmann::json& train, int position) {
 }
 
 TEST(ShuntingScript, ALocomotiveLeavesItsTrainIsCoupledAgainAndTheTrainTurns) {
-    test::TempDir dir;
-    test::CopyDataFiles(std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04", dir.path());
-    const auto dump = [&dir](const std::string& name) {
-        return "dump " + (dir / name).string() + "\n";
-    };
+    const test::AreaCopy area;
+    const test::TempDir& dir = area.dir;
+    const auto dump = [&area](const std::string& name) { return area.Dump(name); };
     const std::string script = (dir / "s.txt").string();
     // 3606 stands on A2 (its number box at 185,139) when the run starts at 06:10; a minute
     // later it has come to a stand.
@@ -46,9 +44,7 @@ TEST(ShuntingScript, ALocomotiveLeavesItsTrainIsCoupledAgainAndTheTrainTurns) {
     ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--seed", "2", "--day", "3", "--start", "06:10",
                       "--set", "CheckBox6=0", "--script", script}),
               kExitOk);
-    const auto read = [&dir](const std::string& name) {
-        return nlohmann::json::parse(test::ReadFile(dir / name));
-    };
+    const auto read = [&area](const std::string& name) { return area.Read(name); };
 
     const auto a = read("a.json");
     const auto* train = TrainNumbered(a, "3606");
@@ -87,11 +83,9 @@ TEST(ShuntingScript, ALocomotiveLeavesItsTrainIsCoupledAgainAndTheTrainTurns) {
 // The station-track menu's PARK and resume items on the same train, and the banking engine
 // that 3606 does not have: Alt+F8 is refused with its text and changes nothing.
 TEST(ShuntingScript, ATrainIsParkedAndResumedAndHasNoBankerToDetach) {
-    test::TempDir dir;
-    test::CopyDataFiles(std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04", dir.path());
-    const auto dump = [&dir](const std::string& name) {
-        return "dump " + (dir / name).string() + "\n";
-    };
+    const test::AreaCopy area;
+    const test::TempDir& dir = area.dir;
+    const auto dump = [&area](const std::string& name) { return area.Dump(name); };
     // A2's menu opens on a right click on its number box; VLAK>PD is item 6, PD>VLAK item 7.
     const std::string menu = "click right 190 140\nclick left ";
     const std::string script = (dir / "s.txt").string();
@@ -102,9 +96,7 @@ TEST(ShuntingScript, ATrainIsParkedAndResumedAndHasNoBankerToDetach) {
     ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--seed", "2", "--day", "3", "--start", "06:10",
                       "--set", "CheckBox6=0", "--script", script}),
               kExitOk);
-    const auto read = [&dir](const std::string& name) {
-        return nlohmann::json::parse(test::ReadFile(dir / name));
-    };
+    const auto read = [&area](const std::string& name) { return area.Read(name); };
 
     const auto a = read("a.json");
     const auto* train = TrainNumbered(a, "3606");

@@ -25,11 +25,9 @@ std::string StandOf(const nlohmann::json& train) {
 }
 
 TEST(StationStopsScript, TrainsStopCountDownAndLeaveOnTime) {
-    test::TempDir dir;
-    test::CopyDataFiles(std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04", dir.path());
-    const auto dump = [&dir](const std::string& name) {
-        return "dump " + (dir / name).string() + "\n";
-    };
+    const test::AreaCopy area;
+    const test::TempDir& dir = area.dir;
+    const auto dump = [&area](const std::string& name) { return area.Dump(name); };
     const std::string script = (dir / "s.txt").string();
     test::WriteFile(script,
                     // 901 on B1 towards Kamenná Lhota, route BL1 onto the line.
@@ -56,9 +54,7 @@ TEST(StationStopsScript, TrainsStopCountDownAndLeaveOnTime) {
     ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--no-data-check", "--seed", "2", "--day", "3",
                       "--start", "06:10", "--set", "CheckBox6=0", "--script", script}),
               kExitOk);
-    const auto read = [&dir](const std::string& name) {
-        return nlohmann::json::parse(test::ReadFile(dir / name));
-    };
+    const auto read = [&area](const std::string& name) { return area.Read(name); };
 
     // 3702 ended at Březová before the start and stands there as 3703, due at 06:18.
     const auto a = read("a.json");
@@ -115,12 +111,10 @@ TEST(StationStopsScript, TrainsStopCountDownAndLeaveOnTime) {
 // stops at Kamenná Lhota and leaves on time, ends at Březová, is booked once there and
 // stands as 3727, counts down and leaves at 08:18 on time.
 TEST(StationStopsScript, ATrainEndsAndLeavesUnderItsNewNumberOnTime) {
-    test::TempDir dir;
-    test::CopyDataFiles(std::filesystem::path(KELVOR_SOURCE_DATA_DIR) / "04", dir.path());
+    const test::AreaCopy area;
+    const test::TempDir& dir = area.dir;
     test::WriteFile(dir / "situ04.txt", "");
-    const auto dump = [&dir](const std::string& name) {
-        return "dump " + (dir / name).string() + "\n";
-    };
+    const auto dump = [&area](const std::string& name) { return area.Dump(name); };
     const std::string script = (dir / "s.txt").string();
     test::WriteFile(
         script,
@@ -137,9 +131,7 @@ TEST(StationStopsScript, ATrainEndsAndLeavesUnderItsNewNumberOnTime) {
     ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--no-data-check", "--seed", "1", "--day", "3",
                       "--start", "07:45", "--set", "CheckBox6=0", "--script", script}),
               kExitOk);
-    const auto read = [&dir](const std::string& name) {
-        return nlohmann::json::parse(test::ReadFile(dir / name));
-    };
+    const auto read = [&area](const std::string& name) { return area.Read(name); };
 
     const auto a = read("a.json");
     const auto* stopping = TrainNumbered(a, "3726");

@@ -180,6 +180,40 @@ void Click(Sim& sim, int button, ClickPoint p) {
     PaintBox1Click(sim);
 }
 
+// The middle of a station track's number box (x - 1 < px < x + 25, y - 3 < py < y + 6), where
+// the pointer stands for the keys of the train commands.
+ClickPoint NumberBoxPoint(const StationTrack& t) {
+    return {static_cast<int>(t.Get(ST::X)) + 12, static_cast<int>(t.Get(ST::Y)) + 1};
+}
+
+// Presses a key with the pointer on the number box of station track `track` (index) and puts
+// the pointer back; false, with no key pressed, when the box there is not the track's.
+bool KeyAtNumberBox(Sim& sim, int track, int key, int modifiers) {
+    const StationTrack* t = sim.track.stationTracks.Find(track);
+    if (t == nullptr) return false;
+    const ClickPoint p = NumberBoxPoint(*t);
+    if (StationTrackAt(sim, p.x, p.y) != track) return false;
+    const ClickPoint before{sim.mouse.x, sim.mouse.y};
+    PaintBox1MouseMove(sim, p.x, p.y);
+    CtiKlavesnici(sim, key, modifiers);
+    PaintBox1MouseMove(sim, before.x, before.y);
+    return true;
+}
+
+// The station a line track leads its trains to: a line running "L" to its first station, else
+// to its third; blank for a line without two stations.
+char LineRunsTo(const LineTrack& k) {
+    const std::string name = k.Text(LT::Stations);
+    if (name.size() < 3) return ' ';
+    return (k.Get(LT::State) & kLineDirection) != 0 ? name[0] : name[2];
+}
+
+// Selects a route as a dispatcher does: a click with `button` on its start (which must start a
+// selection at `startCode`) and one on its end. A selection the clicks leave open is cancelled
+// again with a right click on the start. True when the route went onto a stack.
+bool SelectByClicks(Sim& sim, int button, std::optional<ClickPoint> start, int startCode,
+                    int endCode);
+
 // Where a signal is clicked: the middle of its hit box.
 std::optional<ClickPoint> SignalPoint(const Sim& sim, int signal) {
     const Signal* s = sim.track.signals.Find(signal);
@@ -313,13 +347,12 @@ std::optional<int> SpareTracksAt(Sim& sim, AutoDispatcher& d, char letter, int l
         const std::string name = k.Text(LT::Stations);
         const int index = static_cast<int>(n);
         if ((index == line && !ownLine) || name.size() < 3) continue;
-        // A line running "L" leads its trains to its first station, else to its third.
         const bool runsL = (k.Get(LT::State) & kLineDirection) != 0;
         // A train on a double line can wait at the home signal without standing in anyone's
         // way, so it takes a track only once its route there is set; but one sent along the
         // other track of a double line stands in the way of the trains that track carries.
         if (name[1] != ' ' && LineOfDirection(k, runsL ? 'L' : 'S')) continue;
-        if ((runsL ? name[0] : name[2]) != letter || k.Get(LT::TrainCount) == 0) continue;
+        if (LineRunsTo(k) != letter || k.Get(LT::TrainCount) == 0) continue;
         const int theirs = HomeSignalOf(sim, letter, index);
         const bool competes =
             index == line || theirs == 0 || std::any_of(free.begin(), free.end(), [&](int track) {
@@ -803,14 +836,8 @@ bool ChangeLightEngineByKey(Sim& sim, int track) {
     const StationTrack* t = sim.track.stationTracks.Find(track);
     if (t == nullptr) return false;
     const auto train = t->Get(ST::Train);
-    // The number box of the track: x - 1 < px < x + 25, y - 3 < py < y + 6.
-    const ClickPoint p{static_cast<int>(t->Get(ST::X)) + 12, static_cast<int>(t->Get(ST::Y)) + 1};
-    if (StationTrackAt(sim, p.x, p.y) != track) return false;
-    const ClickPoint before{sim.mouse.x, sim.mouse.y};
-    PaintBox1MouseMove(sim, p.x, p.y);
-    CtiKlavesnici(sim, vk::F8, 0);
-    PaintBox1MouseMove(sim, before.x, before.y);
-    return sim.track.stationTracks[track].Get(ST::Train) != train;
+    return KeyAtNumberBox(sim, track, vk::F8, 0) &&
+           sim.track.stationTracks[track].Get(ST::Train) != train;
 }
 
 bool LocomotiveBlocksTraffic(const Sim& sim, const AutoDispatcher& d, int track) {
@@ -1056,37 +1083,11 @@ bool ShuntingUnderWay(const Sim& sim, char letter) {
     return false;
 }
 
-// Presses a key with the pointer on the number box of the station track and puts the
-// pointer back.
-void KeyAtNumberBox(Sim& sim, const StationTrack& t, int key, int modifiers) {
-    const ClickPoint p{static_cast<int>(t.Get(ST::X)) + 12, static_cast<int>(t.Get(ST::Y)) + 1};
-    const ClickPoint before{sim.mouse.x, sim.mouse.y};
-    PaintBox1MouseMove(sim, p.x, p.y);
-    CtiKlavesnici(sim, key, modifiers);
-    PaintBox1MouseMove(sim, before.x, before.y);
-}
-
 }  // namespace
 
 bool SelectShuntRouteByClicks(Sim& sim, int selectionCode, int endCode) {
-    const RouteSelection& sel = sim.interlocking.selection;
-    if (!sel.text.empty()) return false;
-    const auto start = ShuntStartPoint(sim, selectionCode);
-    if (!start) return false;
-    Click(sim, kButtonMiddle, *start);
-    if (sel.text.empty() || sel.elements[0] != selectionCode) {
-        if (!sel.text.empty()) Click(sim, kButtonRight, *start);
-        return false;
-    }
-    std::optional<ClickPoint> end = EndPoint(sim, endCode);
-    if (!end) {
-        Click(sim, kButtonRight, *start);  // cancels the selection
-        return false;
-    }
-    const int before = StackTotal(sim);
-    Click(sim, kButtonMiddle, *end);
-    if (!sel.text.empty()) Click(sim, kButtonRight, *start);
-    return StackTotal(sim) > before;
+    return SelectByClicks(sim, kButtonMiddle, ShuntStartPoint(sim, selectionCode), selectionCode,
+                          endCode);
 }
 
 bool BankerToDetach(const Sim& sim, int track) {
@@ -1102,12 +1103,8 @@ bool BankerToDetach(const Sim& sim, int track) {
 }
 
 bool DetachBankerByKey(Sim& sim, int track) {
-    const StationTrack* t = sim.track.stationTracks.Find(track);
-    if (t == nullptr || !BankerToDetach(sim, track)) return false;
-    const ClickPoint p{static_cast<int>(t->Get(ST::X)) + 12, static_cast<int>(t->Get(ST::Y)) + 1};
-    if (StationTrackAt(sim, p.x, p.y) != track) return false;
-    KeyAtNumberBox(sim, *t, vk::F8, kAlt);
-    return !BankerToDetach(sim, track);
+    return BankerToDetach(sim, track) && KeyAtNumberBox(sim, track, vk::F8, kAlt) &&
+           !BankerToDetach(sim, track);
 }
 
 std::string BankerHoldsDeparture(std::string_view text, char here, std::uint16_t trackFlags) {
@@ -1124,21 +1121,32 @@ std::string BankerHoldsDeparture(std::string_view text, char here, std::uint16_t
     return {};
 }
 
-bool SelectRouteByClicks(Sim& sim, int signal, int endCode) {
+namespace {
+
+bool SelectByClicks(Sim& sim, int button, std::optional<ClickPoint> start, int startCode,
+                    int endCode) {
     const RouteSelection& sel = sim.interlocking.selection;
-    if (!sel.text.empty()) return false;
-    const auto start = SignalPoint(sim, signal);
-    if (!start) return false;
-    Click(sim, kButtonLeft, *start);
-    if (sel.text.empty() || sel.elements[0] != 1000 + signal) return false;
-    const auto end = EndPoint(sim, endCode);
+    if (!sel.text.empty() || !start) return false;
+    Click(sim, button, *start);
+    if (sel.text.empty() || sel.elements[0] != startCode) {
+        if (!sel.text.empty()) Click(sim, kButtonRight, *start);
+        return false;
+    }
+    const std::optional<ClickPoint> end = EndPoint(sim, endCode);
     if (!end) {
         Click(sim, kButtonRight, *start);  // cancels the selection
         return false;
     }
     const int before = StackTotal(sim);
-    Click(sim, kButtonLeft, *end);
+    Click(sim, button, *end);
+    if (!sel.text.empty()) Click(sim, kButtonRight, *start);
     return StackTotal(sim) > before;
+}
+
+}  // namespace
+
+bool SelectRouteByClicks(Sim& sim, int signal, int endCode) {
+    return SelectByClicks(sim, kButtonLeft, SignalPoint(sim, signal), 1000 + signal, endCode);
 }
 
 bool DeleteStackEntryByClicks(Sim& sim, char letter, int entry) {
@@ -1175,11 +1183,7 @@ bool OpposedOnLine(const Sim& sim, int signal, const std::string& text) {
     const Signal* s = sim.track.signals.Find(signal);
     if (s == nullptr || codes.empty() || KindOf(codes.back()) != CodeKind::kLineTrack) return false;
     const LineTrack* k = sim.track.lineTracks.Find(IndexOf(codes.back()));
-    if (k == nullptr || k->Get(LT::TrainCount) == 0) return false;
-    const std::string name = k->Text(LT::Stations);
-    // A line running "L" leads its trains to its first station, else to its third.
-    const bool runsL = (k->Get(LT::State) & kLineDirection) != 0;
-    return name.size() >= 3 && (runsL ? name[0] : name[2]) == StationLetterOf(*s);
+    return k != nullptr && k->Get(LT::TrainCount) > 0 && LineRunsTo(*k) == StationLetterOf(*s);
 }
 
 // Deletes the dispatcher's own entries that have waited on a stack too long: one not yet
