@@ -34,8 +34,8 @@ struct IssuedFile {
 };
 constexpr std::array kIssuedFiles = {
     IssuedFile{"04", DataFile::Timetable, 451854},
-    IssuedFile{"04", DataFile::Topology, 484526},
-    IssuedFile{"04", DataFile::WideLayout, 29637},
+    IssuedFile{"04", DataFile::Topology, 505426},
+    IssuedFile{"04", DataFile::WideLayout, 29217},
 };
 
 constexpr std::uint32_t kBackground = Rgb(0x00, 0x20, 0x60);
