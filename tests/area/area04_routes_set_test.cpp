@@ -73,9 +73,10 @@ TEST(Area04Routes, EveryRouteWithoutALevelCrossingClearsItsSignalWithinAMinute) 
     }
     EXPECT_GE(tried, 70);
     // the exits onto both tracks of the double track from Kamenná Lhota towards Lipník and
-    // from Březová towards Kamenná Lhota, and the departures from Kamenná Lhota towards
-    // Březová: onto the regular track and, against its regular direction, onto the other
-    EXPECT_EQ(ontoDoubleTrack, 16);
+    // from both tracks of Březová towards Kamenná Lhota, and the departures from both tracks
+    // of Kamenná Lhota towards Březová: onto the regular track and, against its regular
+    // direction, onto the other
+    EXPECT_EQ(ontoDoubleTrack, 18);
 }
 
 // The end slots of a line track name the signals that stand at its ends in each direction:

@@ -111,12 +111,13 @@ TEST(Area04, SignalsTracksAndCrossings) {
     EXPECT_FALSE(m.localPosts[1].Text(LocalPost::Field::Elements).empty());
     for (std::int64_t i = 1; i <= 3; ++i)
         EXPECT_NE(m.serviceSlots[i].Get(ServiceSlot::Field::SidingCode), 0);
-    // a turnout of two switches (a crossover) and some of one
+    // turnouts of two switches (crossovers: one for each direction between the tracks of
+    // the double line at both of its ends) and some of one
     int crossovers = 0;
     for (std::int64_t i = 1; i <= static_cast<std::int64_t>(m.turnouts.Count()); ++i) {
         crossovers += m.turnouts[i].Get(Turnout::Field::Switch2) != 0 ? 1 : 0;
     }
-    EXPECT_EQ(crossovers, 4);
+    EXPECT_EQ(crossovers, 6);
     EXPECT_EQ(m.panelTabs.Count(), 50u);
     EXPECT_EQ(m.Count('M'), 7);
 }
@@ -201,7 +202,7 @@ TEST(Area04, RouteTableFollowsTheLinks) {
     const auto text = ReadWholeFile(kRoutes);
     ASSERT_TRUE(text.has_value());
     const auto routes = nlohmann::json::parse(*text);
-    ASSERT_EQ(routes.size(), 108u);
+    ASSERT_EQ(routes.size(), 112u);
     const auto links = [&](int code) -> std::array<int, 4> {
         const auto [kind, index] = SplitCode(code);
         std::array<int, 4> l{};

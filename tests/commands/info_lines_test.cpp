@@ -385,7 +385,7 @@ TEST(SidingInfoLine, ParkedTrainsAndVehicles) {
         Utf8FromCp1250(SidingInfoText(area.sim, 2)),
         "DUB 7K," +
             std::to_string(
-                area.sim.track.trackSections[4142 % 1000].Get(TrackSection::Field::Length) * 10) +
+                area.sim.track.trackSections[4156 % 1000].Get(TrackSection::Field::Length) * 10) +
             " m,Sv VL.55100 DO DUB (Z DUB),300 m,*?????");
 }
 

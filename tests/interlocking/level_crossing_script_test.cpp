@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dump_lookup.h"
 #include "sim/run_sim.h"
 #include "sim/runner.h"
 #include "test_support.h"
@@ -101,8 +102,9 @@ TEST(CrossingScript, SwitchedOffTheSignalClearsWithTheRouteAndNoCrossingIsDrawn)
         EXPECT_EQ(k["flags"], 0);
         EXPECT_EQ(k["colour"], 0) << "drawn black";
     }
-    EXPECT_EQ(off["track"]["TrackSection"][105]["name"], "D_a1");
-    EXPECT_EQ(off["track"]["TrackSection"][105]["turnout2"], 0) << "refers to no crossing";
+    const auto& da1 = test::ElementNamed(off, "TrackSection", "D_a1");
+    ASSERT_FALSE(da1.is_null());
+    EXPECT_EQ(da1["turnout2"], 0) << "refers to no crossing";
     EXPECT_EQ(off["interlocking"]["routeTables"]["V"][0]["crossings"], "");
 }
 

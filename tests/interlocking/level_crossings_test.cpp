@@ -32,7 +32,7 @@ using TS = TrackSection::Field;
 using LB = LineBlock::Field;
 
 constexpr int kDS = 1022;
-constexpr int kDa1 = 106;  // section D_a1, 4106
+constexpr int kDa1 = 120;  // section D_a1, 4120
 constexpr int kBD1a = 13;
 constexpr int kBD1b = 14;
 constexpr int kWarning = 400;  // 40 s in clock units
@@ -276,7 +276,7 @@ TEST(LevelCrossings, ATrainAtItsPlatformIsAsFarAsTheRestOfItsStop) {
     ASSERT_TRUE(a.TickUntilSet(1023));
     StationTrack& d1 = a.sim.track.stationTracks[9];
     ASSERT_EQ(d1.Text(StationTrack::Field::Name).substr(0, 2), "D1");
-    DrawTrackSection(a.sim, 117, StateColour::Occupied);  // the section at DL1
+    DrawTrackSection(a.sim, 131, StateColour::Occupied);  // the section at DL1
     d1.Set(StationTrack::Field::Train, 1);
     d1.Set(StationTrack::Field::ReadyTime, kNever);
     const int near = TimeToSection(a.sim, kDa1);
@@ -377,7 +377,7 @@ TEST(LevelCrossings, AChainOfRoutesBringsTheTrainsCrossingDownInTime) {
     EXPECT_GT(TimeToSection(a.sim, kDa1), 0);
     ASSERT_TRUE(a.TickUntil([&] { return a.Closed(); }, kWarning + 10));
     EXPECT_EQ(a.Aspect(kDL), 10);
-    ASSERT_TRUE(a.TickUntil([&] { return a.SectionColour(4117) == 12; }, 3000));
+    ASSERT_TRUE(a.TickUntil([&] { return a.SectionColour(4131) == 12; }, 3000));
     a.Ticks(1000);
     EXPECT_TRUE(a.Closed()) << "held for the train at DL1";
     EXPECT_GE(a.X().Get(LC::HoldCount), 1);

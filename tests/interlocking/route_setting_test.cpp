@@ -102,9 +102,12 @@ TEST(RouteSetting, AMovementLasts29UnitsPerSwitch) {
         int turnout;
         int units;
     };
-    for (const Case c : {Case{"AS", "A2", 2, 58}, Case{"AS", "A3", 3, 29}}) {
+    // the crossovers A11/12 (track 2 of Kamenná Lhota onto AB1) and B8/9 (Březová's home
+    // signal BS onto track 2) have two switches each
+    for (const Case c : {Case{"AS", "A2", 2, 58}, Case{"AS", "A3", 3, 29},
+                         Case{"AS2", "AB1", 8, 58}, Case{"BS", "B2", 9, 58}}) {
         AreaSim a;
-        a.Select("train", c.signal, c.to);
+        const auto chain = a.Select("train", c.signal, c.to);
         std::int32_t began = 0;
         std::int32_t ended = 0;
         for (int i = 0; i < 100 && ended == 0; ++i) {
@@ -115,6 +118,8 @@ TEST(RouteSetting, AMovementLasts29UnitsPerSwitch) {
                 ended = a.sim.run.SimClock;
         }
         EXPECT_EQ(ended - began, c.units) << c.signal << " -> " << c.to;
+        ASSERT_TRUE(a.TickUntilSet(chain[0])) << c.signal << " -> " << c.to;
+        EXPECT_TRUE(a.SectionsIn(chain, 10)) << c.signal << " -> " << c.to;
     }
 }
 

@@ -186,7 +186,7 @@ TEST_F(RouteRun, ATrainLeavesItsStationTrackOntoTheLineAndTheRouteIsReleased) {
     ASSERT_GT(RunThrough({3002, 4006, 4007, 4009, 4010, 4013, 4014, 4017, 4018, 4019, 5001},
                          TrainLength(area.sim, t), 20000),
               0);
-    const std::vector<int> chain = {4019, 4020, 4052, 4053, 4056, 3007, 6004};
+    const std::vector<int> chain = {4019, 4020, 4052, 4053, 4056, 4065, 4067, 3007, 6004};
     area.Select("train", "AS1", "AB1");
     ASSERT_TRUE(area.TickUntilSet(1004, 400));
     const int g = static_cast<int>(area.RouteRef(1004) % 1000);
@@ -445,7 +445,8 @@ TEST_F(RouteRun, ADepartureOntoTheWrongLineTrackIsPenalised) {
     RouteSlot& slot = RouteSlotAt(area.sim, 'V', g);
     slot.trainState = 2;
     slot.startTime = area.sim.run.SimClock + 1;
-    const std::vector<int> chain = {4019, 4020, 4052, 4054, 4055, 4059, 4060, 4061, 3010, 6005};
+    const std::vector<int> chain = {4019, 4020, 4052, 4054, 4055, 4059,
+                                    4060, 4061, 4064, 3010, 6005};
     ASSERT_GT(RunThrough(chain, TrainLength(area.sim, t), 20000), 0);
     const int category = TrainCategoryOf(area.sim.trains.table[t].Text(TrainRecord::Field::Text));
     const int p = WrongLineTrackPenalty(category);

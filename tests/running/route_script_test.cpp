@@ -90,7 +90,7 @@ TEST(RouteScript, ATrainArrivesStandsAndLeavesOverItsExitRouteOntoTheLine) {
                         "\n"
                         "# the exit route AS1 -> line track A-B 2\n"
                         "click left 228 166\n"
-                        "click left 324 159\n"
+                        "click left 329 159\n"
                         "# a train starts after a drawn wait of up to about a minute\n"
                         "wait 900\n"
                         "dump " +
@@ -111,7 +111,7 @@ TEST(RouteScript, ATrainArrivesStandsAndLeavesOverItsExitRouteOntoTheLine) {
     const auto colour = [](const nlohmann::json& d, int code) {
         return d["track"]["TrackSection"][code - 4001]["colour"].get<int>();
     };
-    const std::vector<int> exit = {4019, 4020, 4052, 4053, 4056};
+    const std::vector<int> exit = {4019, 4020, 4052, 4053, 4056, 4065, 4067};
 
     const auto standing = nlohmann::json::parse(test::ReadFile(dir / "standing.json"));
     EXPECT_TRUE(standing["interlocking"]["routeTables"]["V"].empty());

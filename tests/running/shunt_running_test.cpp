@@ -165,7 +165,7 @@ TEST_F(ShuntRun, AGroupRunsFromAMainSignalIntoASiding) {
     Track(5011).Set(ST::OccupiedLength, 5);
     int g = 0;
     const std::vector<int> codes = SetAndStart("DSL_", "D7", 5, &g);
-    ASSERT_EQ(codes.front(), 4127) << "the route starts at DL_'s section";
+    ASSERT_EQ(codes.front(), 4141) << "the route starts at DL_'s section";
     ASSERT_EQ(codes.back(), 7002);
     const RouteSlot& slot = Slot('H', g);
     for (int i = 0; i < 100 && slot.head < 2; ++i)
@@ -229,7 +229,7 @@ TEST(ShuntRunChain, AGroupLeavingItsTrackAlonePassesItsWayOn) {
         const std::vector<int> codes = run.SetAndStart("DSL_", "D7", 5, &g);
         // A movement from D7 waits to run into DL_, whose section the group leaves.
         RouteSlot& behind = run.Slot('P', 5);
-        behind.text = RouteText({4142, 4141, 4127, 5011});
+        behind.text = RouteText({4156, 4155, 4141, 5011});
         int length = 0;
         for (std::size_t k = 1; k < codes.size(); ++k)
             length += KindOf(codes[k]) == CodeKind::kTrackSection ? run.Length(codes[k]) : 0;
@@ -241,20 +241,20 @@ TEST(ShuntRunChain, AGroupLeavingItsTrackAlonePassesItsWayOn) {
 }
 
 TEST_F(ShuntRun, PassOnRunDistanceCreditsTheFirstMovementOfEachTableIntoItsSection) {
-    // Slot H1 starts at DL_'s section 4127, which is occupied in a shunting area.
-    Section(4127).Set(TS::Colour, kOccupied);
-    Section(4127).Set(TS::Flags, Section(4127).Get(TS::Flags) | kSectionShunt);
-    Slot('H', 1).text = RouteText({4127, 4128, 4142, 7002});
-    // Movements into 4127 towards the empty DL_: H2 has not yet left its start, H3 has and
+    // Slot H1 starts at DL_'s section 4141, which is occupied in a shunting area.
+    Section(4141).Set(TS::Colour, kOccupied);
+    Section(4141).Set(TS::Flags, Section(4141).Get(TS::Flags) | kSectionShunt);
+    Slot('H', 1).text = RouteText({4141, 4142, 4156, 7002});
+    // Movements into 4141 towards the empty DL_: H2 has not yet left its start, H3 has and
     // is credited, H4 comes after it; P1 runs to a track with vehicles, P2 is the first of
     // its table that qualifies, P3 comes after it.
-    const std::string into = RouteText({4142, 4141, 4127, 5011});
+    const std::string into = RouteText({4156, 4155, 4141, 5011});
     for (const auto& [table, g, head] :
          {std::tuple{'H', 2, 2}, {'H', 3, 3}, {'H', 4, 3}, {'P', 1, 3}, {'P', 2, 3}, {'P', 3, 3}}) {
         Slot(table, g).text = into;
         Slot(table, g).head = static_cast<std::uint8_t>(head);
     }
-    Slot('P', 1).text = RouteText({4142, 4141, 4127, 5010});
+    Slot('P', 1).text = RouteText({4156, 4155, 4141, 5010});
     Track(5010).SetText(ST::Marks, "*=OPER.");
 
     PassOnRunDistance(area.sim, 'H', 1, 40);
@@ -267,7 +267,7 @@ TEST_F(ShuntRun, PassOnRunDistanceCreditsTheFirstMovementOfEachTableIntoItsSecti
     EXPECT_EQ(Slot('P', 3).runDistance, 0);
 
     // Without the shunting area the credit stays with the slot itself.
-    Section(4127).Set(TS::Flags, Section(4127).Get(TS::Flags) & ~kSectionShunt);
+    Section(4141).Set(TS::Flags, Section(4141).Get(TS::Flags) & ~kSectionShunt);
     PassOnRunDistance(area.sim, 'H', 1, 5);
     EXPECT_EQ(Slot('H', 1).runDistance, 45);
     EXPECT_EQ(Slot('H', 3).runDistance, 40);
@@ -278,13 +278,13 @@ TEST_F(ShuntRun, PassOnRunDistanceCreditsTheFirstMovementOfEachTableIntoItsSecti
 
 // Two movements towards each other's start track credit each other once, not for ever.
 TEST_F(ShuntRun, PassOnRunDistanceCreditsEverySlotOnce) {
-    for (const int code : {4127, 4142}) {
+    for (const int code : {4141, 4156}) {
         Section(code).Set(TS::Colour, kOccupied);
         Section(code).Set(TS::Flags, Section(code).Get(TS::Flags) | kSectionShunt);
     }
-    Slot('H', 1).text = RouteText({4127, 4128, 4142, 7002});
+    Slot('H', 1).text = RouteText({4141, 4142, 4156, 7002});
     Slot('H', 1).head = 3;
-    Slot('H', 2).text = RouteText({4142, 4141, 4127, 5011});
+    Slot('H', 2).text = RouteText({4156, 4155, 4141, 5011});
     Slot('H', 2).head = 3;
     PassOnRunDistance(area.sim, 'H', 1, 7);
     EXPECT_EQ(Slot('H', 1).runDistance, 7);

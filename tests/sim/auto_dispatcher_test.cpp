@@ -297,19 +297,33 @@ TEST(AutoDispatcher, SendsAReadyTrainOntoTheLineTowardsItsNextStation) {
 }
 
 TEST(AutoDispatcher, SendsNoTrainAlongTheOtherTrackOfADoubleLineWhereNoHomeSignalTakesItIn) {
-    // From track 2 of Kamenná Lhota the only way towards Březová is track 1 of the double
-    // line, which carries the "L" trains; Březová has no home signal for an "S" train coming
-    // along it, so the train would stand before the station for good, in the way of every
-    // train leaving Březová. From track 1 the train takes its own track 2.
+    // Both tracks of Kamenná Lhota reach track 2 of the double line towards Březová, which
+    // carries the "S" trains, and a train takes it. With the crossover A11/12 cut away (as
+    // the area once was), the only way from track 2 is track 1, which carries the "L"
+    // trains; Březová has no home signal for an "S" train coming along it, so the train
+    // would stand before the station for good, in the way of every train leaving Březová.
     constexpr int kExitAS1 = 4;
     constexpr int kExitAS2 = 6;
     struct Case {
         int track;
         int signal;
+        bool crossoverCut;
         bool routed;
     };
-    for (const Case c : {Case{1, kExitAS1, true}, Case{2, kExitAS2, false}}) {
+    for (const Case c : {Case{1, kExitAS1, false, true}, Case{2, kExitAS2, false, true},
+                         Case{2, kExitAS2, true, false}}) {
         DeskSim area;
+        if (c.crossoverCut) {
+            // the branch of the point on track 2's side leads nowhere
+            bool cut = false;
+            for (std::size_t n = 1; n <= area.sim.track.trackSections.Count(); ++n) {
+                TrackSection& t = area.sim.track.trackSections[static_cast<std::int64_t>(n)];
+                if (t.Text(TS::Name) != "AW11v") continue;
+                t.SetLink(3, 0);
+                cut = true;
+            }
+            ASSERT_TRUE(cut);
+        }
         std::string text = test::TrainText("3902", "Os", 'S', "28", "10");
         text[15] = 'F';
         text[16] = 'B';

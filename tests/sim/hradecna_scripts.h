@@ -9,8 +9,8 @@ namespace kelvor::test {
 inline constexpr const char* kRun51100IntoHradecnaTrack1 =
     "until 21:41:00\ntrain 51100 AT 3001\n"
     "click left 97 166\nclick left 200 159\nuntil 21:44:00\n"
-    "click left 228 166\nclick left 324 159\nuntil 21:50:00\n"
-    "click left 597 166\nclick left 676 159\nuntil 21:53:00\n"
+    "click left 228 166\nclick left 329 159\nuntil 21:50:00\n"
+    "click left 582 166\nclick left 676 159\nuntil 21:53:00\n"
     "click left 704 166\nclick left 114 400\nuntil 21:58:00\n"
     "click left 239 407\nclick left 329 400\nuntil 22:02:00\n"
     "click left 357 407\nclick left 438 400\nuntil 22:06:00\n"

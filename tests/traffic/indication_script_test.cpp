@@ -29,7 +29,7 @@ TEST(AspectScript, TheDumpAndTheSignalViewShowTheAspectsOfAChainOfRoutes) {
                     "wait 10\n"
                     // AS -> A1, then AS1 -> AB1
                     "click left 97 166\nclick left 200 159\nwait 300\n"
-                    "click left 228 166\nclick left 324 159\nwait 1200\n"
+                    "click left 228 166\nclick left 329 159\nwait 1200\n"
                     // the pointer rests on AS: its view
                     "move 97 166\nwait 20\n"
                     "dump " +

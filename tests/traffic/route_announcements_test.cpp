@@ -280,7 +280,7 @@ TEST(RouteAnnouncements, AReversingShuntingRouteTakesBackItsOwnItem) {
     siding.SetText(Siding::Field::Contents, "*=11111");
     a.Clear("shunting", "BSP_", "B9", kBSP, 15);
     EXPECT_EQ(siding.Text(Siding::Field::Contents), "*=00753*=11111");
-    TrackSection& t = a.sim.track.trackSections[IndexOf(4090)];
+    TrackSection& t = a.sim.track.trackSections[IndexOf(4104)];
     t.Set(TrackSection::Field::Flags, t.Get(TrackSection::Field::Flags) | kSectionSwapLinks);
     EXPECT_EQ(RouteEnd(a.sim, 2, IndexOf(kBSP), 1).direction, 'L') << "the route reverses";
     ASSERT_TRUE(ReleaseRouteAtSignal(a.sim, kBSP));

@@ -31,13 +31,13 @@ TEST(StationStopsScript, TrainsStopCountDownAndLeaveOnTime) {
     const std::string script = (dir / "s.txt").string();
     test::WriteFile(script,
                     // 901 on B1 towards Kamenná Lhota, route BL1 onto the line.
-                    "until 06:10:05\nclick left 647 154\nclick left 544 140\n"
+                    "until 06:10:05\nclick left 647 154\nclick left 536 140\n"
                     "until 06:10:30\n" +
                         dump("a.json") + "until 06:12:30\n" + dump("b.json") +
                         // 3703 on B2 after it, route BL2 onto the same line.
                         "until 06:14:00\n" + dump("c.json") +
                         // It starts after a drawn wait of up to about a minute.
-                        "click left 636 135\nclick left 544 140\n"
+                        "click left 636 135\nclick left 536 140\n"
                         "until 06:15:30\n" +
                         dump("d.json") + "until 06:19:30\n" + dump("e.json") +
                         // 3904 on A3 towards Zálesná Ves, route AS3 onto the branch, so
@@ -121,12 +121,12 @@ TEST(StationStopsScript, ATrainEndsAndLeavesUnderItsNewNumberOnTime) {
         // Into A1, then over AS1 onto the line to Březová.
         "until 07:49:00\ntrain 3726 AT 3001\nclick left 97 166\nclick left 200 159\n"
         "until 07:55:40\n" +
-            dump("a.json") + "click left 228 166\nclick left 544 159\nuntil 07:57:00\n" +
+            dump("a.json") + "click left 228 166\nclick left 536 159\nuntil 07:57:00\n" +
             dump("b.json") +
             // From the line into B1, where it ends.
-            "click left 597 166\nclick left 676 159\nuntil 08:15:30\n" + dump("c.json") +
+            "click left 582 166\nclick left 676 159\nuntil 08:15:30\n" + dump("c.json") +
             // Out over BL1 onto the line back to Kamenná Lhota.
-            "click left 647 154\nclick left 544 140\nuntil 08:17:30\n" + dump("d.json") +
+            "click left 647 154\nclick left 536 140\nuntil 08:17:30\n" + dump("d.json") +
             "until 08:20:00\n" + dump("e.json"));
     ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--no-data-check", "--seed", "1", "--day", "3",
                       "--start", "07:45", "--set", "CheckBox6=0", "--script", script}),
