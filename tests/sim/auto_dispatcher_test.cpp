@@ -30,6 +30,7 @@ constexpr int kEntryDL = 29;    // from the line D-E into D, direction L
 constexpr int kExitDL1 = 23;    // from D1 towards B
 constexpr int kExitDS1 = 24;    // from D1 towards E
 constexpr int kBlockAtDL = 15;  // the block of line D-E in front of DL
+constexpr int kEntryBL = 21;    // from the line B-D into B, direction L
 constexpr int kD1 = 9, kD2 = 10, kDL = 11;
 
 // A timetable text with the itinerary E -> D -> B (each 5 minutes' run, `dwellAtD` at D).
@@ -227,7 +228,7 @@ TEST(AutoDispatcher, DeletesAStartedRouteOntoALineThatHasTurnedTheOtherWay) {
     // only waits for a section to clear stays.
     for (const bool opposed : {true, false}) {
         DeskSim area;
-        area.Standing(Text("3902", "Os", 'S', "10", "02"), kD1, "T ");
+        area.Standing(Text("3902", "Os", 'S', "10", "02", 'E'), kD1, "T ");
         AutoDispatchStep(area.sim, area.desk);
         Station& d = area.sim.track.stations[4];
         ASSERT_EQ(StackCount(d), 1);
@@ -265,10 +266,11 @@ struct DepartureCase {
 TEST(AutoDispatcher, SendsAReadyTrainOntoTheLineTowardsItsNextStation) {
     const std::vector<DepartureCase> cases = {
         {"an L train goes on to B", Text("3901", "Os", 'L', "10", "02"), kExitDL1, "T ", 6},
-        {"an S train goes on to E", Text("3902", "Os", 'S', "10", "02"), kExitDS1, "T ", 7},
+        {"an S train goes on to E", Text("3902", "Os", 'S', "10", "02", 'E'), kExitDS1, "T ", 7},
         {"two minutes before its departure", Text("3901", "Os", 'L', "10", "02"), kExitDL1, "F2",
          6},
-        {"one minute before its departure", Text("3902", "Os", 'S', "10", "02"), kExitDS1, "F1", 7},
+        {"one minute before its departure", Text("3902", "Os", 'S', "10", "02", 'E'), kExitDS1,
+         "F1", 7},
         {"a train not yet given its departure stays", Text("3901", "Os", 'L', "10", "02"), kExitDL1,
          "  ", 0},
         {"three minutes before its departure it stays", Text("3901", "Os", 'L', "10", "02"),
@@ -347,7 +349,7 @@ TEST(AutoDispatcher, ARouteEndLeftByAShuntingMoveDoesNotHideTheTrainAtTheSignal)
     // signal when it starts (the signal's route reference goes); a train that later stands
     // behind the signal still needs its route.
     DeskSim area;
-    const int train = area.Standing(Text("3902", "Os", 'S', "10", "02"), kD1, "T ");
+    const int train = area.Standing(Text("3902", "Os", 'S', "10", "02", 'E'), kD1, "T ");
     area.sim.track.signals[kExitDS1].Set(Signal::Field::RouteEnd, 7004);
     ASSERT_EQ(TrainNeedingRoute(area.sim, kExitDS1), train);
     std::string reason;
@@ -365,6 +367,13 @@ TEST(AutoDispatcher, ConsentsOnlyToAnOfferWhoseEntryBlocksAreFree) {
     EXPECT_FALSE(ConsentWanted(area.sim, area.desk, 1)) << "no offer shown";
     b.Set(NeighbourStation::Field::Flags, kOfferShown);
     EXPECT_TRUE(ConsentWanted(area.sim, area.desk, 1));
+    // A train of the area is about to leave by the line (its route onto it is set, the line
+    // turned towards the neighbour): the offered train would meet it.
+    LineTrack& turned = area.sim.track.lineTracks[line];
+    const auto state = turned.Get(LineTrack::Field::State);
+    turned.Set(LineTrack::Field::State, (state ^ kLineDirection) | kLineRouteSet);
+    EXPECT_FALSE(ConsentWanted(area.sim, area.desk, 1)) << "a train leaves by the line";
+    turned.Set(LineTrack::Field::State, state);
     area.sim.track.lineBlocks[first].Set(LineBlock::Field::Colour, 12);
     EXPECT_FALSE(ConsentWanted(area.sim, area.desk, 1)) << "the block nearest the station is taken";
     area.sim.track.lineBlocks[first].Set(LineBlock::Field::Colour, 8);
@@ -403,49 +412,84 @@ TEST(AutoDispatcher, AnExpectedTrainHoldsTheTrackOnlyWhileItsRouteIsSet) {
     }
 }
 
-// On the single track towards E the train leaves D only when a track at E can take it.
+// On the single track towards E the train leaves D only when a track at E can take it: a
+// free one that the train may use, not wanted by a train coming to E from H (one on the
+// line, or one whose route onto the line is being set).
 TEST(AutoDispatcher, ATrainLeavesOntoASingleTrackOnlyWhenTheNextStationHasRoom) {
-    for (const bool full : {false, true}) {
+    enum class AtE { kFree, kFull, kOneFreeRouteFromH, kOneFree };
+    struct Case {
+        const char* what;
+        AtE e;
+        char end;  // of the train
+        bool goes;
+    };
+    constexpr Case cases[] = {
+        {"E has free tracks", AtE::kFree, 'E', true},
+        {"E full", AtE::kFull, 'E', false},
+        {"E's last track, and a route is set onto the line from H", AtE::kOneFreeRouteFromH, 'E',
+         false},
+        {"E's last track", AtE::kOneFree, 'E', true},
+        {"E's tracks do not take a train for G", AtE::kFree, 'G', false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         DeskSim area;
-        const int train = area.Standing(Text("3902", "Os", 'S', "10", "02", 'E'), kD1, "T ");
-        if (full) {
-            for (std::size_t n = 1; n <= area.sim.track.stationTracks.Count(); ++n) {
-                const auto i = static_cast<int>(n);
-                if (area.sim.track.stationTracks[i].Text(ST::Name).front() == 'E')
-                    area.Occupy(i, 0);
+        const int train = area.Standing(Text("3902", "Os", 'S', "10", "02", c.end), kD1, "T ");
+        int taken = 0;
+        for (std::size_t n = 1; n <= area.sim.track.stationTracks.Count(); ++n) {
+            const auto i = static_cast<int>(n);
+            if (area.sim.track.stationTracks[i].Text(ST::Name).front() != 'E') continue;
+            if (c.e == AtE::kFull ||
+                ((c.e == AtE::kOneFree || c.e == AtE::kOneFreeRouteFromH) && taken++ < 2)) {
+                area.Occupy(i, 0);
             }
+        }
+        if (c.e == AtE::kOneFreeRouteFromH) {
+            constexpr int kLineEH = 8;
+            LineTrack& k = area.sim.track.lineTracks[kLineEH];
+            k.Set(LineTrack::Field::State,
+                  k.Get(LineTrack::Field::State) | kLineDirection | kLineRouteSet);
         }
         std::string reason;
         const auto choice = ChooseRoute(area.sim, area.desk, kExitDS1, train, reason);
-        EXPECT_EQ(choice.has_value(), !full) << reason;
-        if (full) {
+        EXPECT_EQ(choice.has_value(), c.goes) << reason;
+        if (!c.goes) {
             EXPECT_EQ(reason, "v E není volná kolej");
         }
     }
 }
 
-// A train from B may take the last free track of D only when that cannot lock the single
-// tracks: with a train at E waiting to come to D and no track left at E for the train from B,
-// the two would face each other for good, so D's last track is kept for the crossing.
-TEST(AutoDispatcher, KeepsTheLastTrackOfACrossingStationForTheTrainComingTheOtherWay) {
+// A train from B may come to D only when that cannot lock the single tracks: with a train
+// at E (or running there) that will come to D, D must keep a track for it, or E must have a
+// track for the train from B, so that the two cross at one of the stations.
+TEST(AutoDispatcher, LeavesATrackForTheCrossingWithTheTrainComingTheOtherWay) {
+    enum class AtD1 { kFree, kVehicles, kTrainForB };
     struct Case {
         const char* what;
-        bool d1Taken;
-        int freeAtE;         // how many of E's tracks stay free
-        bool eTrainGoesToD;  // whether a train at E waits to go to D
-        bool kept;
+        AtD1 d1;
+        int freeAtE;              // how many of E's tracks stay free
+        bool eTrainGoesToD;       // whether a train at E waits to go to D
+        bool runningToEForD;      // whether a train for D runs towards E from H
+        std::string_view length;  // of the train from B
+        bool leaves;
     };
-    constexpr Case cases[] = {
-        {"the last track, E full and a train there for D", true, 0, true, true},
-        {"E full, but its trains go on towards H", true, 0, false, false},
-        {"a track left at E: the two cross there", true, 1, true, false},
-        {"two tracks free at D: the two cross at D", false, 0, true, false},
+    const Case cases[] = {
+        {"the last track, E full and a train there for D", AtD1::kVehicles, 0, true, false, "40",
+         false},
+        {"E full, but its trains go on towards H", AtD1::kVehicles, 0, false, false, "40", true},
+        {"a track left at E: the two cross there", AtD1::kVehicles, 1, true, false, "40", true},
+        {"two tracks free at D: the two cross at D", AtD1::kFree, 0, true, false, "40", true},
+        {"the train on D1 leaves it for B, where the train from E then stands", AtD1::kTrainForB, 0,
+         true, false, "40", true},
+        {"the train for D still runs towards E", AtD1::kVehicles, 0, false, true, "40", false},
+        {"a light engine takes the locomotive track and leaves track 2", AtD1::kVehicles, 0, true,
+         false, "02", true},
     };
-    constexpr int kLineBD = 6;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DeskSim area;
-        if (c.d1Taken) area.Occupy(kD1, 0);
+        if (c.d1 == AtD1::kVehicles) area.Occupy(kD1, 0);
+        if (c.d1 == AtD1::kTrainForB) area.Standing(Text("3903", "Os", 'L', "10", "02"), kD1, "  ");
         std::vector<int> atE;
         for (std::size_t n = 1; n <= area.sim.track.stationTracks.Count(); ++n) {
             const auto i = static_cast<int>(n);
@@ -458,12 +502,38 @@ TEST(AutoDispatcher, KeepsTheLastTrackOfACrossingStationForTheTrainComingTheOthe
                                : Text("3904", "Os", 'S', "10", "02", 'H'),
                           atE[k], "  ");
         }
-        // A freight train too long for the locomotive track of D.
-        const std::string text = Text("55102", "Pn", 'S', "40", "00", 'E');
+        if (c.runningToEForD) {
+            constexpr int kLineEH = 8;
+            constexpr int kBlockBeforeE = 17;  // the block of line E-H in front of EL
+            LineTrack& k = area.sim.track.lineTracks[kLineEH];
+            k.Set(LineTrack::Field::State, k.Get(LineTrack::Field::State) | kLineDirection);
+            const int t = AllocateTrain(area.sim, Text("3905", "Os", 'L', "10", "02"));
+            ASSERT_TRUE(PlaceTrainInBlock(area.sim, t, kBlockBeforeE));
+        }
+        // A freight train too long for the locomotive track of D, or a light engine.
+        const std::string text = c.length == "02" ? Text("72003", "Lv", 'S', "02", "00", 'E')
+                                                  : Text("55102", "Pn", 'S', "40", "00", 'E');
         const int train = AllocateTrain(area.sim, text);
-        EXPECT_EQ(
-            KeepsLastTrackForCrossing(area.sim, area.desk, 'D', kLineBD, train, text, 40, false),
-            c.kept);
+        EXPECT_EQ(LeavesCrossingTrack(area.sim, area.desk, 'D', train, text, false), c.leaves);
+    }
+}
+
+// A train of the double line waits at the home signal of B without standing in anyone's way,
+// but it may take the last track of B only when the train at D that comes to B can still
+// find one there (or D has a track for it, so that the two cross at D).
+TEST(AutoDispatcher, KeepsATrackAtTheEndOfTheDoubleLineForTheTrainComingFromTheSingleTrack) {
+    constexpr int kB1 = 7, kBP = 8;
+    for (const bool b1Taken : {true, false}) {
+        SCOPED_TRACE(b1Taken ? "B1 taken" : "B1 free");
+        DeskSim area;
+        area.Occupy(kBP, 0);  // engines on the locomotive track
+        if (b1Taken) area.Occupy(kB1, 0);
+        area.Standing(Text("3901", "Os", 'L', "10", "02", 'A') + "A0500", kD1, "  ");
+        area.Occupy(kD2, 0);
+        // A passenger train that stops at D, where only the platform tracks take it.
+        const std::string text = Text("3902", "Os", 'S', "10", "02", 'E');
+        const int train = AllocateTrain(area.sim, text);
+        EXPECT_EQ(LeavesCrossingTrack(area.sim, area.desk, 'B', train, text, false), !b1Taken);
     }
 }
 
@@ -477,6 +547,7 @@ struct BlockingCase {
     const char* what;
     int track;
     const char* marks;
+    int signal;  // where the train is held
     const char* reason;
     std::int32_t waited;
     bool blocks;
@@ -484,14 +555,22 @@ struct BlockingCase {
 
 TEST(AutoDispatcher, SendsAStandingLocomotiveThatKeepsATrainWaitingOnATrip) {
     const BlockingCase cases[] = {
-        {"a train waits for D", kD1, "*=?????", "v D není volná kolej", kLocomotiveBlocking, true},
-        {"not long enough", kD1, "*=?????", "v D není volná kolej", kLocomotiveBlocking - 20,
+        {"a train waits for D", kD1, "*=?????", kExitDL1, "v D není volná kolej",
+         kLocomotiveBlocking, true},
+        {"a train at the home signal of D finds no free track", kD1, "*=?????", kEntryDL,
+         "žádná volná kolej u nástupiště", kLocomotiveBlocking, true},
+        {"a train at a signal of D waits for something else", kD1, "*=?????", kExitDL1,
+         "žádná volná kolej", kLocomotiveBlocking, false},
+        {"a train at the home signal of B finds no free track", kD1, "*=?????", kEntryBL,
+         "žádná volná kolej", kLocomotiveBlocking, false},
+        {"not long enough", kD1, "*=?????", kExitDL1, "v D není volná kolej",
+         kLocomotiveBlocking - 20, false},
+        {"it waits for B", kD1, "*=?????", kExitDL1, "v B není volná kolej", kLocomotiveBlocking,
          false},
-        {"it waits for B", kD1, "*=?????", "v B není volná kolej", kLocomotiveBlocking, false},
-        {"two locomotives", kD1, "*=55101*=?????", "v D není volná kolej", kLocomotiveBlocking,
-         false},
-        {"the locomotive track", kDL, "*=55101", "v D není volná kolej", kLocomotiveBlocking,
-         false},
+        {"two locomotives", kD1, "*=55101*=?????", kExitDL1, "v D není volná kolej",
+         kLocomotiveBlocking, false},
+        {"the locomotive track", kDL, "*=55101", kExitDL1, "v D není volná kolej",
+         kLocomotiveBlocking, false},
     };
     for (const BlockingCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -501,8 +580,8 @@ TEST(AutoDispatcher, SendsAStandingLocomotiveThatKeepsATrainWaitingOnATrip) {
         t.Set(ST::OccupiedLength, 2);
         area.sim.track.trackSections[IndexOf(t.Link(2))].Set(TS::Colour, 12);
         area.sim.run.SimClock = 20000;
-        area.desk.held[kEntryDL] =
-            HeldTrain{kEntryDL, 1, c.reason, area.sim.run.SimClock - c.waited};
+        area.desk.held[c.signal] =
+            HeldTrain{c.signal, 1, c.reason, area.sim.run.SimClock - c.waited};
         EXPECT_EQ(LocomotiveBlocksTraffic(area.sim, area.desk, c.track), c.blocks);
         area.desk.nextLook = 0;
         AutoDispatchStep(area.sim, area.desk);
@@ -523,6 +602,31 @@ TEST(AutoDispatcher, SendsAStandingLocomotiveThatKeepsATrainWaitingOnATrip) {
         EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& l) {
             return l == std::string("VHODNÁ TRASA NEBYLA NALEZENA."_w);
         }));
+    }
+}
+
+// A locomotive is sent only where its track leads: onto a line towards the next station on
+// the way, at either end of the track, since a light engine may reverse.
+TEST(AutoDispatcher, SendsALocomotiveOnlyTowardsAStationItsTrackLeadsTo) {
+    constexpr int kA1 = 1, kA3 = 4, kA5 = 5, kB2 = 6, kE1 = 12;
+    struct Case {
+        const char* what;
+        int track;
+        char destination;
+        bool heads;
+    };
+    constexpr Case cases[] = {
+        {"from the main track of the junction on along the line", kA1, 'E', true},
+        {"the branch tracks lead only to the branch and back", kA3, 'B', false},
+        {"nor does the short branch track", kA5, 'D', false},
+        {"back the other way", kB2, 'A', true},
+        {"over two single tracks", kE1, 'B', true},
+        {"not to its own station", kD1, 'D', false},
+    };
+    for (const Case& c : cases) {
+        DeskSim area;
+        EXPECT_EQ(LocomotiveCanHead(area.sim, area.desk, c.track, c.destination), c.heads)
+            << c.what;
     }
 }
 

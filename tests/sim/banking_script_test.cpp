@@ -55,7 +55,7 @@ TEST(BankingScript, ABankingEngineIsBroughtBehindItsTrainCoupledAndUncoupledAtBr
                                 "until 07:37:00\nauto off\nuntil 07:38:00\n" + dump("b.json") +
                                 behindTheTrain + "until 07:43:00\n" + dump("c.json") +
                                 "auto on\nuntil 08:00:00\n" + dump("d.json") + "until 08:08:00\n" +
-                                dump("e.json") + "until 08:08:45\n" + dump("f.json") +
+                                dump("e.json") + "until 08:09:10\n" + dump("f.json") +
                                 "until 08:12:00\n" + dump("g.json"));
     ASSERT_EQ(RunSim({"--dir", dir.path().string(), "--seed", "1", "--day", "1", "--start", "07:26",
                       "--set", "CheckBox6=0", "--script", script}),
@@ -119,7 +119,7 @@ TEST(BankingScript, ABankingEngineIsBroughtBehindItsTrainCoupledAndUncoupledAtBr
     EXPECT_EQ(Text(f, 22, 22), " ");
     EXPECT_EQ(Text(f, 25, 26), "55");
     EXPECT_EQ(Text(f, 28, 29), "F2");
-    EXPECT_EQ(test::ElementNamed(f, "StationTrack", "B2")["departureText"], "0810");
+    EXPECT_EQ(test::ElementNamed(f, "StationTrack", "B2")["departureText"], "0811");
 
     // The train has gone on without it; the engine stands alone on track 2, and the track
     // stays occupied under it (drawn free, it would take a train route onto the engine).

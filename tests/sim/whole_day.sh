@@ -46,16 +46,16 @@ extras=$(field "$report" extraTrainsHandedOver)
 entered=$(field "$report" timetableTrainsEntered)
 entered_extras=$(field "$report" extraTrainsEntered)
 [ "$entered_extras" -ge 1 ] || fail "no extra train entered"
-# The dispatcher routes the trains in, through and out, keeps the last track of a crossing
-# station for the train coming the other way, and works the banking engine of Pn 55101 (out
+# The dispatcher routes the trains in, through and out, keeps a track of each crossing
+# station for the trains coming the other way, and works the banking engine of Pn 55101 (out
 # of the locomotive track, behind the train at Dubnice, uncoupled at Březová): on a working
-# day some 94 timetable trains enter and 91 leave before the single tracks Březová -
-# Dubnice - Hradečná fill in the evening and the trains there wait for each other.
-[ "$entered" -ge 75 ] || fail "only $entered timetable trains entered"
+# day 106 of the 108 timetable trains handed over enter, 109 trains leave, and a few wait
+# at midnight.
+[ "$entered" -ge 100 ] || fail "only $entered timetable trains entered"
 left=$(field "$report" trainsLeftArea)
-[ "$left" -ge 70 ] || fail "only $left trains left the area"
+[ "$left" -ge 100 ] || fail "only $left trains left the area"
 waiting=$(grep -c '"signal":' "$report" || true)
-[ "$waiting" -le 11 ] || fail "$waiting trains wait at midnight"
+[ "$waiting" -le 6 ] || fail "$waiting trains wait at midnight"
 ! grep -q '"train": "55101"' "$report" || fail "Pn 55101 still waits at midnight"
 ! grep -q '"reason": "\(čeká na postrk\|odvěšuje se postrk\)"' "$report" ||
   fail "a train waits at midnight for its banking engine"
@@ -83,9 +83,9 @@ grep -q '"timetableTrainsNotReleased": \[\]' "$wednesday/day.json" ||
   fail "on Wednesday timetable trains due were not handed over"
 wednesday_entered=$(field "$wednesday/day.json" timetableTrainsEntered)
 wednesday_left=$(field "$wednesday/day.json" trainsLeftArea)
-[ "$wednesday_entered" -ge 75 ] && [ "$wednesday_left" -ge 70 ] ||
+[ "$wednesday_entered" -ge 100 ] && [ "$wednesday_left" -ge 100 ] ||
   fail "on Wednesday $wednesday_entered timetable trains entered and $wednesday_left left"
-[ "$(grep -c '"signal":' "$wednesday/day.json")" -le 11 ] ||
+[ "$(grep -c '"signal":' "$wednesday/day.json")" -le 6 ] ||
   fail "on Wednesday too many trains wait at midnight"
 ! grep -q '"train": "5510[13]"' "$wednesday/day.json" ||
   fail "on Wednesday a banked freight train still waits at midnight"

@@ -22,6 +22,7 @@
 #include "traffic/locomotive_trips.h"
 #include "traffic/timetable_text.h"
 #include "trains/train_movement.h"
+#include "trains/train_state.h"
 #include "trains/train_table.h"
 
 namespace kelvor {
@@ -80,12 +81,10 @@ int StopMinutesAt(std::string_view text, char station) {
     return minutes;
 }
 
-// The station after `station` on the train's way: the next call, or the end station
-// when the train does not call after it; blank when the train ends here.
-char NextStationOf(std::string_view text, char station) {
-    const char end = TextAt(text, train_text::kEnd);
+// The station after `station` on a way of calls ending at `end`: the next call, or the end
+// station when the train does not call after it; blank when the train ends here.
+char NextStationIn(const std::vector<Call>& calls, char end, char station) {
     if (end == station) return ' ';
-    const std::vector<Call> calls = Itinerary(text);
     for (std::size_t i = 0; i < calls.size(); ++i) {
         if (calls[i].station != station) continue;
         for (std::size_t j = i + 1; j < calls.size(); ++j)
@@ -93,6 +92,51 @@ char NextStationOf(std::string_view text, char station) {
         break;
     }
     return end;
+}
+
+char NextStationOf(std::string_view text, char station) {
+    return NextStationIn(Itinerary(text), TextAt(text, train_text::kEnd), station);
+}
+
+// What the dispatcher needs to know of a train to find it a track: a train of the table,
+// or one that a neighbour station offers (its queue entry is a timetable line, whose calls
+// are five characters each: the letter, the run and the dwell minutes in digits).
+struct TrainWay {
+    char direction = ' ';
+    char end = ' ';
+    int length = 0;
+    bool passenger = false;
+    std::vector<Call> calls;
+};
+
+TrainWay WayOfTrain(const Sim& sim, int train) {
+    const std::string text = TrainTextOf(sim, train);
+    return {TextAt(text, train_text::kDirection), TextAt(text, train_text::kEnd),
+            TrainLength(sim, train), TrainCategoryOf(text) <= 3, Itinerary(text)};
+}
+
+TrainWay WayOfOffer(std::string_view entry) {
+    TrainWay way{TextAt(entry, train_text::kDirection),
+                 TextAt(entry, train_text::kEnd),
+                 static_cast<int>(TextToNumber(TextPart(entry, 25, 26))),
+                 TrainCategoryOf(entry) <= 3,
+                 {}};
+    for (std::size_t p = train_text::kItinerary - 1; p + 4 < entry.size(); p += 5) {
+        const char letter = entry[p];
+        if (letter < 'A' || letter > 'Z') break;
+        way.calls.push_back({letter, static_cast<int>(TextToNumber(entry.substr(p + 3, 2)))});
+    }
+    return way;
+}
+
+char NextStationOf(const TrainWay& way, char station) {
+    return NextStationIn(way.calls, way.end, station);
+}
+
+int DwellAt(const TrainWay& way, char station) {
+    for (const Call& c : way.calls)
+        if (c.station == station) return c.dwell;
+    return 0;
 }
 
 // Tracks are tried in the order a dispatcher fills them: the main track of the train's
@@ -119,16 +163,52 @@ bool LineOfDirection(const LineTrack& k, char direction) {
     return name.size() >= 3 && (name[1] == ' ' || name[1] == digit);
 }
 
-// A main track through the station: the trains passing it run over tracks 1 and 2.
+// A main track through the station: the trains passing it run over tracks 1 and 2 (the
+// station's letter and the number; "L1" and "P1" are side tracks).
 bool ThroughTrack(const StationTrack& t) {
     const std::string name = TrimRight(t.Text(ST::Name));
-    return !name.empty() && (name.back() == '1' || name.back() == '2');
+    return name.size() == 2 && (name.back() == '1' || name.back() == '2');
 }
 
 const TrackSection* SectionOf(const Sim& sim, const StationTrack& t) {
     const int link = t.Link(2);
     return KindOf(link) == CodeKind::kTrackSection ? sim.track.trackSections.Find(IndexOf(link))
                                                    : nullptr;
+}
+
+// How far (units of 10 m) a train that runs through a station may stand out over the
+// sections before the through track it is routed onto.
+constexpr int kPassingOverhang = 5;
+
+// Whether a station track of `here` can take the train, its occupancy aside: its list of
+// allowed letters holds the train's end and its next station, it has a platform where the
+// train's passengers need one, it leads on towards the next station, and it is long enough.
+enum class TrackFit { kFits, kNotServed, kNoPlatform, kNoWayOn, kTooShort };
+
+TrackFit FitOfTrack(Sim& sim, AutoDispatcher& d, int track, const TrainWay& way, char here) {
+    const StationTrack* st = sim.track.stationTracks.Find(track);
+    const TrackSection* section = st != nullptr ? SectionOf(sim, *st) : nullptr;
+    if (section == nullptr) return TrackFit::kNotServed;
+    const char next = NextStationOf(way, here);
+    const std::string allowed = st->Text(ST::Text195);
+    if (Trim(allowed).empty() || !Holds(allowed, way.end) ||
+        !Holds(allowed, next == ' ' ? here : next)) {
+        return TrackFit::kNotServed;
+    }
+    const Station* station = sim.track.FindStation(here);
+    const bool calls = DwellAt(way, here) > 0;
+    const bool platform = calls && way.passenger && station != nullptr &&
+                          (station->Get(Station::Field::Flags) & kStationNoPlatform) == 0;
+    if (platform && (st->Get(ST::Flags) & kTrackStopping) == 0) return TrackFit::kNoPlatform;
+    // A track with no way on towards the next station would hold the train for good.
+    if (next != ' ' && !TrackLeadsTo(sim, d, track, here, next, way.direction))
+        return TrackFit::kNoWayOn;
+    // A train that runs through without a stop may stand out a little over the sections
+    // before a through track (the longest trains of the day are a few metres longer than
+    // any track of the crossing stations).
+    const int overhang = next != ' ' && !calls && ThroughTrack(*st) ? kPassingOverhang : 0;
+    if (section->Get(TS::Length) + overhang < way.length) return TrackFit::kTooShort;
+    return TrackFit::kFits;
 }
 
 // Whether the interlocking could set the route now, as the desk shows it: every section
@@ -296,6 +376,23 @@ bool AwaitsTrain(const Sim& sim, int track, int train) {
     return false;
 }
 
+// Whether a route onto line track `line` is being set, or waits on a station's stack.
+bool RouteOntoLineWaits(const Sim& sim, int line) {
+    const auto ontoLine = [line](std::string_view text) {
+        const std::vector<int> codes = CodesOf(text.substr(0, text.size() / 4 * 4));
+        return !codes.empty() && codes.back() == 6000 + line;
+    };
+    for (const RouteSlot& slot : sim.interlocking.routes.train)
+        if (slot.text != "*" && ontoLine(slot.text)) return true;
+    for (std::size_t n = 1; n <= sim.track.stations.Count(); ++n) {
+        const Station& station = sim.track.stations[static_cast<std::int64_t>(n)];
+        for (int e = 1; e <= StackCount(station); ++e) {
+            if (ontoLine(ReadStackEntry(station, e).slots[0])) return true;
+        }
+    }
+    return false;
+}
+
 // The home signal of station `letter` at the end of line track `line`: the one whose
 // track in front is the line track. 0 when none.
 int HomeSignalOf(const Sim& sim, char letter, int line) {
@@ -322,7 +419,7 @@ bool Reaches(Sim& sim, AutoDispatcher& d, int signal, int track) {
 // trains on the train's own line count as well. A station outside the area (a neighbour) or without
 // tracks takes every train (nullopt).
 std::optional<int> SpareTracksAt(Sim& sim, AutoDispatcher& d, char letter, int length, int line,
-                                 int train, bool ownLine) {
+                                 int train, bool ownLine, const TrainWay& way) {
     if (sim.track.FindStation(letter) == nullptr) return std::nullopt;
     const int home = HomeSignalOf(sim, letter, line);
     std::vector<int> free;
@@ -334,7 +431,10 @@ std::optional<int> SpareTracksAt(Sim& sim, AutoDispatcher& d, char letter, int l
         station = true;
         const TrackSection* section = SectionOf(sim, t);
         if (section == nullptr || section->Get(TS::Length) < length) continue;
-        if (Trim(t.Text(ST::Text195)).empty()) continue;
+        // A track the train may not use (its letters, a platform, the way on) is no room for
+        // it; its length is the caller's.
+        const TrackFit fit = FitOfTrack(sim, d, static_cast<int>(n), way, letter);
+        if (fit != TrackFit::kFits && fit != TrackFit::kTooShort) continue;
         if (t.Get(ST::Train) == 0 && Trim(t.Text(ST::Marks)).empty() &&
             !AwaitsTrain(sim, static_cast<int>(n), train) &&
             (home == 0 || Reaches(sim, d, home, static_cast<int>(n))))
@@ -352,22 +452,27 @@ std::optional<int> SpareTracksAt(Sim& sim, AutoDispatcher& d, char letter, int l
         // way, so it takes a track only once its route there is set; but one sent along the
         // other track of a double line stands in the way of the trains that track carries.
         if (name[1] != ' ' && LineOfDirection(k, runsL ? 'L' : 'S')) continue;
-        if (LineRunsTo(k) != letter || k.Get(LT::TrainCount) == 0) continue;
+        // A train whose route onto the line is set, or waits on a stack, is on its way here
+        // as much as one on it.
+        const bool routed =
+            (k.Get(LT::State) & kLineRouteSet) != 0 || RouteOntoLineWaits(sim, index);
+        const auto trains = std::max<int>(static_cast<int>(k.Get(LT::TrainCount)), routed ? 1 : 0);
+        if (LineRunsTo(k) != letter || trains == 0) continue;
         const int theirs = HomeSignalOf(sim, letter, index);
         const bool competes =
             index == line || theirs == 0 || std::any_of(free.begin(), free.end(), [&](int track) {
                 return Reaches(sim, d, theirs, track);
             });
-        if (competes) incoming += static_cast<int>(k.Get(LT::TrainCount));
+        if (competes) incoming += trains;
     }
     return static_cast<int>(free.size()) - incoming;
 }
 
 // Whether station `letter` has a track for the train arriving by line track `line` (see
 // SpareTracksAt).
-bool RoomAt(Sim& sim, AutoDispatcher& d, char letter, int length, int line, int train,
-            bool ownLine) {
-    const auto spare = SpareTracksAt(sim, d, letter, length, line, train, ownLine);
+bool RoomAt(Sim& sim, AutoDispatcher& d, char letter, int length, int line, int train, bool ownLine,
+            const TrainWay& way) {
+    const auto spare = SpareTracksAt(sim, d, letter, length, line, train, ownLine, way);
     return !spare || *spare > 0;
 }
 
@@ -382,39 +487,201 @@ int SingleLineBetween(const Sim& sim, char here, char next) {
     return 0;
 }
 
-// Whether a train standing at station `at` goes on to station `towards` next.
-bool TrainWaitsToGo(const Sim& sim, char at, char towards) {
-    for (std::size_t n = 1; n <= sim.track.stationTracks.Count(); ++n) {
-        const StationTrack& t = sim.track.stationTracks[static_cast<std::int64_t>(n)];
-        const std::string name = t.Text(ST::Name);
-        if (name.empty() || name.front() != at) continue;
-        const TrainRecord* r = FindTrain(sim, static_cast<int>(t.Get(ST::Train)));
-        if (r != nullptr && !SlotFree(*r) && NextStationOf(r->Text(TF::Text), at) == towards)
-            return true;
+}  // namespace
+
+namespace {
+
+// Who holds a station track, as far as a crossing goes: nobody, a train that goes on in
+// the direction considered, one that goes on the other way (it leaves by the other end and
+// so frees the track for a train coming from there), or something that stays.
+enum class Holder { kFree, kSameWay, kOtherWay, kStays };
+
+Holder HolderOf(const Sim& sim, int track, char direction, int train) {
+    const StationTrack& t = sim.track.stationTracks[track];
+    const TrainRecord* r = FindTrain(sim, static_cast<int>(t.Get(ST::Train)));
+    if (r == nullptr || SlotFree(*r)) {
+        if (!Trim(t.Text(ST::Marks)).empty() || AwaitsTrain(sim, track, train))
+            return Holder::kStays;
+        return Holder::kFree;
     }
+    const std::string text = r->Text(TF::Text);
+    const char here = t.Text(ST::Name).front();
+    if (NextStationOf(text, here) == ' ') return Holder::kStays;
+    const char way = TextAt(text, train_text::kDirection);
+    if (way != 'L' && way != 'S') return Holder::kStays;
+    return way == direction ? Holder::kSameWay : Holder::kOtherWay;
+}
+
+// The station tracks of station `letter`.
+std::vector<int> TracksOf(const Sim& sim, char letter) {
+    std::vector<int> tracks;
+    for (std::size_t n = 1; n <= sim.track.stationTracks.Count(); ++n) {
+        const std::string name =
+            sim.track.stationTracks[static_cast<std::int64_t>(n)].Text(ST::Name);
+        if (!name.empty() && name.front() == letter) tracks.push_back(static_cast<int>(n));
+    }
+    return tracks;
+}
+
+// The trains on the line tracks that run towards station `letter` and stand in the way of
+// trains the other way when they must wait (all but line `except` and the tracks of a double
+// line run the right way), in the order of the lines.
+std::vector<int> TrainsRunningTo(const Sim& sim, char letter, int except) {
+    std::vector<int> trains;
+    for (std::size_t n = 1; n <= sim.track.lineTracks.Count(); ++n) {
+        const LineTrack& k = sim.track.lineTracks[static_cast<std::int64_t>(n)];
+        const std::string name = k.Text(LT::Stations);
+        const bool runsL = (k.Get(LT::State) & kLineDirection) != 0;
+        if (static_cast<int>(n) == except || name.size() < 3 || LineRunsTo(k) != letter ||
+            (name[1] != ' ' && LineOfDirection(k, runsL ? 'L' : 'S'))) {
+            continue;
+        }
+        const auto count = std::min<std::size_t>(k.Get(LT::TrainCount), 10);
+        for (std::size_t i = 0; i < count; ++i)
+            if (const auto t = static_cast<int>(k.Get(LT::TrainList, i)); t != 0)
+                trains.push_back(t);
+    }
+    return trains;
+}
+
+// Whether the train is in the line track's list.
+bool OnLine(const LineTrack& k, int train) {
+    const auto count = std::min<std::size_t>(k.Get(LT::TrainCount), 10);
+    for (std::size_t i = 0; i < count; ++i)
+        if (static_cast<int>(k.Get(LT::TrainList, i)) == train) return true;
+    return false;
+}
+
+// Whether a route into a station track is set or waits for the train.
+bool RoutedToTrack(const Sim& sim, int train, char letter) {
+    for (const int track : TracksOf(sim, letter))
+        if (AwaitsTrain(sim, track, 0) && !AwaitsTrain(sim, track, train)) return true;
     return false;
 }
 
 }  // namespace
 
-bool KeepsLastTrackForCrossing(Sim& sim, AutoDispatcher& d, char letter, int line, int train,
-                               std::string_view text, int length, bool ownLine) {
-    const char wayOn = NextStationOf(text, letter);
-    const int onward = wayOn == ' ' ? 0 : SingleLineBetween(sim, letter, wayOn);
-    if (onward == 0 || sim.track.FindStation(wayOn) == nullptr) return false;
-    const auto spare = SpareTracksAt(sim, d, letter, length, line, train, ownLine);
-    if (!spare || *spare > 1) return false;
-    if (!TrainWaitsToGo(sim, wayOn, letter)) return false;
-    // The train there can still let this one by when its own station has a track left for it:
-    // the two then cross there instead.
-    return !RoomAt(sim, d, wayOn, length, onward, train, false);
+bool LeavesCrossingTrack(Sim& sim, AutoDispatcher& d, char letter, int train,
+                         const std::string& text, bool offered) {
+    const TrainWay way = offered ? WayOfOffer(text) : WayOfTrain(sim, train);
+    const char direction = way.direction;
+    const char other = direction == 'L' ? 'S' : 'L';
+    const char wayOn = NextStationOf(way, letter);
+    if (wayOn == ' ' || (direction != 'L' && direction != 'S')) return true;
+    // The line track the train leaves by, and the one that brings the trains from there: the
+    // same single track, or the two tracks of a double line. A train waits on its own track
+    // of a double line without standing in anyone's way, but the station tracks here fill
+    // up all the same: with trains waiting to leave here, and trains there and on the other
+    // track waiting to come, neither can move.
+    int onward = SingleLineBetween(sim, letter, wayOn);
+    int inward = onward;
+    for (std::size_t n = 1; n <= sim.track.lineTracks.Count() && onward == 0; ++n) {
+        const LineTrack& k = sim.track.lineTracks[static_cast<std::int64_t>(n)];
+        if (LineJoins(k, letter, wayOn) && LineOfDirection(k, direction))
+            onward = static_cast<int>(n);
+    }
+    for (std::size_t n = 1; n <= sim.track.lineTracks.Count() && inward == 0; ++n) {
+        const LineTrack& k = sim.track.lineTracks[static_cast<std::int64_t>(n)];
+        if (LineJoins(k, letter, wayOn) && LineOfDirection(k, other)) inward = static_cast<int>(n);
+    }
+    if (onward == 0 || inward == 0) return true;
+
+    // The trains that will want to come from there to here: every train of the area running
+    // the other way whose way still leads through there and on to here (one standing there,
+    // or one further off: a station between fills up as well). From a neighbour station only
+    // those on the line already come.
+    std::vector<TrainWay> coming;
+    const LineTrack& between = sim.track.lineTracks[inward];
+    for (std::size_t n = 1; n <= sim.trains.table.Count(); ++n) {
+        const TrainRecord& r = sim.trains.table[static_cast<std::int64_t>(n)];
+        if (SlotFree(r) || static_cast<int>(n) == train) continue;
+        const std::string theirs = r.Text(TF::Text);
+        if (TextAt(theirs, train_text::kDirection) != other ||
+            NextStationOf(theirs, wayOn) != letter || OnLine(between, static_cast<int>(n)))
+            continue;
+        // Its way from where it was last: a train past there is not coming.
+        const std::vector<Call> calls = Itinerary(theirs);
+        const char last = r.Char(TF::LastStation);
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].station == last) from = i;
+        if (std::any_of(calls.begin() + static_cast<std::ptrdiff_t>(from), calls.end(),
+                        [&](const Call& c) { return c.station == wayOn; }))
+            coming.push_back(WayOfTrain(sim, static_cast<int>(n)));
+    }
+    // Those already on the line track between, running here.
+    const bool onTheWay = LineRunsTo(between) == letter && between.Get(LT::TrainCount) > 0;
+    if (onTheWay) {
+        const auto count = std::min<std::size_t>(between.Get(LT::TrainCount), 10);
+        for (std::size_t i = 0; i < count; ++i)
+            if (const auto t = static_cast<int>(between.Get(LT::TrainList, i)); t != 0)
+                coming.push_back(WayOfTrain(sim, t));
+    }
+    if (coming.empty()) return true;
+
+    // The trains of this way that will stand here: this one, and those running here that
+    // have no track here yet.
+    std::vector<TrainWay> ours{way};
+    int forWayOn = 1;
+    for (const int t : TrainsRunningTo(sim, letter, onward)) {
+        if (t == train || TextAt(TrainTextOf(sim, t), train_text::kDirection) != direction ||
+            RoutedToTrack(sim, t, letter)) {
+            continue;
+        }
+        ours.push_back(WayOfTrain(sim, t));
+        if (NextStationOf(ours.back(), letter) == wayOn) ++forWayOn;
+    }
+
+    // What the trains coming the other way could stand on here: a track that fits them all
+    // (one after another) and that the home signal from there reaches.
+    const int home = HomeSignalOf(sim, letter, inward);
+    std::vector<int> free;
+    std::vector<bool> crossing;
+    int heldTheOtherWay = 0;
+    for (const int track : TracksOf(sim, letter)) {
+        const Holder holder = HolderOf(sim, track, direction, train);
+        if (holder == Holder::kSameWay) {
+            const TrainRecord* r =
+                FindTrain(sim, static_cast<int>(sim.track.stationTracks[track].Get(ST::Train)));
+            if (NextStationOf(r->Text(TF::Text), letter) == wayOn) ++forWayOn;
+        }
+        if (holder != Holder::kFree && holder != Holder::kOtherWay) continue;
+        const bool serves =
+            (home == 0 || Reaches(sim, d, home, track)) &&
+            std::all_of(coming.begin(), coming.end(), [&](const TrainWay& c) {
+                TrainWay towards = c;
+                towards.direction = other;
+                return FitOfTrack(sim, d, track, towards, letter) == TrackFit::kFits;
+            });
+        if (holder == Holder::kOtherWay) {
+            if (serves) ++heldTheOtherWay;
+            continue;
+        }
+        free.push_back(track);
+        crossing.push_back(serves);
+    }
+    if (heldTheOtherWay > 0) return true;
+    // The trains of this way take the free tracks, a track the crossing cannot use first.
+    for (const TrainWay& t : ours) {
+        int pick = -1;
+        for (std::size_t i = 0; i < free.size(); ++i) {
+            if (free[i] == 0 || FitOfTrack(sim, d, free[i], t, letter) != TrackFit::kFits) continue;
+            if (pick < 0 || (crossing[static_cast<std::size_t>(pick)] && !crossing[i]))
+                pick = static_cast<int>(i);
+        }
+        if (pick >= 0) free[static_cast<std::size_t>(pick)] = 0;
+    }
+    for (std::size_t i = 0; i < free.size(); ++i)
+        if (free[i] != 0 && crossing[i]) return true;
+    // No track is left for the crossing here; the trains can still cross there when the
+    // single track between is free of them and the station there has a track for each train
+    // of this way that goes on to it.
+    if (onTheWay && inward == onward) return false;
+    const auto spare = SpareTracksAt(sim, d, wayOn, way.length, onward, train, false, way);
+    return !spare || *spare >= forWayOn;
 }
 
 namespace {
-
-// How far (units of 10 m) a train that runs through a station may stand out over the
-// sections before the through track it is routed onto.
-constexpr int kPassingOverhang = 5;
 
 void Hold(AutoDispatcher& d, const Sim& sim, int signal, int train, const std::string& reason) {
     auto [it, fresh] = d.held.try_emplace(signal);
@@ -612,39 +879,22 @@ std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int
     reason.clear();
     if (intoStation) {
         const Station* station = sim.track.FindStation(here);
-        const bool calls = DwellAt(text, here) > 0;
-        const bool passenger = TrainCategoryOf(text) <= 3;
-        const bool platform = calls && passenger && station != nullptr &&
+        const bool platform = DwellAt(text, here) > 0 && TrainCategoryOf(text) <= 3 &&
+                              station != nullptr &&
                               (station->Get(Station::Field::Flags) & kStationNoPlatform) == 0;
-        // The track must serve where the train goes on to (or this station, where it ends).
-        const char end = TextAt(text, train_text::kEnd);
         const char next = NextStationOf(text, here);
+        TrainWay way = WayOfTrain(sim, train);
+        way.direction = direction;
         for (const ReachableTarget& t : targets) {
             if (KindOf(t.target) != CodeKind::kStationTrack) continue;
-            const StationTrack* st = sim.track.stationTracks.Find(IndexOf(t.target));
-            const TrackSection* section = st != nullptr ? SectionOf(sim, *st) : nullptr;
-            if (section == nullptr) continue;
-            const std::string allowed = st->Text(ST::Text195);
-            if (Trim(allowed).empty() || !Holds(allowed, end) ||
-                !Holds(allowed, next == ' ' ? here : next)) {
-                continue;
-            }
-            if (platform && (st->Get(ST::Flags) & kTrackStopping) == 0) continue;
-            // A track with no way on towards the next station would hold the train for good.
-            if (next != ' ' &&
-                !TrackLeadsTo(sim, dispatcher, IndexOf(t.target), here, next, direction)) {
-                if (reason.empty()) reason = std::string("žádná kolej s odjezdem do ") + next;
-                continue;
-            }
-            // A train that runs through without a stop may stand out a little over the
-            // sections before a through track (the longest trains of the day are a few
-            // metres longer than any track of the crossing stations).
-            const int overhang = next != ' ' && !calls && ThroughTrack(*st) ? kPassingOverhang : 0;
-            if (section->Get(TS::Length) + overhang < length) {
-                if (reason.empty()) reason = "žádná dost dlouhá volná kolej";
-                continue;
-            }
-            if (st->Get(ST::Train) != 0 || !Trim(st->Text(ST::Marks)).empty() ||
+            const TrackFit fit = FitOfTrack(sim, dispatcher, IndexOf(t.target), way, here);
+            if (fit == TrackFit::kNoWayOn && reason.empty())
+                reason = std::string("žádná kolej s odjezdem do ") + next;
+            if (fit == TrackFit::kTooShort && reason.empty())
+                reason = "žádná dost dlouhá volná kolej";
+            if (fit != TrackFit::kFits) continue;
+            const StationTrack& st = sim.track.stationTracks[IndexOf(t.target)];
+            if (st.Get(ST::Train) != 0 || !Trim(st.Text(ST::Marks)).empty() ||
                 AwaitsTrain(sim, IndexOf(t.target), train)) {
                 continue;
             }
@@ -674,7 +924,7 @@ std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int
         const LineTrack* k = sim.track.lineTracks.Find(line);
         const std::string lineName = k != nullptr ? k->Text(LT::Stations) : std::string();
         if (!candidates.empty() && lineName.size() >= 3 && lineName[1] != ' ' &&
-            KeepsLastTrackForCrossing(sim, dispatcher, here, line, train, text, length, false)) {
+            !LeavesCrossingTrack(sim, dispatcher, here, train, text, false)) {
             reason = std::string("v ") + here + " zbývá kolej pro křižování";
             candidates.clear();
         }
@@ -730,14 +980,12 @@ std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int
         const bool passesNext = DwellAt(text, next) == 0 && TextAt(text, train_text::kEnd) != next;
         if (!candidates.empty() && single(candidates.front()) &&
             !RoomAt(sim, dispatcher, next, passesNext ? length - kPassingOverhang : length,
-                    IndexOf(candidates.front()->target), train, false)) {
+                    IndexOf(candidates.front()->target), train, false, WayOfTrain(sim, train))) {
             reason = std::string("v ") + next + " není volná kolej";
             candidates.clear();
         }
         if (!candidates.empty() && single(candidates.front()) &&
-            KeepsLastTrackForCrossing(sim, dispatcher, next, IndexOf(candidates.front()->target),
-                                      train, text, passesNext ? length - kPassingOverhang : length,
-                                      false)) {
+            !LeavesCrossingTrack(sim, dispatcher, next, train, text, false)) {
             reason = std::string("v ") + next + " zbývá kolej pro křižování";
             candidates.clear();
         }
@@ -764,7 +1012,7 @@ bool RoomForOffer(Sim& sim, AutoDispatcher& d, const NeighbourStation& b, int li
     const char letter = atLast ? name[0] : name[2];
     const std::string offered = b.Text(NS::Entries, 0);
     const int length = static_cast<int>(TextToNumber(TextPart(offered, 25, 26)));
-    return RoomAt(sim, d, letter, length, line, 0, true);
+    return RoomAt(sim, d, letter, length, line, 0, true, WayOfOffer(offered));
 }
 
 }  // namespace
@@ -786,16 +1034,21 @@ bool ConsentWanted(Sim& sim, AutoDispatcher& d, int station) {
         const LineBlock* block = sim.track.lineBlocks.Find(i);
         if (block == nullptr || !(StateColour::Free == block->Get(LB::Colour))) return false;
     }
+    // A line that a train of the area is leaving by, or is about to, is not promised to the
+    // neighbour's train: the two would meet on it.
+    const std::string stations = k->Text(LT::Stations);
+    const char ours = atLast ? stations.front() : stations.back();
+    if (LineRunsTo(*k) != ours &&
+        (k->Get(LT::TrainCount) > 0 || (k->Get(LT::State) & kLineRouteSet) != 0)) {
+        return false;
+    }
     if (!RoomForOffer(sim, d, *b, static_cast<int>(b->Get(NS::LineTrack)))) return false;
     // Behind a single track the offered train must not take the track a crossing at the
     // station needs; it waits at the neighbour for the crossing instead.
     const std::string name = k->Text(LT::Stations);
     if (name.size() < 3 || name[1] != ' ') return true;
-    const std::string offered = b->Text(NS::Entries, 0);
-    const int length = static_cast<int>(TextToNumber(TextPart(offered, 25, 26)));
-    return !KeepsLastTrackForCrossing(sim, d, atLast ? name[0] : name[2],
-                                      static_cast<int>(b->Get(NS::LineTrack)), 0, offered, length,
-                                      true);
+    return LeavesCrossingTrack(sim, d, atLast ? name[0] : name[2], 0, b->Text(NS::Entries, 0),
+                               true);
 }
 
 bool RefusalWanted(Sim& sim, AutoDispatcher& d, int station) {
@@ -849,11 +1102,50 @@ bool LocomotiveBlocksTraffic(const Sim& sim, const AutoDispatcher& d, int track)
     // engines are meant to stand.
     if (marks.size() != 7 || !marks.starts_with("*=") || name.empty() || name.back() == '_')
         return false;
+    // A train waits for a track here: one that may not leave for here, or one at a home
+    // signal of this station that finds no free track.
     const std::string wanted = std::string("v ") + name.front() + " není volná kolej";
     return std::any_of(d.held.begin(), d.held.end(), [&](const auto& h) {
-        return h.second.reason == wanted &&
+        const Signal* s = sim.track.signals.Find(h.first);
+        const bool atHome = s != nullptr && StationLetterOf(*s) == name.front() &&
+                            KindOf(FirstLinkInDirection(*s)) == CodeKind::kLineTrack &&
+                            h.second.reason.starts_with("žádná") &&
+                            h.second.reason.find("volná kolej") != std::string::npos;
+        return (h.second.reason == wanted || atHome) &&
                sim.run.SimClock >= h.second.since + kLocomotiveBlocking;
     });
+}
+
+bool LocomotiveCanHead(Sim& sim, AutoDispatcher& d, int track, char destination) {
+    const StationTrack* t = sim.track.stationTracks.Find(track);
+    const std::string name = t != nullptr ? t->Text(ST::Name) : std::string();
+    const Station* here = name.empty() ? nullptr : sim.track.FindStation(name.front());
+    const Station* there = sim.track.FindStation(destination);
+    if (here == nullptr || there == nullptr) return false;
+    // The station next on the way: the first step of the shortest chain of lines from here.
+    std::map<char, char> firstStep{{name.front(), ' '}};
+    std::vector<char> wave{name.front()};
+    while (!wave.empty() && firstStep.count(destination) == 0) {
+        std::vector<char> next;
+        for (const char at : wave) {
+            for (std::size_t n = 1; n <= sim.track.lineTracks.Count(); ++n) {
+                const std::string stations =
+                    sim.track.lineTracks[static_cast<std::int64_t>(n)].Text(LT::Stations);
+                if (stations.size() < 3 || (stations[0] != at && stations[2] != at)) continue;
+                const char y = stations[0] == at ? stations[2] : stations[0];
+                if (firstStep.count(y) != 0) continue;
+                firstStep[y] = at == name.front() ? y : firstStep[at];
+                next.push_back(y);
+            }
+        }
+        wave = std::move(next);
+    }
+    const auto step = firstStep.find(destination);
+    if (step == firstStep.end()) return false;
+    const Station* hop = sim.track.FindStation(step->second);
+    if (hop == nullptr) return false;
+    const bool south = hop->Get(Station::Field::Position) > here->Get(Station::Field::Position);
+    return TrackLeadsTo(sim, d, track, name.front(), step->second, south ? 'S' : 'L');
 }
 
 bool SendLocomotiveByClicks(Sim& sim, int track, char destination) {
@@ -1253,8 +1545,10 @@ void AutoDispatchStep(Sim& sim, AutoDispatcher& d) {
         for (std::size_t s = 1; s <= sim.track.stations.Count() && !sent; ++s) {
             const Station& station = sim.track.stations[static_cast<std::int64_t>(s)];
             const char letter = static_cast<char>('A' + s - 1);
-            if (letter == here || !UnderControl(station) || station.Get(Station::Field::X) == 0)
+            if (letter == here || !UnderControl(station) || station.Get(Station::Field::X) == 0 ||
+                !LocomotiveCanHead(sim, d, track, letter)) {
                 continue;
+            }
             sent = SendLocomotiveByClicks(sim, track, letter);
         }
         if (sent) {

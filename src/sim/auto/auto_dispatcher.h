@@ -111,14 +111,18 @@ int WaysOut(Sim& sim, AutoDispatcher& dispatcher, int track);
 std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int signal, int train,
                                        std::string& reason);
 
-// Whether a train (index, 0 for one still offered by a neighbour; `text` its train text,
-// `length` what it needs of a track) arriving at station `letter` by line track `line`
-// would take the last track there that a crossing needs: its way on is a single track to a
-// station of the area where a train waits to come here, and that station has no track left
-// for it. Neither could then move, so the train waits where it is until the other has come.
-// With `ownLine` the trains already on `line` count as wanting tracks too.
-bool KeepsLastTrackForCrossing(Sim& sim, AutoDispatcher& dispatcher, char letter, int line,
-                               int train, std::string_view text, int length, bool ownLine);
+// Whether a train of the area (index), or one that a neighbour offers (0, `text` its queue
+// entry), may come to station `letter` without locking a crossing. Where its way goes on to
+// a station of the area (over a single track, or a double line whose station tracks fill up
+// all the same), the trains running the other way whose way leads through that station and
+// on to here (standing there or further off, or on the line between) will want a track
+// here: one must stay for them, long enough and reached from their line, and not taken by
+// trains of this train's way (this one, those here and those running here). A track that a
+// train the other way holds will do: it frees it by the other end. Without such a track
+// the trains can only cross at the other station, so the line between must be free of
+// them and that station must have a track for every train of this way that goes on to it.
+bool LeavesCrossingTrack(Sim& sim, AutoDispatcher& dispatcher, char letter, int train,
+                         const std::string& text, bool offered);
 
 // Whether the dispatcher consents to the offer of neighbour station `station` (index):
 // it shows an offer, the two blocks of its line track nearest to it are free, and over a
@@ -157,6 +161,11 @@ inline constexpr std::int32_t kLocomotiveBlocking = 6000;
 // waiting: a train has been held for kLocomotiveBlocking because its next station, the
 // track's, has no free track. A locomotive track ("_" at the end of its name) is left be.
 bool LocomotiveBlocksTraffic(const Sim& sim, const AutoDispatcher& dispatcher, int track);
+
+// Whether a locomotive on station track `track` (index) can set out towards the station
+// with the letter: the track leads onto a line that carries its way to the next station
+// towards it (the first of the shortest chain of lines; its way by the stations' positions).
+bool LocomotiveCanHead(Sim& sim, AutoDispatcher& dispatcher, int track, char destination);
 
 // Sends the locomotive standing alone on the track on a trip towards the station with the
 // letter, as a dispatcher would: ČÍS. of the track's menu and a click on the station's
