@@ -416,31 +416,40 @@ TEST(AutoDispatcher, AnExpectedTrainHoldsTheTrackOnlyWhileItsRouteIsSet) {
 // free one that the train may use, not wanted by a train coming to E from H (one on the
 // line, or one whose route onto the line is being set).
 TEST(AutoDispatcher, ATrainLeavesOntoASingleTrackOnlyWhenTheNextStationHasRoom) {
-    enum class AtE { kFree, kFull, kOneFreeRouteFromH, kOneFree };
+    enum class AtE { kFree, kFull, kOneFreeRouteFromH, kOneFree, kMainTaken };
     struct Case {
         const char* what;
         AtE e;
-        char end;  // of the train
+        std::string text;
         bool goes;
     };
-    constexpr Case cases[] = {
-        {"E has free tracks", AtE::kFree, 'E', true},
-        {"E full", AtE::kFull, 'E', false},
-        {"E's last track, and a route is set onto the line from H", AtE::kOneFreeRouteFromH, 'E',
-         false},
-        {"E's last track", AtE::kOneFree, 'E', true},
-        {"E's tracks do not take a train for G", AtE::kFree, 'G', false},
+    const Case cases[] = {
+        {"E has free tracks", AtE::kFree, Text("3902", "Os", 'S', "10", "02", 'E'), true},
+        {"E full", AtE::kFull, Text("3902", "Os", 'S', "10", "02", 'E'), false},
+        {"E's last track, and a route is set onto the line from H", AtE::kOneFreeRouteFromH,
+         Text("3902", "Os", 'S', "10", "02", 'E'), false},
+        {"E's last track", AtE::kOneFree, Text("3902", "Os", 'S', "10", "02", 'E'), true},
+        {"E's tracks do not take a train for G", AtE::kFree,
+         Text("3902", "Os", 'S', "10", "02", 'G'), false},
+        // A passing train may stand out a little over the sections before a main track, not
+        // before a side track, so the side tracks of E are no room for it.
+        {"a passing train a little longer than the main track", AtE::kFree,
+         Text("55102", "Pn", 'S', "64", "00", 'H'), true},
+        {"a passing train a little longer than the side tracks, the main track taken",
+         AtE::kMainTaken, Text("55102", "Pn", 'S', "48", "00", 'H'), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DeskSim area;
-        const int train = area.Standing(Text("3902", "Os", 'S', "10", "02", c.end), kD1, "T ");
+        const int train = area.Standing(c.text, kD1, "T ");
         int taken = 0;
         for (std::size_t n = 1; n <= area.sim.track.stationTracks.Count(); ++n) {
             const auto i = static_cast<int>(n);
-            if (area.sim.track.stationTracks[i].Text(ST::Name).front() != 'E') continue;
-            if (c.e == AtE::kFull ||
-                ((c.e == AtE::kOneFree || c.e == AtE::kOneFreeRouteFromH) && taken++ < 2)) {
+            const std::string name = area.sim.track.stationTracks[i].Text(ST::Name);
+            if (name.front() != 'E') continue;
+            const bool oneFree = c.e == AtE::kOneFree || c.e == AtE::kOneFreeRouteFromH;
+            if (c.e == AtE::kFull || (oneFree && taken++ < 2) ||
+                (c.e == AtE::kMainTaken && name == "E1")) {
                 area.Occupy(i, 0);
             }
         }

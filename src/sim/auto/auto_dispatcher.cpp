@@ -412,14 +412,15 @@ bool Reaches(Sim& sim, AutoDispatcher& d, int signal, int track) {
 }
 
 // How many tracks station `letter` of the area has to spare for the train when it arrives
-// by line track `line`: its tracks long enough, holding no train, not waiting for another
-// one and reached from the line's home signal, less the trains already running towards the
-// station on its other lines that want them too (a train counts only when its own home
+// by line track `line`: its tracks that the route choice would give the train (`way`: its
+// letters, a platform, the way on, long enough, as FitOfTrack tells), holding no train, not
+// waiting for another one and reached from the line's home signal, less the trains already running
+// towards the station on its other lines that want them too (a train counts only when its own home
 // signal reaches one of those tracks, and only on a single track); with `ownLine` the
 // trains on the train's own line count as well. A station outside the area (a neighbour) or without
 // tracks takes every train (nullopt).
-std::optional<int> SpareTracksAt(Sim& sim, AutoDispatcher& d, char letter, int length, int line,
-                                 int train, bool ownLine, const TrainWay& way) {
+std::optional<int> SpareTracksAt(Sim& sim, AutoDispatcher& d, char letter, int line, int train,
+                                 bool ownLine, const TrainWay& way) {
     if (sim.track.FindStation(letter) == nullptr) return std::nullopt;
     const int home = HomeSignalOf(sim, letter, line);
     std::vector<int> free;
@@ -429,12 +430,9 @@ std::optional<int> SpareTracksAt(Sim& sim, AutoDispatcher& d, char letter, int l
         const std::string name = t.Text(ST::Name);
         if (name.empty() || name.front() != letter) continue;
         station = true;
-        const TrackSection* section = SectionOf(sim, t);
-        if (section == nullptr || section->Get(TS::Length) < length) continue;
-        // A track the train may not use (its letters, a platform, the way on) is no room for
-        // it; its length is the caller's.
-        const TrackFit fit = FitOfTrack(sim, d, static_cast<int>(n), way, letter);
-        if (fit != TrackFit::kFits && fit != TrackFit::kTooShort) continue;
+        // A track the route choice would not give the train is no room for it: a train that
+        // passes may stand out over the sections before a main track, not before a side one.
+        if (FitOfTrack(sim, d, static_cast<int>(n), way, letter) != TrackFit::kFits) continue;
         if (t.Get(ST::Train) == 0 && Trim(t.Text(ST::Marks)).empty() &&
             !AwaitsTrain(sim, static_cast<int>(n), train) &&
             (home == 0 || Reaches(sim, d, home, static_cast<int>(n))))
@@ -470,9 +468,9 @@ std::optional<int> SpareTracksAt(Sim& sim, AutoDispatcher& d, char letter, int l
 
 // Whether station `letter` has a track for the train arriving by line track `line` (see
 // SpareTracksAt).
-bool RoomAt(Sim& sim, AutoDispatcher& d, char letter, int length, int line, int train, bool ownLine,
+bool RoomAt(Sim& sim, AutoDispatcher& d, char letter, int line, int train, bool ownLine,
             const TrainWay& way) {
-    const auto spare = SpareTracksAt(sim, d, letter, length, line, train, ownLine, way);
+    const auto spare = SpareTracksAt(sim, d, letter, line, train, ownLine, way);
     return !spare || *spare > 0;
 }
 
@@ -677,7 +675,7 @@ bool LeavesCrossingTrack(Sim& sim, AutoDispatcher& d, char letter, int train,
     // single track between is free of them and the station there has a track for each train
     // of this way that goes on to it.
     if (onTheWay && inward == onward) return false;
-    const auto spare = SpareTracksAt(sim, d, wayOn, way.length, onward, train, false, way);
+    const auto spare = SpareTracksAt(sim, d, wayOn, onward, train, false, way);
     return !spare || *spare >= forWayOn;
 }
 
@@ -871,7 +869,6 @@ std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int
     const char here = StationLetterOf(*s);
     char direction = TextAt(text, train_text::kDirection);
     if (direction == 'A') direction = SignalDirection(*s);
-    const int length = TrainLength(sim, train);
     const bool intoStation = KindOf(FirstLinkInDirection(*s)) == CodeKind::kLineTrack;
     const std::vector<ReachableTarget>& targets = ReachableFrom(sim, dispatcher, signal);
 
@@ -975,12 +972,11 @@ std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int
             const std::string name = k.Text(LT::Stations);
             return name.size() >= 3 && (name[1] == ' ' || !LineOfDirection(k, direction));
         };
-        // A train that passes the next station without a stop may stand out a little
-        // over the sections before its through track there.
-        const bool passesNext = DwellAt(text, next) == 0 && TextAt(text, train_text::kEnd) != next;
+        TrainWay way = WayOfTrain(sim, train);
+        way.direction = direction;
         if (!candidates.empty() && single(candidates.front()) &&
-            !RoomAt(sim, dispatcher, next, passesNext ? length - kPassingOverhang : length,
-                    IndexOf(candidates.front()->target), train, false, WayOfTrain(sim, train))) {
+            !RoomAt(sim, dispatcher, next, IndexOf(candidates.front()->target), train, false,
+                    way)) {
             reason = std::string("v ") + next + " není volná kolej";
             candidates.clear();
         }
@@ -1010,9 +1006,7 @@ bool RoomForOffer(Sim& sim, AutoDispatcher& d, const NeighbourStation& b, int li
     if (name.size() < 3 || name[1] != ' ') return true;
     const bool atLast = (b.Get(NS::Flags) & kNeighbourDirection) != 0;
     const char letter = atLast ? name[0] : name[2];
-    const std::string offered = b.Text(NS::Entries, 0);
-    const int length = static_cast<int>(TextToNumber(TextPart(offered, 25, 26)));
-    return RoomAt(sim, d, letter, length, line, 0, true, WayOfOffer(offered));
+    return RoomAt(sim, d, letter, line, 0, true, WayOfOffer(b.Text(NS::Entries, 0)));
 }
 
 }  // namespace
