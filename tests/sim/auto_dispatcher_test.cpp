@@ -298,6 +298,40 @@ TEST(AutoDispatcher, SendsAReadyTrainOntoTheLineTowardsItsNextStation) {
     }
 }
 
+// A locomotive that came to stand in front of a ready train keeps it in: sent out, the
+// train would stand on the line for good. One behind it, or at the far end of an "L" train,
+// does not.
+TEST(AutoDispatcher, SendsNoTrainOutThroughVehiclesStandingInFrontOfIt) {
+    struct Case {
+        const char* what;
+        char direction;
+        const char* marks;
+        bool goes;
+    };
+    constexpr Case cases[] = {
+        {"a locomotive in front of an S train", 'S', "@*=    H", false},
+        {"a locomotive behind an S train", 'S', "*=    H@", true},
+        {"a locomotive in front of an L train", 'L', "*=?????@", false},
+        {"a locomotive behind an L train", 'L', "@#=00012", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeskSim area;
+        const int train =
+            area.Standing(c.direction == 'S' ? Text("3902", "Os", 'S', "10", "02", 'E')
+                                             : Text("3901", "Os", 'L', "10", "02"),
+                          kD1, "T ");
+        area.sim.track.stationTracks[kD1].SetText(ST::Marks, c.marks);
+        const int signal = c.direction == 'S' ? kExitDS1 : kExitDL1;
+        std::string reason;
+        const auto choice = ChooseRoute(area.sim, area.desk, signal, train, reason);
+        EXPECT_EQ(choice.has_value(), c.goes) << reason;
+        if (!c.goes) {
+            EXPECT_EQ(reason, "před vlakem stojí vozidla");
+        }
+    }
+}
+
 TEST(AutoDispatcher, SendsNoTrainAlongTheOtherTrackOfADoubleLineWhereNoHomeSignalTakesItIn) {
     // Both tracks of Kamenná Lhota reach track 2 of the double line towards Březová, which
     // carries the "S" trains, and a train takes it. With the crossover A11/12 cut away (as

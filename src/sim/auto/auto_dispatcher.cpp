@@ -211,6 +211,15 @@ TrackFit FitOfTrack(Sim& sim, AutoDispatcher& d, int track, const TrainWay& way,
     return TrackFit::kFits;
 }
 
+// Whether an occupancy text holds vehicles ("*", "#" or "+" items) in front of its train's
+// mark "@" for a train of `direction`: to its right for "S", to its left for "L".
+bool VehiclesAhead(std::string_view marks, char direction) {
+    const auto at = marks.find('@');
+    if (at == std::string_view::npos) return false;
+    const std::string_view ahead = direction == 'S' ? marks.substr(at + 1) : marks.substr(0, at);
+    return ahead.find_first_of("*#+") != std::string_view::npos;
+}
+
 // Whether the interlocking could set the route now, as the desk shows it: every section
 // free and unlocked, the line track open and running the route's way or free to turn.
 bool RouteClear(const Sim& sim, int signal, std::string_view text, std::string& reason) {
@@ -934,6 +943,13 @@ std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int
             from != nullptr ? static_cast<std::uint16_t>(from->Get(ST::Flags)) : std::uint16_t{0};
         if (std::string why = BankerHoldsDeparture(text, here, trackFlags); !why.empty()) {
             reason = std::move(why);
+            return std::nullopt;
+        }
+        // Vehicles that came to stand in front of the train (a locomotive of the list put at
+        // the track's end) are not run through: a train sent out would stand on the line for
+        // good, with the line shut to every other train.
+        if (from != nullptr && VehiclesAhead(from->Text(ST::Marks), direction)) {
+            reason = "před vlakem stojí vozidla";
             return std::nullopt;
         }
         const char next = NextStationOf(text, here);
