@@ -32,6 +32,7 @@ constexpr int kExitDS1 = 24;    // from D1 towards E
 constexpr int kBlockAtDL = 15;  // the block of line D-E in front of DL
 constexpr int kEntryBL = 21;    // from the line B-D into B, direction L
 constexpr int kD1 = 9, kD2 = 10, kDL = 11;
+constexpr int kLineDE = 7, kLineEH = 8;
 
 // A timetable text with the itinerary E -> D -> B (each 5 minutes' run, `dwellAtD` at D).
 std::string Text(std::string_view number, std::string_view kind, char direction,
@@ -66,6 +67,20 @@ struct DeskSim : test::AreaSim {
         r.Set(TF::PositionCode, 5000 + track);
         Occupy(track, t);
         return t;
+    }
+    // The line track's state byte with the bits `on` set and `off` cleared.
+    void SetLineState(int line, std::uint8_t on, std::uint8_t off = 0) {
+        LineTrack& k = sim.track.lineTracks[line];
+        k.Set(LineTrack::Field::State, (k.Get(LineTrack::Field::State) & ~off) | on);
+    }
+    // Whether the dispatcher routes the train from the signal, and why not.
+    void ExpectChoice(int signal, int train, bool goes, std::string_view why) {
+        std::string reason;
+        const auto choice = ChooseRoute(sim, desk, signal, train, reason);
+        EXPECT_EQ(choice.has_value(), goes) << reason;
+        if (!goes) {
+            EXPECT_EQ(reason, why);
+        }
     }
     void Occupy(int track, int train) {
         StationTrack& st = sim.track.stationTracks[track];
@@ -239,8 +254,7 @@ TEST(AutoDispatcher, DeletesAStartedRouteOntoALineThatHasTurnedTheOtherWay) {
             area.Approaching(Text("3901", "Os", 'L', "10", "02"));
             // As the route or the consent that lets a train onto the line does: the line may
             // not turn while the train is on it.
-            LineTrack& k = area.sim.track.lineTracks[7];
-            k.Set(LineTrack::Field::State, k.Get(LineTrack::Field::State) & ~kLineChangeAllowed);
+            area.SetLineState(kLineDE, 0, kLineChangeAllowed);
         } else {
             const auto codes = CodesOf(entry.slots[0].substr(0, entry.slots[0].size() / 4 * 4));
             ASSERT_GE(codes.size(), 3U);
@@ -322,13 +336,8 @@ TEST(AutoDispatcher, SendsNoTrainOutThroughVehiclesStandingInFrontOfIt) {
                                              : Text("3901", "Os", 'L', "10", "02"),
                           kD1, "T ");
         area.sim.track.stationTracks[kD1].SetText(ST::Marks, c.marks);
-        const int signal = c.direction == 'S' ? kExitDS1 : kExitDL1;
-        std::string reason;
-        const auto choice = ChooseRoute(area.sim, area.desk, signal, train, reason);
-        EXPECT_EQ(choice.has_value(), c.goes) << reason;
-        if (!c.goes) {
-            EXPECT_EQ(reason, "před vlakem stojí vozidla");
-        }
+        area.ExpectChoice(c.direction == 'S' ? kExitDS1 : kExitDL1, train, c.goes,
+                          "před vlakem stojí vozidla");
     }
 }
 
@@ -487,18 +496,9 @@ TEST(AutoDispatcher, ATrainLeavesOntoASingleTrackOnlyWhenTheNextStationHasRoom) 
                 area.Occupy(i, 0);
             }
         }
-        if (c.e == AtE::kOneFreeRouteFromH) {
-            constexpr int kLineEH = 8;
-            LineTrack& k = area.sim.track.lineTracks[kLineEH];
-            k.Set(LineTrack::Field::State,
-                  k.Get(LineTrack::Field::State) | kLineDirection | kLineRouteSet);
-        }
-        std::string reason;
-        const auto choice = ChooseRoute(area.sim, area.desk, kExitDS1, train, reason);
-        EXPECT_EQ(choice.has_value(), c.goes) << reason;
-        if (!c.goes) {
-            EXPECT_EQ(reason, "v E není volná kolej");
-        }
+        if (c.e == AtE::kOneFreeRouteFromH)
+            area.SetLineState(kLineEH, kLineDirection | kLineRouteSet);
+        area.ExpectChoice(kExitDS1, train, c.goes, "v E není volná kolej");
     }
 }
 
@@ -546,10 +546,8 @@ TEST(AutoDispatcher, LeavesATrackForTheCrossingWithTheTrainComingTheOtherWay) {
                           atE[k], "  ");
         }
         if (c.runningToEForD) {
-            constexpr int kLineEH = 8;
             constexpr int kBlockBeforeE = 17;  // the block of line E-H in front of EL
-            LineTrack& k = area.sim.track.lineTracks[kLineEH];
-            k.Set(LineTrack::Field::State, k.Get(LineTrack::Field::State) | kLineDirection);
+            area.SetLineState(kLineEH, kLineDirection);
             const int t = AllocateTrain(area.sim, Text("3905", "Os", 'L', "10", "02"));
             ASSERT_TRUE(PlaceTrainInBlock(area.sim, t, kBlockBeforeE));
         }

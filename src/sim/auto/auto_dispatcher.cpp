@@ -66,12 +66,6 @@ std::vector<Call> Itinerary(std::string_view text) {
     return calls;
 }
 
-int DwellAt(std::string_view text, char station) {
-    for (const Call& c : Itinerary(text))
-        if (c.station == station) return c.dwell;
-    return 0;
-}
-
 // The minutes the train stands at the station over all its groups there (a long stop is
 // written as two).
 int StopMinutesAt(std::string_view text, char station) {
@@ -180,6 +174,14 @@ const TrackSection* SectionOf(const Sim& sim, const StationTrack& t) {
 // sections before the through track it is routed onto.
 constexpr int kPassingOverhang = 5;
 
+// Whether the train's passengers need a platform at station `here`: it calls there, it
+// carries passengers, and the station has platforms.
+bool NeedsPlatform(const Sim& sim, const TrainWay& way, char here) {
+    const Station* station = sim.track.FindStation(here);
+    return DwellAt(way, here) > 0 && way.passenger && station != nullptr &&
+           (station->Get(Station::Field::Flags) & kStationNoPlatform) == 0;
+}
+
 // Whether a station track of `here` can take the train, its occupancy aside: its list of
 // allowed letters holds the train's end and its next station, it has a platform where the
 // train's passengers need one, it leads on towards the next station, and it is long enough.
@@ -195,18 +197,16 @@ TrackFit FitOfTrack(Sim& sim, AutoDispatcher& d, int track, const TrainWay& way,
         !Holds(allowed, next == ' ' ? here : next)) {
         return TrackFit::kNotServed;
     }
-    const Station* station = sim.track.FindStation(here);
-    const bool calls = DwellAt(way, here) > 0;
-    const bool platform = calls && way.passenger && station != nullptr &&
-                          (station->Get(Station::Field::Flags) & kStationNoPlatform) == 0;
-    if (platform && (st->Get(ST::Flags) & kTrackStopping) == 0) return TrackFit::kNoPlatform;
+    if (NeedsPlatform(sim, way, here) && (st->Get(ST::Flags) & kTrackStopping) == 0)
+        return TrackFit::kNoPlatform;
     // A track with no way on towards the next station would hold the train for good.
     if (next != ' ' && !TrackLeadsTo(sim, d, track, here, next, way.direction))
         return TrackFit::kNoWayOn;
     // A train that runs through without a stop may stand out a little over the sections
     // before a through track (the longest trains of the day are a few metres longer than
     // any track of the crossing stations).
-    const int overhang = next != ' ' && !calls && ThroughTrack(*st) ? kPassingOverhang : 0;
+    const bool passes = next != ' ' && DwellAt(way, here) == 0;
+    const int overhang = passes && ThroughTrack(*st) ? kPassingOverhang : 0;
     if (section->Get(TS::Length) + overhang < way.length) return TrackFit::kTooShort;
     return TrackFit::kFits;
 }
@@ -366,40 +366,66 @@ int StackTotal(const Sim& sim) {
     return total;
 }
 
-// Whether the track waits for a train other than `train`: a route to it is set, or waits
-// on a stack (the expected-train mark alone says nothing: a train whose route to the track
-// was given up, or that has run through, leaves it behind).
-bool AwaitsTrain(const Sim& sim, int track, int train) {
-    const int code = 5000 + track;
-    const auto endsHere = [code](std::string_view text) {
-        const std::vector<int> codes = CodesOf(text.substr(0, text.size() / 4 * 4));
-        return std::find(codes.begin(), codes.end(), code) != codes.end();
+// Whether a route set for a train other than `train`, or one waiting on a station's stack,
+// has a text whose element codes satisfy `wanted`.
+template <typename Wanted>
+bool RouteSetOrStacked(const Sim& sim, int train, Wanted wanted) {
+    const auto matches = [&wanted](std::string_view text) {
+        return wanted(CodesOf(text.substr(0, text.size() / 4 * 4)));
     };
     for (const RouteSlot& slot : sim.interlocking.routes.train)
-        if (slot.text != "*" && slot.train != train && endsHere(slot.text)) return true;
+        if (slot.text != "*" && slot.train != train && matches(slot.text)) return true;
     for (std::size_t n = 1; n <= sim.track.stations.Count(); ++n) {
         const Station& station = sim.track.stations[static_cast<std::int64_t>(n)];
         for (int e = 1; e <= StackCount(station); ++e)
-            if (endsHere(ReadStackEntry(station, e).slots[0])) return true;
+            if (matches(ReadStackEntry(station, e).slots[0])) return true;
     }
     return false;
 }
 
+// Whether the track waits for a train other than `train`: a route to it is set, or waits
+// on a stack (the expected-train mark alone says nothing: a train whose route to the track
+// was given up, or that has run through, leaves it behind).
+bool AwaitsTrain(const Sim& sim, int track, int train) {
+    return RouteSetOrStacked(sim, train, [track](const std::vector<int>& codes) {
+        return std::find(codes.begin(), codes.end(), 5000 + track) != codes.end();
+    });
+}
+
 // Whether a route onto line track `line` is being set, or waits on a station's stack.
 bool RouteOntoLineWaits(const Sim& sim, int line) {
-    const auto ontoLine = [line](std::string_view text) {
-        const std::vector<int> codes = CodesOf(text.substr(0, text.size() / 4 * 4));
+    return RouteSetOrStacked(sim, -1, [line](const std::vector<int>& codes) {
         return !codes.empty() && codes.back() == 6000 + line;
-    };
-    for (const RouteSlot& slot : sim.interlocking.routes.train)
-        if (slot.text != "*" && ontoLine(slot.text)) return true;
-    for (std::size_t n = 1; n <= sim.track.stations.Count(); ++n) {
-        const Station& station = sim.track.stations[static_cast<std::int64_t>(n)];
-        for (int e = 1; e <= StackCount(station); ++e) {
-            if (ontoLine(ReadStackEntry(station, e).slots[0])) return true;
-        }
+    });
+}
+
+// Whether trains on the line track stand in the way of trains the other way when they
+// must wait: a single track, or a track of a double line run against its direction (on its
+// own track a train waits at the home signal without standing in anyone's way).
+bool InTheWayWhenWaiting(const LineTrack& k) {
+    const std::string name = k.Text(LT::Stations);
+    const bool runsL = (k.Get(LT::State) & kLineDirection) != 0;
+    return name.size() >= 3 && (name[1] == ' ' || !LineOfDirection(k, runsL ? 'L' : 'S'));
+}
+
+// The trains in the line track's list, in its order.
+std::vector<int> TrainsOn(const LineTrack& k) {
+    std::vector<int> trains;
+    const auto count = std::min<std::size_t>(k.Get(LT::TrainCount), 10);
+    for (std::size_t i = 0; i < count; ++i)
+        if (const auto t = static_cast<int>(k.Get(LT::TrainList, i)); t != 0) trains.push_back(t);
+    return trains;
+}
+
+// The station tracks of station `letter`.
+std::vector<int> TracksOf(const Sim& sim, char letter) {
+    std::vector<int> tracks;
+    for (std::size_t n = 1; n <= sim.track.stationTracks.Count(); ++n) {
+        const std::string name =
+            sim.track.stationTracks[static_cast<std::int64_t>(n)].Text(ST::Name);
+        if (!name.empty() && name.front() == letter) tracks.push_back(static_cast<int>(n));
     }
-    return false;
+    return tracks;
 }
 
 // The home signal of station `letter` at the end of line track `line`: the one whose
@@ -432,39 +458,32 @@ std::optional<int> SpareTracksAt(Sim& sim, AutoDispatcher& d, char letter, int l
                                  bool ownLine, const TrainWay& way) {
     if (sim.track.FindStation(letter) == nullptr) return std::nullopt;
     const int home = HomeSignalOf(sim, letter, line);
+    const std::vector<int> tracks = TracksOf(sim, letter);
+    if (tracks.empty()) return std::nullopt;
     std::vector<int> free;
-    bool station = false;
-    for (std::size_t n = 1; n <= sim.track.stationTracks.Count(); ++n) {
-        const StationTrack& t = sim.track.stationTracks[static_cast<std::int64_t>(n)];
-        const std::string name = t.Text(ST::Name);
-        if (name.empty() || name.front() != letter) continue;
-        station = true;
+    for (const int n : tracks) {
+        const StationTrack& t = sim.track.stationTracks[n];
         // A track the route choice would not give the train is no room for it: a train that
         // passes may stand out over the sections before a main track, not before a side one.
-        if (FitOfTrack(sim, d, static_cast<int>(n), way, letter) != TrackFit::kFits) continue;
+        if (FitOfTrack(sim, d, n, way, letter) != TrackFit::kFits) continue;
         if (t.Get(ST::Train) == 0 && Trim(t.Text(ST::Marks)).empty() &&
-            !AwaitsTrain(sim, static_cast<int>(n), train) &&
-            (home == 0 || Reaches(sim, d, home, static_cast<int>(n))))
-            free.push_back(static_cast<int>(n));
+            !AwaitsTrain(sim, n, train) && (home == 0 || Reaches(sim, d, home, n)))
+            free.push_back(n);
     }
-    if (!station) return std::nullopt;
     int incoming = 0;
     for (std::size_t n = 1; n <= sim.track.lineTracks.Count(); ++n) {
         const LineTrack& k = sim.track.lineTracks[static_cast<std::int64_t>(n)];
-        const std::string name = k.Text(LT::Stations);
         const int index = static_cast<int>(n);
-        if ((index == line && !ownLine) || name.size() < 3) continue;
-        const bool runsL = (k.Get(LT::State) & kLineDirection) != 0;
         // A train on a double line can wait at the home signal without standing in anyone's
-        // way, so it takes a track only once its route there is set; but one sent along the
-        // other track of a double line stands in the way of the trains that track carries.
-        if (name[1] != ' ' && LineOfDirection(k, runsL ? 'L' : 'S')) continue;
+        // way, so it takes a track only once its route there is set.
+        if ((index == line && !ownLine) || !InTheWayWhenWaiting(k) || LineRunsTo(k) != letter)
+            continue;
         // A train whose route onto the line is set, or waits on a stack, is on its way here
         // as much as one on it.
         const bool routed =
             (k.Get(LT::State) & kLineRouteSet) != 0 || RouteOntoLineWaits(sim, index);
         const auto trains = std::max<int>(static_cast<int>(k.Get(LT::TrainCount)), routed ? 1 : 0);
-        if (LineRunsTo(k) != letter || trains == 0) continue;
+        if (trains == 0) continue;
         const int theirs = HomeSignalOf(sim, letter, index);
         const bool competes =
             index == line || theirs == 0 || std::any_of(free.begin(), free.end(), [&](int track) {
@@ -519,17 +538,6 @@ Holder HolderOf(const Sim& sim, int track, char direction, int train) {
     return way == direction ? Holder::kSameWay : Holder::kOtherWay;
 }
 
-// The station tracks of station `letter`.
-std::vector<int> TracksOf(const Sim& sim, char letter) {
-    std::vector<int> tracks;
-    for (std::size_t n = 1; n <= sim.track.stationTracks.Count(); ++n) {
-        const std::string name =
-            sim.track.stationTracks[static_cast<std::int64_t>(n)].Text(ST::Name);
-        if (!name.empty() && name.front() == letter) tracks.push_back(static_cast<int>(n));
-    }
-    return tracks;
-}
-
 // The trains on the line tracks that run towards station `letter` and stand in the way of
 // trains the other way when they must wait (all but line `except` and the tracks of a double
 // line run the right way), in the order of the lines.
@@ -537,26 +545,12 @@ std::vector<int> TrainsRunningTo(const Sim& sim, char letter, int except) {
     std::vector<int> trains;
     for (std::size_t n = 1; n <= sim.track.lineTracks.Count(); ++n) {
         const LineTrack& k = sim.track.lineTracks[static_cast<std::int64_t>(n)];
-        const std::string name = k.Text(LT::Stations);
-        const bool runsL = (k.Get(LT::State) & kLineDirection) != 0;
-        if (static_cast<int>(n) == except || name.size() < 3 || LineRunsTo(k) != letter ||
-            (name[1] != ' ' && LineOfDirection(k, runsL ? 'L' : 'S'))) {
+        if (static_cast<int>(n) == except || !InTheWayWhenWaiting(k) || LineRunsTo(k) != letter)
             continue;
-        }
-        const auto count = std::min<std::size_t>(k.Get(LT::TrainCount), 10);
-        for (std::size_t i = 0; i < count; ++i)
-            if (const auto t = static_cast<int>(k.Get(LT::TrainList, i)); t != 0)
-                trains.push_back(t);
+        const std::vector<int> on = TrainsOn(k);
+        trains.insert(trains.end(), on.begin(), on.end());
     }
     return trains;
-}
-
-// Whether the train is in the line track's list.
-bool OnLine(const LineTrack& k, int train) {
-    const auto count = std::min<std::size_t>(k.Get(LT::TrainCount), 10);
-    for (std::size_t i = 0; i < count; ++i)
-        if (static_cast<int>(k.Get(LT::TrainList, i)) == train) return true;
-    return false;
 }
 
 // Whether a route into a station track is set or waits for the train.
@@ -582,14 +576,11 @@ bool LeavesCrossingTrack(Sim& sim, AutoDispatcher& d, char letter, int train,
     // track waiting to come, neither can move.
     int onward = SingleLineBetween(sim, letter, wayOn);
     int inward = onward;
-    for (std::size_t n = 1; n <= sim.track.lineTracks.Count() && onward == 0; ++n) {
+    for (std::size_t n = 1; n <= sim.track.lineTracks.Count(); ++n) {
         const LineTrack& k = sim.track.lineTracks[static_cast<std::int64_t>(n)];
-        if (LineJoins(k, letter, wayOn) && LineOfDirection(k, direction))
-            onward = static_cast<int>(n);
-    }
-    for (std::size_t n = 1; n <= sim.track.lineTracks.Count() && inward == 0; ++n) {
-        const LineTrack& k = sim.track.lineTracks[static_cast<std::int64_t>(n)];
-        if (LineJoins(k, letter, wayOn) && LineOfDirection(k, other)) inward = static_cast<int>(n);
+        if (!LineJoins(k, letter, wayOn)) continue;
+        if (onward == 0 && LineOfDirection(k, direction)) onward = static_cast<int>(n);
+        if (inward == 0 && LineOfDirection(k, other)) inward = static_cast<int>(n);
     }
     if (onward == 0 || inward == 0) return true;
 
@@ -599,12 +590,14 @@ bool LeavesCrossingTrack(Sim& sim, AutoDispatcher& d, char letter, int train,
     // those on the line already come.
     std::vector<TrainWay> coming;
     const LineTrack& between = sim.track.lineTracks[inward];
+    const std::vector<int> onBetween = TrainsOn(between);
     for (std::size_t n = 1; n <= sim.trains.table.Count(); ++n) {
         const TrainRecord& r = sim.trains.table[static_cast<std::int64_t>(n)];
         if (SlotFree(r) || static_cast<int>(n) == train) continue;
         const std::string theirs = r.Text(TF::Text);
         if (TextAt(theirs, train_text::kDirection) != other ||
-            NextStationOf(theirs, wayOn) != letter || OnLine(between, static_cast<int>(n)))
+            NextStationOf(theirs, wayOn) != letter ||
+            std::find(onBetween.begin(), onBetween.end(), static_cast<int>(n)) != onBetween.end())
             continue;
         // Its way from where it was last: a train past there is not coming.
         const std::vector<Call> calls = Itinerary(theirs);
@@ -617,13 +610,10 @@ bool LeavesCrossingTrack(Sim& sim, AutoDispatcher& d, char letter, int train,
             coming.push_back(WayOfTrain(sim, static_cast<int>(n)));
     }
     // Those already on the line track between, running here.
-    const bool onTheWay = LineRunsTo(between) == letter && between.Get(LT::TrainCount) > 0;
-    if (onTheWay) {
-        const auto count = std::min<std::size_t>(between.Get(LT::TrainCount), 10);
-        for (std::size_t i = 0; i < count; ++i)
-            if (const auto t = static_cast<int>(between.Get(LT::TrainList, i)); t != 0)
-                coming.push_back(WayOfTrain(sim, t));
-    }
+    const bool onTheWay = LineRunsTo(between) == letter && !onBetween.empty();
+    if (onTheWay)
+        for (const int t : onBetween)
+            coming.push_back(WayOfTrain(sim, t));
     if (coming.empty()) return true;
 
     // The trains of this way that will stand here: this one, and those running here that
@@ -878,19 +868,16 @@ std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int
     const char here = StationLetterOf(*s);
     char direction = TextAt(text, train_text::kDirection);
     if (direction == 'A') direction = SignalDirection(*s);
+    TrainWay way = WayOfTrain(sim, train);
+    way.direction = direction;
     const bool intoStation = KindOf(FirstLinkInDirection(*s)) == CodeKind::kLineTrack;
     const std::vector<ReachableTarget>& targets = ReachableFrom(sim, dispatcher, signal);
 
     std::vector<const ReachableTarget*> candidates;
     reason.clear();
     if (intoStation) {
-        const Station* station = sim.track.FindStation(here);
-        const bool platform = DwellAt(text, here) > 0 && TrainCategoryOf(text) <= 3 &&
-                              station != nullptr &&
-                              (station->Get(Station::Field::Flags) & kStationNoPlatform) == 0;
+        const bool platform = NeedsPlatform(sim, way, here);
         const char next = NextStationOf(text, here);
-        TrainWay way = WayOfTrain(sim, train);
-        way.direction = direction;
         for (const ReachableTarget& t : targets) {
             if (KindOf(t.target) != CodeKind::kStationTrack) continue;
             const TrackFit fit = FitOfTrack(sim, dispatcher, IndexOf(t.target), way, here);
@@ -988,8 +975,6 @@ std::optional<RouteChoice> ChooseRoute(Sim& sim, AutoDispatcher& dispatcher, int
             const std::string name = k.Text(LT::Stations);
             return name.size() >= 3 && (name[1] == ' ' || !LineOfDirection(k, direction));
         };
-        TrainWay way = WayOfTrain(sim, train);
-        way.direction = direction;
         if (!candidates.empty() && single(candidates.front()) &&
             !RoomAt(sim, dispatcher, next, IndexOf(candidates.front()->target), train, false,
                     way)) {
